@@ -1,0 +1,161 @@
+// document.h — the core's own model of a title, shared by the core's modules (never by the editor).
+//
+// The editor sees none of this: it reaches a title only through title_core.h. Modules of the core
+// (the interface functions, the file format, picture import, Photoshop import) work on these
+// structures directly.
+#pragma once
+
+#include "title_core.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The opaque handle type of the flat interface is this struct (declared in title_core.h).
+struct TitleDocument;
+
+namespace tc {
+
+// Pixels of an asset: width x height x 4 bytes RGBA, straight alpha, top row first.
+// Shared between a content and its undo copies; never changed after creation.
+using PixelBuffer = std::shared_ptr<const std::vector<uint8_t>>;
+
+struct ImageAsset {
+    uint32_t id = 0;
+    std::string name;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    PixelBuffer pixels;
+};
+
+// One layer. Every object carries every field, whatever its kind.
+struct TitleObject {
+    int32_t id = 0;
+    int32_t kind = TC_KIND_TEXT;
+    std::string name;
+    float x = 0, y = 0, w = 400, h = 120;
+    float rotation = 0;
+    float opacity = 1;
+    float scale = 1;
+    bool visible = true;
+    bool locked = false;
+    Rgba fill{0.11f, 0.36f, 0.85f, 1.0f};
+    Gradient fillGradient{0, {0, 0, 0, 0}, 0};
+    Rgba stroke{1, 1, 1, 1};
+    float strokeWidth = 0;
+    float cornerRadius = 0;
+    std::string text;
+    std::string font;
+    float fontSize = 64;
+    Rgba color{1, 1, 1, 1};
+    Gradient colorGradient{0, {0, 0, 0, 0}, 0};
+    int32_t alignH = 0;
+    int32_t alignV = 1;
+    bool autofit = true;
+    bool wrap = false;
+    Rgba outlineColor{0, 0, 0, 1};
+    float outlineWidth = 0;
+    Rgba shadowColor{0, 0, 0, 0.6f};
+    float shadowX = 0, shadowY = 0;
+    float shadowBlur = 0;
+    float lineSpacing = 1;
+    uint32_t asset = 0;
+    bool keepAspect = true;
+    float skewX = 0, skewY = 0;
+    float feather = 0;
+    float reflect = 0;
+    float reflectSize = 0.5f;
+    float reflectGap = 0;
+    AnimPreset in{TC_EFFECT_NONE, TC_FROM_LEFT, TC_EASE_OUT, 0.0f, 0.5f};
+    AnimPreset out{TC_EFFECT_NONE, TC_FROM_LEFT, TC_EASE_OUT, 0.0f, 0.5f};
+    // position, scale, rotation, opacity; each normalised (sorted, at most 48 keys).
+    std::array<std::vector<Keyframe>, TC_KEY_PROPERTY_COUNT> keys;
+};
+// A default-constructed TitleObject holds the defaults "when absent from a file"; objects made by
+// tc_add_object start from make_added_object below.
+
+// Everything undo restores, as one copy.
+struct TitleContent {
+    std::string name = "Untitled";
+    std::vector<TitleObject> objects; // index 0 drawn first (bottom)
+    std::vector<ImageAsset> assets;   // in the order they were added
+    uint32_t width = 1920;
+    uint32_t height = 1080;
+    uint32_t nextId = 1;
+};
+
+constexpr size_t kMaxUndoSteps = 200;
+
+// ---- Document model helpers (document.cpp) ----
+
+// Base name made unique among the content's object names (Box, Box 2, Box 3 ...).
+std::string unique_object_name(const TitleContent& content, std::string_view proposed);
+
+// A new object as tc_add_object makes it: id from nextId (nextId advances), defaults for
+// adding, size and centred position by kind, unique name. Not yet inserted.
+TitleObject make_added_object(TitleContent& content, int32_t kind);
+
+// Adds a picture asset with an id from nextId (nextId advances); returns the id.
+uint32_t add_asset(TitleContent& content, std::string name, uint32_t width, uint32_t height,
+                   std::vector<uint8_t> pixels);
+
+const ImageAsset* find_asset(const TitleContent& content, uint32_t id);
+
+// Marks a change: dirty set, revision increased by 1.
+void mark_changed(TitleDocument& doc);
+
+// A document wrapping the given content (revision 1, not dirty, no history).
+TitleDocument* make_document(TitleContent content);
+TitleContent& content_of(TitleDocument& doc);
+const TitleContent& content_of(const TitleDocument& doc);
+void clear_dirty(TitleDocument& doc);
+
+// ---- Text (utf8.cpp) ----
+
+// Valid UTF-8: invalid byte sequences are replaced by U+FFFD.
+std::string sanitize_utf8(std::string_view bytes);
+// The largest cut of text not beyond max_bytes that falls on a character boundary.
+size_t utf8_cut_length(std::string_view text, size_t max_bytes);
+// Copies text into a fixed field of capacity bytes: cut at a boundary, zero-terminated.
+void copy_to_field(char* field, size_t capacity, std::string_view text);
+// The bytes of a fixed field up to its first zero byte (at most capacity), made valid UTF-8.
+std::string read_field(const char* field, size_t capacity);
+
+// ---- Errors and the guard (errors.cpp) ----
+
+// Replaces the calling thread's error text (zero bytes become spaces).
+void set_error(std::string_view text);
+
+// Runs work; a C++ exception escaping it becomes the error
+// "internal error while <context>: <message>" and the result `failure`.
+template <typename T, typename F>
+T run_guarded(const char* context, T failure, F&& work);
+
+// ---- Codecs (codecs.cpp); each call copies the table under the read lock ----
+
+bool have_png_encoder();
+bool have_image_decoder();
+bool have_inflater();
+// PNG bytes of the pixels, or false when there is no encoder or it failed.
+bool encode_png(const uint8_t* rgba, int32_t width, int32_t height, std::vector<uint8_t>& png);
+// RGBA pixels of an encoded picture, or false (no decoder, failure, or a size of 0).
+bool decode_image(const uint8_t* bytes, uint64_t length, uint32_t& width, uint32_t& height,
+                  std::vector<uint8_t>& rgba);
+// Inflates into dst (the rest zero-filled); bytes produced, or -1 (also without inflater).
+int64_t inflate_bytes(const uint8_t* src, uint64_t length, uint8_t* dst, uint64_t capacity);
+
+} // namespace tc
+
+struct TitleDocument {
+    tc::TitleContent content;
+    std::deque<tc::TitleContent> undo; // oldest first, at most kMaxUndoSteps
+    std::deque<tc::TitleContent> redo; // most recently undone last
+    uint64_t revision = 1;
+    bool dirty = false;
+};
+
+#include "errors_impl.h"

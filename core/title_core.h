@@ -1,0 +1,420 @@
+/*
+ * title_core.h — the flat interface of the title core.
+ *
+ * This is the one door between the editor (or any other caller, such as hvtool) and the core.
+ * Everything crosses it as plain records and zero-terminated UTF-8; nothing is thrown across it.
+ *
+ * Conventions that hold for every function below:
+ *  - A *status* result is 0 for success and -1 for failure; an *index* is a 0-based object
+ *    index or -1; a *flag* is 1 (done) or 0 (nothing done).
+ *  - A null handle, a null record pointer, or an index that is negative or not below the
+ *    object count returns the failure value and leaves the error text untouched.
+ *  - Every other failure replaces the calling thread's error text (tc_last_error).
+ *  - Strings passed in may be null (taken as empty) and need not be valid UTF-8 (invalid
+ *    sequences are replaced by U+FFFD). The core never keeps the caller's pointers.
+ *  - Strings and buffers passed out are owned by the core; each function says how long they live.
+ *  - Pixels are 8-bit RGBA, straight alpha, top row first, no row padding.
+ *  - A document or Photoshop handle must not be used by two threads at once.
+ */
+#ifndef HALVORN_TITLE_CORE_H
+#define HALVORN_TITLE_CORE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* [SECTION] Enumerations (stored as 32-bit integers in records) */
+
+typedef enum ObjectKind {
+    TC_KIND_TEXT = 0, /* also the kind of any out-of-range value */
+    TC_KIND_IMAGE = 1,
+    TC_KIND_RECT = 2,
+    TC_KIND_ELLIPSE = 3
+} ObjectKind;
+
+typedef enum AnimEffect {
+    TC_EFFECT_NONE = 0,
+    TC_EFFECT_FADE = 1,
+    TC_EFFECT_SLIDE = 2,
+    TC_EFFECT_FLY = 3,
+    TC_EFFECT_WIPE = 4,
+    TC_EFFECT_GROW = 5,
+    TC_EFFECT_ZOOM = 6,
+    TC_EFFECT_POP = 7,
+    TC_EFFECT_TYPEWRITER = 8
+} AnimEffect;
+#define TC_EFFECT_COUNT 9
+
+typedef enum AnimDirection {
+    TC_FROM_LEFT = 0,
+    TC_FROM_RIGHT = 1,
+    TC_FROM_TOP = 2,
+    TC_FROM_BOTTOM = 3
+} AnimDirection;
+
+typedef enum AnimEase {
+    TC_EASE_LINEAR = 0,
+    TC_EASE_SMOOTH = 1,
+    TC_EASE_OUT = 2,
+    TC_EASE_OVERSHOOT = 3
+} AnimEase;
+
+typedef enum KeyProperty {
+    TC_KEY_POSITION = 0,
+    TC_KEY_SCALE = 1,
+    TC_KEY_ROTATION = 2,
+    TC_KEY_OPACITY = 3
+} KeyProperty;
+#define TC_KEY_PROPERTY_COUNT 4
+
+typedef enum KeyInterp {
+    TC_INTERP_LINEAR = 0,
+    TC_INTERP_EASE = 1,
+    TC_INTERP_HOLD = 2
+} KeyInterp;
+
+typedef enum AnimPhase {
+    TC_PHASE_IN = 0,
+    TC_PHASE_OUT = 1,
+    TC_PHASE_HELD = 2,
+    TC_PHASE_EDIT = 3
+} AnimPhase;
+
+typedef enum PsdColorMode {
+    TC_PSD_BITMAP = 0,
+    TC_PSD_GRAYSCALE = 1,
+    TC_PSD_INDEXED = 2,
+    TC_PSD_RGB = 3,
+    TC_PSD_CMYK = 4,
+    TC_PSD_MULTICHANNEL = 7,
+    TC_PSD_DUOTONE = 8,
+    TC_PSD_LAB = 9
+} PsdColorMode;
+
+/* Photoshop import flags (bits of tc_import_psd_layers' flags). */
+#define PSD_IMPORT_TEXT 1u          /* text layers become editable text objects */
+#define PSD_IMPORT_FIT 2u           /* scale and centre the canvas into the title */
+#define PSD_IMPORT_SET_SIZE 4u      /* the title takes the canvas size first */
+#define PSD_IMPORT_GROUP_PREFIX 8u  /* names get their group path in front */
+#define PSD_IMPORT_HIDDEN 16u       /* effectively hidden layers are imported too */
+#define PSD_IMPORT_FLATTENED 32u    /* the merged image as one picture */
+
+/* [SECTION] Plain records */
+
+/* Capacities of the records' text fields, zero byte included. */
+#define TC_NAME_CAPACITY 128
+#define TC_TEXT_CAPACITY 4096
+#define TC_FONT_CAPACITY 256
+#define TC_MAX_KEYS 48
+
+typedef struct Rgba {
+    float r, g, b, a; /* nominally 0..1, straight alpha; not clamped by the core */
+} Rgba;
+
+typedef struct Gradient {
+    int32_t enabled; /* 0 or 1 */
+    Rgba to;         /* end colour; the start is the field's own colour */
+    float angle;     /* degrees, [0, 360): 0 runs left to right, 90 top to bottom */
+} Gradient;
+
+typedef struct AnimPreset {
+    int32_t effect; /* AnimEffect, 0..8 */
+    int32_t from;   /* AnimDirection, 0..3 */
+    int32_t ease;   /* AnimEase, 0..3 */
+    float delay;    /* seconds on its clock, 0..600 */
+    float duration; /* seconds, 0..60 */
+} AnimPreset;
+
+typedef struct Keyframe {
+    float time;     /* seconds on the In clock, 0..600 */
+    float x;
+    float y;        /* position only; 0 elsewhere */
+    int32_t interp; /* KeyInterp: governs the segment to the next key */
+} Keyframe;
+
+typedef struct KeyTrack {
+    int32_t count; /* 0..48; slots beyond count carry no meaning */
+    Keyframe keys[TC_MAX_KEYS];
+} KeyTrack;
+
+/* One layer. Filled by tc_get_object, read by tc_set_object (which clamps every number). */
+typedef struct ObjectRecord {
+    int32_t id;   /* read only */
+    int32_t kind; /* ObjectKind, read only */
+    char name[TC_NAME_CAPACITY];
+    float x, y, w, h; /* title pixels; x, y the top-left corner of the unrotated box */
+    float rotation;   /* degrees */
+    float opacity;
+    int32_t visible;
+    int32_t locked;
+    Rgba fill;
+    Rgba stroke;
+    float strokeWidth;
+    float cornerRadius;
+    char text[TC_TEXT_CAPACITY]; /* at most 4095 bytes; a longer stored text survives edits */
+    char font[TC_FONT_CAPACITY]; /* family name; empty is the default font */
+    float fontSize;
+    Rgba color;
+    int32_t alignH; /* 0 left, 1 centre, 2 right */
+    int32_t alignV; /* 0 top, 1 middle, 2 bottom */
+    int32_t autofit;
+    int32_t wrap;
+    Rgba outlineColor;
+    float outlineWidth;
+    Rgba shadowColor;
+    float shadowX, shadowY;
+    float lineSpacing;
+    uint32_t asset; /* asset id, 0 is none */
+    int32_t keepAspect;
+    AnimPreset in;
+    AnimPreset out;
+    float scale;
+    KeyTrack keys[TC_KEY_PROPERTY_COUNT]; /* position, scale, rotation, opacity */
+    Gradient fillGradient;
+    Gradient colorGradient;
+    float skewX, skewY; /* degrees, -75..75 */
+    float shadowBlur;
+    float feather;
+    float reflect;
+    float reflectSize;
+    float reflectGap;
+} ObjectRecord;
+
+typedef struct TitleInfo {
+    char name[TC_NAME_CAPACITY];
+    uint32_t width;
+    uint32_t height;
+    uint32_t objectCount;
+    int32_t dirty;
+    int32_t canUndo;
+    int32_t canRedo;
+    uint64_t revision;
+} TitleInfo;
+
+typedef struct AssetInfo {
+    uint32_t id;
+    uint32_t width;
+    uint32_t height;
+    char name[TC_NAME_CAPACITY];
+} AssetInfo;
+
+/* One layer's evaluated animation, relative to its stored (base) record. */
+typedef struct AnimSample {
+    float offsetX, offsetY; /* title pixels added to the base x, y */
+    float scaleX, scaleY;   /* about the centre of the base box */
+    float rotation;         /* degrees added to the base rotation */
+    float effectOpacity;
+    float clipLeft, clipTop, clipRight, clipBottom; /* fractions of the box; 0,0,1,1 is all */
+    float reveal;           /* fraction of a text layer's characters shown */
+    int32_t visible;        /* 0 hides the layer completely */
+    float opacity;          /* the layer's opacity after keyframes */
+} AnimSample;
+
+typedef struct PsdInfo {
+    uint32_t width;
+    uint32_t height;
+    int32_t depth;     /* 8, 16 or 32 */
+    int32_t colorMode; /* PsdColorMode */
+    int32_t isPsb;
+    int32_t layerCount;
+    int32_t hasComposite;
+    char warnings[1024]; /* joined by "\n" */
+} PsdInfo;
+
+typedef struct PsdLayerInfo {
+    char name[256];
+    int32_t left, top;
+    int32_t width, height; /* 0 x 0 without pixels */
+    float opacity;
+    float effectiveOpacity;
+    int32_t visible;
+    int32_t effectiveVisible;
+    int32_t isGroup;
+    int32_t depth;
+    int32_t parent; /* -1 at the top level */
+    int32_t clipping;
+    char blendMode[32];
+    int32_t hasText;
+    char text[1024];
+    char font[128];
+    float fontSize;
+    Rgba color;
+    int32_t alignment; /* 0 left, 1 centre, 2 right */
+} PsdLayerInfo;
+
+/*
+ * Picture and compression codecs, supplied by the caller. Any entry may be null. The core
+ * uses encode_png and decode_image only when release is set too, copies their results into
+ * its own memory and releases the caller's buffer at once. A codec never runs under the
+ * core's lock.
+ */
+typedef struct CodecTable {
+    /* PNG file bytes of width x height RGBA pixels, or null; *out_length receives the size. */
+    uint8_t* (*encode_png)(const uint8_t* rgba, int32_t width, int32_t height, uint64_t* out_length);
+    /* width x height x 4 bytes of RGBA from an encoded picture, or null. */
+    uint8_t* (*decode_image)(const uint8_t* bytes, uint64_t length, int32_t* out_width, int32_t* out_height);
+    /* Bytes written into dst (never more than capacity), negative on failure. */
+    int64_t (*inflate)(const uint8_t* src, uint64_t length, uint8_t* dst, uint64_t capacity);
+    /* Frees a buffer returned by encode_png or decode_image. */
+    void (*release)(void* buffer);
+} CodecTable;
+
+/* Opaque handles. */
+typedef struct TitleDocument TitleDocument;
+typedef struct PsdHandle PsdHandle;
+
+/* [SECTION] Errors, version, codecs, PNG */
+
+/* The calling thread's last error text: "" until the first failure. Valid until the next
+ * failure on this thread; copy it at once. */
+const char* tc_last_error(void);
+/* "0.1.0", static. */
+const char* tc_version(void);
+/* Copies the table into the process-wide codec table; null is ignored. */
+void tc_set_codecs(const CodecTable* table);
+/* Writes RGBA pixels as a PNG file, replacing any file at path. Status; sets the error:
+ * "no image data", "PNG encoder not available", "cannot write '<path>': <reason>". */
+int32_t tc_write_png(const char* path, int32_t width, int32_t height, const uint8_t* rgba);
+
+/* [SECTION] Documents */
+
+/* A new empty title; width and height raised to at least 16. Never null. */
+TitleDocument* tc_new_title(uint32_t width, uint32_t height);
+/* Opens a .hvnt file; null on failure with the error set. */
+TitleDocument* tc_open_title(const char* path);
+/* Releases the document with its objects, assets and history; null is ignored. */
+void tc_free_title(TitleDocument* doc);
+int32_t tc_title_info(const TitleDocument* doc, TitleInfo* out);
+void tc_set_title_name(TitleDocument* doc, const char* name);
+/* Each side clamped to 16..16384; objects are not moved. */
+void tc_set_title_size(TitleDocument* doc, uint32_t width, uint32_t height);
+/* Saves through "<path>.tmp" moved over path; clears dirty on success. Status; sets the error. */
+int32_t tc_save_title(TitleDocument* doc, const char* path);
+/* As tc_save_title, but leaves dirty as it is. */
+int32_t tc_save_copy(const TitleDocument* doc, const char* path);
+
+/* [SECTION] Objects */
+
+/* Appends a new object of that kind (out-of-range kinds are text); returns its index. */
+int32_t tc_add_object(TitleDocument* doc, uint32_t kind);
+/* Inserts a copy at index + 1 (moved by 20, 20, with a new id and unique name). */
+int32_t tc_duplicate_object(TitleDocument* doc, int32_t index);
+int32_t tc_delete_object(TitleDocument* doc, int32_t index);
+/* Moves the object at from so that it ends at index to; -1 when either is out of range. */
+int32_t tc_move_object(TitleDocument* doc, int32_t from, int32_t to);
+/* Index of the first object with that id, or -1. */
+int32_t tc_find_object(const TitleDocument* doc, int32_t id);
+/* Fills every field of out; texts cut at a UTF-8 boundary to fit. Status. */
+int32_t tc_get_object(const TitleDocument* doc, int32_t index, ObjectRecord* out);
+/* Stores the record (clamped, normalised); dirty and revision change only when something
+ * actually changed. id and kind are ignored. Status. */
+int32_t tc_set_object(TitleDocument* doc, int32_t index, const ObjectRecord* in);
+/* Full byte length of the object's text (at most 2147483647), or -1. */
+int32_t tc_object_text_length(const TitleDocument* doc, int32_t index);
+
+/* [SECTION] Undo */
+
+/* Pushes a copy of the content (pixels shared) onto the undo list (at most 200); empties redo. */
+void tc_checkpoint(TitleDocument* doc);
+int32_t tc_undo(TitleDocument* doc);
+int32_t tc_redo(TitleDocument* doc);
+
+/* [SECTION] Assets and pictures */
+
+/* Adds the picture at path as an asset and an image object; index of the object, or -1 with
+ * the error set. */
+int32_t tc_import_image(TitleDocument* doc, const char* path);
+int32_t tc_asset_info(const TitleDocument* doc, int32_t id, AssetInfo* out);
+/* The asset's width x height x 4 RGBA bytes, or null. Valid while the asset stays in the
+ * content or in one of the undo or redo copies of the document. */
+const uint8_t* tc_asset_pixels(const TitleDocument* doc, int32_t id);
+
+/* [SECTION] Animation */
+
+/* Evaluates one layer at time on the clock of phase (out-of-range phases act as Held).
+ * Status: -1 when record or out is null. */
+int32_t tc_evaluate_animation(const ObjectRecord* record, uint32_t width, uint32_t height,
+                              int32_t phase, float time, AnimSample* out);
+/* A copy of record with x, y, w, h, rotation, opacity and scale sampled at time on the In
+ * clock. Status: -1 when record or out is null. record and out may be the same. */
+int32_t tc_sample_object(const ObjectRecord* record, float time, ObjectRecord* out);
+/* Display name of effect index ("Cut", "Fade", ...), "" from 9 on. Static. */
+const char* tc_effect_name(uint32_t index);
+/* Length of the title's Out animation (which == 1) or In animation (any other value), in
+ * seconds; 0 for a null document or a title without layers. */
+float tc_animation_length(const TitleDocument* doc, int32_t which);
+
+/* [SECTION] Photoshop */
+
+/* Reads a PSD or PSB file; null on failure with the error set. */
+PsdHandle* tc_open_psd(const char* path);
+void tc_free_psd(PsdHandle* psd);
+int32_t tc_psd_info(const PsdHandle* psd, PsdInfo* out);
+int32_t tc_psd_layer_info(const PsdHandle* psd, int32_t index, PsdLayerInfo* out);
+/* The layer's RGBA pixels, valid until tc_free_psd; null for a bad index or a layer without
+ * pixels. The outs may be null. */
+const uint8_t* tc_psd_layer_pixels(const PsdHandle* psd, int32_t index, int32_t* out_width,
+                                   int32_t* out_height);
+/* The merged image, canvas-sized, or null when there is none. */
+const uint8_t* tc_psd_composite_pixels(const PsdHandle* psd, int32_t* out_width, int32_t* out_height);
+/* Adds the chosen layers (or the merged image with PSD_IMPORT_FLATTENED) to the title.
+ * Number of objects added, or -1. Takes no undo step. */
+int32_t tc_import_psd_layers(TitleDocument* doc, const PsdHandle* psd, const int32_t* indexes,
+                             int32_t count, uint32_t flags);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+/* [SECTION] Layout checks: these records cross the interface and must not change shape. */
+#ifdef __cplusplus
+#define TC_STATIC_ASSERT static_assert
+#else
+#define TC_STATIC_ASSERT _Static_assert
+#endif
+TC_STATIC_ASSERT(sizeof(Rgba) == 16, "Rgba layout");
+TC_STATIC_ASSERT(sizeof(Gradient) == 24, "Gradient layout");
+TC_STATIC_ASSERT(sizeof(AnimPreset) == 20, "AnimPreset layout");
+TC_STATIC_ASSERT(sizeof(Keyframe) == 16, "Keyframe layout");
+TC_STATIC_ASSERT(sizeof(KeyTrack) == 4 + 48 * 16, "KeyTrack layout");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, name) == 8, "ObjectRecord.name");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, x) == 136, "ObjectRecord.x");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, visible) == 160, "ObjectRecord.visible");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, fill) == 168, "ObjectRecord.fill");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, text) == 208, "ObjectRecord.text");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, font) == 4304, "ObjectRecord.font");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, fontSize) == 4560, "ObjectRecord.fontSize");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, outlineColor) == 4596, "ObjectRecord.outlineColor");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, asset) == 4644, "ObjectRecord.asset");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, in) == 4652, "ObjectRecord.in");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, out) == 4672, "ObjectRecord.out");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, scale) == 4692, "ObjectRecord.scale");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, keys) == 4696, "ObjectRecord.keys");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, fillGradient) == 7784, "ObjectRecord.fillGradient");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, colorGradient) == 7808, "ObjectRecord.colorGradient");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, skewX) == 7832, "ObjectRecord.skewX");
+TC_STATIC_ASSERT(offsetof(ObjectRecord, reflectGap) == 7856, "ObjectRecord.reflectGap");
+TC_STATIC_ASSERT(sizeof(ObjectRecord) == 7860, "ObjectRecord size");
+TC_STATIC_ASSERT(offsetof(TitleInfo, width) == 128, "TitleInfo.width");
+TC_STATIC_ASSERT(offsetof(TitleInfo, canRedo) == 148, "TitleInfo.canRedo");
+TC_STATIC_ASSERT(offsetof(TitleInfo, revision) == 152, "TitleInfo.revision");
+TC_STATIC_ASSERT(sizeof(TitleInfo) == 160, "TitleInfo size");
+TC_STATIC_ASSERT(offsetof(AssetInfo, name) == 12, "AssetInfo.name");
+TC_STATIC_ASSERT(sizeof(AssetInfo) == 140, "AssetInfo size");
+TC_STATIC_ASSERT(sizeof(AnimSample) == 52, "AnimSample size");
+TC_STATIC_ASSERT(offsetof(AnimSample, visible) == 44, "AnimSample.visible");
+TC_STATIC_ASSERT(offsetof(PsdInfo, warnings) == 28, "PsdInfo.warnings");
+TC_STATIC_ASSERT(sizeof(PsdInfo) == 1052, "PsdInfo size");
+TC_STATIC_ASSERT(offsetof(PsdLayerInfo, left) == 256, "PsdLayerInfo.left");
+TC_STATIC_ASSERT(offsetof(PsdLayerInfo, blendMode) == 304, "PsdLayerInfo.blendMode");
+TC_STATIC_ASSERT(offsetof(PsdLayerInfo, text) == 340, "PsdLayerInfo.text");
+TC_STATIC_ASSERT(offsetof(PsdLayerInfo, font) == 1364, "PsdLayerInfo.font");
+TC_STATIC_ASSERT(offsetof(PsdLayerInfo, alignment) == 1512, "PsdLayerInfo.alignment");
+TC_STATIC_ASSERT(sizeof(PsdLayerInfo) == 1516, "PsdLayerInfo size");
+TC_STATIC_ASSERT(sizeof(CodecTable) == 4 * sizeof(void*), "CodecTable layout");
+#undef TC_STATIC_ASSERT
+
+#endif /* HALVORN_TITLE_CORE_H */

@@ -1,0 +1,69 @@
+// hvtool.h — command-line access to the title core, over the flat interface only.
+//
+// Each command lives in its own cmd_*.cpp and registers itself with HV_COMMAND. Output is one
+// JSON value on standard output; on failure a command prints tc_last_error (or its own usage
+// text) on standard error and returns 1.
+#pragma once
+
+#include "title_core.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hvtool {
+
+using CommandFn = int (*)(const std::vector<std::string>& args);
+
+struct Command {
+    const char* name;
+    const char* usage; // arguments after the command name, e.g. "FILE.hvnt"
+    CommandFn run;
+};
+
+// Registers a command at start-up; used through HV_COMMAND.
+struct Registration {
+    Registration(const char* name, const char* usage, CommandFn run);
+};
+
+#define HV_COMMAND(ident, name, usage, fn) static ::hvtool::Registration hv_command_##ident(name, usage, fn)
+
+// Prints "hvtool: " + message to standard error and returns 1.
+int fail(std::string_view message);
+// Prints tc_last_error() to standard error and returns 1.
+int fail_with_core_error();
+// Prints the usage line of the command to standard error and returns 1.
+int usage_error(const char* command);
+
+// Minimal streaming JSON writer: commas and nesting are tracked for the caller.
+class JsonWriter {
+public:
+    JsonWriter& begin_object();
+    JsonWriter& end_object();
+    JsonWriter& begin_array();
+    JsonWriter& end_array();
+    JsonWriter& key(std::string_view k);
+    JsonWriter& value(std::string_view s);
+    JsonWriter& value(const char* s) { return value(std::string_view(s ? s : "")); }
+    JsonWriter& value(double number); // non-finite numbers are written as null
+    JsonWriter& value(int64_t number);
+    JsonWriter& value(int32_t number) { return value(static_cast<int64_t>(number)); }
+    JsonWriter& value(uint32_t number) { return value(static_cast<int64_t>(number)); }
+    JsonWriter& value(uint64_t number);
+    JsonWriter& value(bool b);
+    JsonWriter& null();
+    JsonWriter& rgba(const Rgba& c); // [r, g, b, a]
+    const std::string& text() const { return out_; }
+    // Writes the text and a newline to standard output.
+    void print() const;
+
+private:
+    void separate();
+    void write_string(std::string_view s);
+    std::string out_;
+    std::vector<bool> first_; // per open container: nothing written yet
+    bool after_key_ = false;
+};
+
+} // namespace hvtool

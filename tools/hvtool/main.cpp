@@ -1,0 +1,190 @@
+// hvtool: command-line access to the title core (see hvtool.h).
+#include "hvtool.h"
+
+#include "codecs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace hvtool {
+namespace {
+
+std::map<std::string, Command>& registry() {
+    static std::map<std::string, Command> commands;
+    return commands;
+}
+
+void print_usage() {
+    std::fprintf(stderr, "usage: hvtool COMMAND ARGS...\ncommands:\n");
+    for (const auto& [name, cmd] : registry()) {
+        std::fprintf(stderr, "  hvtool %s %s\n", name.c_str(), cmd.usage);
+    }
+}
+
+} // namespace
+
+Registration::Registration(const char* name, const char* usage, CommandFn run) {
+    registry()[name] = Command{name, usage, run};
+}
+
+int fail(std::string_view message) {
+    std::fprintf(stderr, "hvtool: %.*s\n", static_cast<int>(message.size()), message.data());
+    return 1;
+}
+
+int fail_with_core_error() {
+    std::fprintf(stderr, "%s\n", tc_last_error());
+    return 1;
+}
+
+int usage_error(const char* command) {
+    auto it = registry().find(command);
+    if (it == registry().end()) {
+        print_usage();
+    } else {
+        std::fprintf(stderr, "usage: hvtool %s %s\n", command, it->second.usage);
+    }
+    return 1;
+}
+
+void JsonWriter::separate() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (!first_.empty()) {
+        if (!first_.back()) out_ += ',';
+        first_.back() = false;
+    }
+}
+
+JsonWriter& JsonWriter::begin_object() {
+    separate();
+    out_ += '{';
+    first_.push_back(true);
+    return *this;
+}
+
+JsonWriter& JsonWriter::end_object() {
+    out_ += '}';
+    first_.pop_back();
+    return *this;
+}
+
+JsonWriter& JsonWriter::begin_array() {
+    separate();
+    out_ += '[';
+    first_.push_back(true);
+    return *this;
+}
+
+JsonWriter& JsonWriter::end_array() {
+    out_ += ']';
+    first_.pop_back();
+    return *this;
+}
+
+JsonWriter& JsonWriter::key(std::string_view k) {
+    separate();
+    write_string(k);
+    out_ += ':';
+    after_key_ = true; // the next value is the key's partner: no comma before it
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(std::string_view s) {
+    separate();
+    write_string(s);
+    return *this;
+}
+
+void JsonWriter::write_string(std::string_view s) {
+    out_ += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out_ += buf;
+            } else {
+                out_ += static_cast<char>(c);
+            }
+        }
+    }
+    out_ += '"';
+}
+
+JsonWriter& JsonWriter::value(double number) {
+    separate();
+    if (!std::isfinite(number)) {
+        out_ += "null";
+        return *this;
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.9g", number);
+    out_ += buf;
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(int64_t number) {
+    separate();
+    out_ += std::to_string(number);
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(uint64_t number) {
+    separate();
+    out_ += std::to_string(number);
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(bool b) {
+    separate();
+    out_ += b ? "true" : "false";
+    return *this;
+}
+
+JsonWriter& JsonWriter::null() {
+    separate();
+    out_ += "null";
+    return *this;
+}
+
+JsonWriter& JsonWriter::rgba(const Rgba& c) {
+    begin_array();
+    value(static_cast<double>(c.r)).value(static_cast<double>(c.g));
+    value(static_cast<double>(c.b)).value(static_cast<double>(c.a));
+    return end_array();
+}
+
+void JsonWriter::print() const {
+    std::fwrite(out_.data(), 1, out_.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+} // namespace hvtool
+
+int main(int argc, char** argv) {
+    // The same codecs as the editor, registered before anything touches files or pictures.
+    hv_register_codecs();
+    if (argc < 2) {
+        hvtool::print_usage();
+        return 1;
+    }
+    auto& commands = hvtool::registry();
+    auto it = commands.find(argv[1]);
+    if (it == commands.end()) {
+        hvtool::print_usage();
+        return 1;
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return it->second.run(args);
+}
