@@ -124,6 +124,12 @@ size_t utf8_cut_length(std::string_view text, size_t max_bytes);
 void copy_to_field(char* field, size_t capacity, std::string_view text);
 // The bytes of a fixed field up to its first zero byte (at most capacity), made valid UTF-8.
 std::string read_field(const char* field, size_t capacity);
+// True when bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+// The raw bytes of a fixed field up to its first zero byte (at most capacity), unchecked.
+std::string_view field_view(const char* field, size_t capacity);
+// A string argument of the flat interface: null is empty, invalid UTF-8 repaired.
+std::string text_arg(const char* text);
 
 // ---- Errors and the guard (errors.cpp) ----
 
@@ -134,6 +140,14 @@ void set_error(std::string_view text);
 // "internal error while <context>: <message>" and the result `failure`.
 template <typename T, typename F>
 T run_guarded(const char* context, T failure, F&& work);
+
+// Runs the body of an interface function that has no guard: nothing may unwind into the
+// caller, so an exception escaping work (an internal fault, or running out of memory) ends the
+// process through std::terminate.
+template <typename F>
+decltype(auto) no_unwind(F&& work) noexcept {
+    return work();
+}
 
 // ---- Codecs (codecs.cpp); each call copies the table under the read lock ----
 

@@ -314,6 +314,11 @@ int32_t tc_get_object(const TitleDocument* doc, int32_t index, ObjectRecord* out
 int32_t tc_set_object(TitleDocument* doc, int32_t index, const ObjectRecord* in);
 /* Full byte length of the object's text (at most 2147483647), or -1. */
 int32_t tc_object_text_length(const TitleDocument* doc, int32_t index);
+/* Copies the object's whole text into buffer (capacity bytes, zero byte included), cut at a
+ * UTF-8 boundary when it does not fit; for callers that need more than a record's 4095 bytes
+ * (size the buffer with tc_object_text_length + 1). Returns the bytes copied, or -1 (null
+ * document or buffer, capacity 0, bad index). */
+int32_t tc_object_text(const TitleDocument* doc, int32_t index, char* buffer, int32_t capacity);
 
 /* [SECTION] Undo */
 

@@ -1,0 +1,284 @@
+// psd_records.cpp — layer records with their tagged blocks and channel data, the group tree and
+// blend-mode names.
+#include "psd_layers.h"
+
+#include "document.h"
+#include "psd_fill.h"
+#include "psd_text.h"
+#include "psd_vector.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace tc::psd {
+
+int32_t PsdLayerRecord::width() const {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(right) - left, 0, INT32_MAX));
+}
+
+int32_t PsdLayerRecord::height() const {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(bottom) - top, 0, INT32_MAX));
+}
+
+namespace {
+
+// Keys whose length is 8 bytes in a PSB.
+bool has_long_length(const std::string& key) {
+    static constexpr const char* kKeys[] = {"LMsk", "Lr16", "Lr32", "Layr", "Mt16", "Mt32", "Mtrn",
+                                            "Alph", "FMsk", "lnk2", "FEid", "FXid", "PxSD"};
+    for (const char* k : kKeys)
+        if (key == k) return true;
+    return false;
+}
+
+bool is_block_signature(const std::string& sig) { return sig == "8BIM" || sig == "8B64"; }
+
+std::string latin1_to_utf8(std::span<const uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (uint8_t c : bytes) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void handle_tagged_block(const std::string& key, std::span<const uint8_t> block,
+                         PsdLayerRecord& rec, const PsdFormat& format,
+                         std::vector<std::string>& warnings) {
+    if (key == "luni") {
+        try {
+            PsdReader r(block, format.isPsb);
+            std::string name = r.read_unicode_string();
+            if (!name.empty()) rec.name = std::move(name);
+        } catch (const PsdError&) {
+            // A malformed Unicode name keeps the Pascal name.
+        }
+    } else if (key == "lsct" || key == "lsdk") {
+        PsdReader r(block, format.isPsb);
+        if (block.size() >= 4) rec.sectionType = r.read_u32();
+        if (block.size() >= 12 && std::memcmp(block.data() + 4, "8BIM", 4) == 0)
+            rec.blendKey = tc::sanitize_utf8(std::string_view(reinterpret_cast<const char*>(block.data() + 8), 4));
+    } else if (key == "iOpa") {
+        if (!block.empty()) rec.fillOpacity = block[0];
+    } else if (key == "TySh") {
+        read_text_layer_block(block, rec, warnings);
+    } else if (key == "SoCo" || key == "GdFl" || key == "PtFl") {
+        read_fill_block(key, block, rec, warnings);
+    } else if (key == "vmsk" || key == "vsms") {
+        read_vector_mask_block(block, rec, format.width, format.height);
+    }
+}
+
+// The tagged blocks of a record's extra data, from the reader's position up to extra_end.
+void read_record_blocks(PsdReader& r, uint64_t extra_end, PsdLayerRecord& rec,
+                        const PsdFormat& format, std::vector<std::string>& warnings) {
+    while (extra_end >= 12 && r.position() <= extra_end - 12) {
+        const uint64_t start = r.position();
+        if (!is_block_signature(r.read_signature())) {
+            r.seek(start + 1); // resynchronise byte by byte over padding and junk
+            continue;
+        }
+        const std::string key = r.read_signature();
+        const uint64_t length = (format.isPsb && has_long_length(key)) ? r.read_u64() : r.read_u32();
+        if (length > extra_end - std::min(extra_end, r.position())) break;
+        handle_tagged_block(key, r.take(length), rec, format, warnings);
+    }
+}
+
+PsdLayerRecord read_record(PsdReader& r, const PsdFormat& format, std::vector<std::string>& warnings) {
+    PsdLayerRecord rec;
+    rec.top = r.read_i32();
+    rec.left = r.read_i32();
+    rec.bottom = r.read_i32();
+    rec.right = r.read_i32();
+    const uint16_t channel_count = r.read_u16();
+    if (channel_count > 64) psd_fail("corrupt layer record (channel count)");
+    rec.channels.reserve(channel_count);
+    for (uint16_t i = 0; i < channel_count; ++i) {
+        PsdChannelInfo ch;
+        ch.id = r.read_i16();
+        ch.length = r.read_length();
+        rec.channels.push_back(ch);
+    }
+    if (!is_block_signature(r.read_signature())) psd_fail("corrupt layer record (blend signature)");
+    rec.blendKey = tc::sanitize_utf8(r.read_signature());
+    rec.opacity = r.read_u8();
+    rec.clipping = r.read_u8() != 0;
+    rec.hidden = (r.read_u8() & 0x02) != 0;
+    r.skip(1);
+    const uint32_t extra_length = r.read_u32();
+    r.need(extra_length);
+    const uint64_t extra_end = r.position() + extra_length;
+    // The extra data is read through a reader ending at its end, so nothing inside it can reach
+    // the next record; offsets still count from the start of the block.
+    PsdReader ex(r.data(), extra_end, format.isPsb);
+    ex.seek(r.position());
+
+    const uint32_t mask_length = ex.read_u32();
+    const uint64_t mask_start = ex.position();
+    if (mask_length >= 18) {
+        rec.mask.top = ex.read_i32();
+        rec.mask.left = ex.read_i32();
+        rec.mask.bottom = ex.read_i32();
+        rec.mask.right = ex.read_i32();
+        rec.mask.defaultColor = ex.read_u8();
+        rec.mask.state = (ex.read_u8() & 0x02) ? MaskState::Disabled : MaskState::Enabled;
+    }
+    ex.seek(mask_start);
+    ex.skip(mask_length);
+    ex.skip(ex.read_u32()); // blending ranges
+    const uint8_t name_length = ex.read_u8();
+    rec.name = latin1_to_utf8(ex.take(name_length));
+    const uint64_t padding = (4 - (1 + uint64_t(name_length)) % 4) % 4;
+    ex.seek(std::min(ex.position() + padding, extra_end));
+    read_record_blocks(ex, extra_end, rec, format, warnings);
+    r.seek(extra_end);
+    return rec;
+}
+
+std::string layer_warning(const PsdLayerRecord& rec, const std::string& text) {
+    return "layer '" + rec.name + "' " + text;
+}
+
+// Claims room for a rectangle's pixels; false (with a warning) when it is over the limits.
+bool claim_pixels(PsdBudget& budget, uint64_t pixels, const PsdLayerRecord& rec, const char* what,
+                  int64_t w, int64_t h, std::vector<std::string>& warnings) {
+    if (pixels > budget.limits.maxLayerPixels ||
+        pixels > budget.limits.maxTotalPixels - std::min(budget.used, budget.limits.maxTotalPixels)) {
+        warnings.push_back("layer '" + rec.name + "': " + what + " too large (" + std::to_string(w) +
+                           " x " + std::to_string(h) + " pixels), left out");
+        return false;
+    }
+    budget.used += pixels;
+    return true;
+}
+
+// Reads one record's channel data (reader at its first channel) and makes its pixels.
+void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& format,
+                        std::vector<std::string>& warnings, PsdBudget& budget) {
+    const int64_t lw = rec.width(), lh = rec.height();
+    const bool has_mask = rec.mask.state != MaskState::None;
+    const int64_t mw = has_mask ? std::max<int64_t>(0, int64_t(rec.mask.right) - rec.mask.left) : 0;
+    const int64_t mh = has_mask ? std::max<int64_t>(0, int64_t(rec.mask.bottom) - rec.mask.top) : 0;
+    // Sizes are checked once per rectangle, before anything is allocated.
+    const bool decodes_layer = std::any_of(rec.channels.begin(), rec.channels.end(),
+        [](const PsdChannelInfo& c) { return c.id >= -1 && c.length >= 2; });
+    const bool wants_layer = lw > 0 && lh > 0 && (decodes_layer || rec.sectionType == kSectionNormal);
+    const bool layer_ok = !wants_layer || claim_pixels(budget, uint64_t(lw) * uint64_t(lh), rec, "layer", lw, lh, warnings);
+    const bool wants_mask = mw > 0 && mh > 0 &&
+        std::any_of(rec.channels.begin(), rec.channels.end(), [](const PsdChannelInfo& c) { return c.id == -2 && c.length >= 2; });
+    const bool mask_ok = !wants_mask || claim_pixels(budget, uint64_t(mw) * uint64_t(mh), rec, "mask", mw, mh, warnings);
+
+    std::vector<ChannelPlane> planes;
+    for (const PsdChannelInfo& ch : rec.channels) {
+        const std::span<const uint8_t> bytes = r.take(ch.length);
+        const bool is_mask = ch.id == -2 || ch.id == -3;
+        const int64_t w = is_mask ? mw : lw, h = is_mask ? mh : lh;
+        if (ch.id == -3 || ch.length < 2 || w == 0 || h == 0) continue;
+        if (!(is_mask ? mask_ok : layer_ok)) continue;
+        const uint16_t compression = static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+        try {
+            planes.push_back({ch.id, decode_channel(bytes.subspan(2), compression, uint32_t(w),
+                                                    uint32_t(h), format.depth, format.isPsb)});
+        } catch (const PsdError& e) {
+            warnings.push_back(layer_warning(rec, "channel " + std::to_string(ch.id) + ": " + e.what()));
+        }
+    }
+    if (rec.sectionType != kSectionNormal) return;
+    if (lw > 0 && lh > 0) {
+        if (!layer_ok) return;
+        rec.pixels = compose_rgba(planes, uint32_t(lw), uint32_t(lh), format.colorMode, &rec);
+        apply_vector_mask(rec);
+    } else if (rec.fill) {
+        // A fill layer without channel pixels covers at most the canvas.
+        const uint64_t canvas = uint64_t(format.width) * format.height;
+        if (!claim_pixels(budget, canvas, rec, "fill layer", format.width, format.height, warnings)) return;
+        make_fill_pixels(rec, format.width, format.height);
+        if (!rec.pixels.empty())
+            apply_user_mask(rec.pixels, uint32_t(rec.width()), uint32_t(rec.height()), rec, planes);
+    }
+}
+
+} // namespace
+
+std::vector<PsdLayerRecord> read_layer_info(std::span<const uint8_t> block, const PsdFormat& format,
+                                            std::vector<std::string>& warnings, PsdBudget& budget) {
+    PsdReader r(block, format.isPsb);
+    const int count = std::abs(int(r.read_i16()));
+    std::vector<PsdLayerRecord> records;
+    // A record takes at least 34 bytes, which bounds what a hostile count can reserve.
+    records.reserve(std::min<size_t>(size_t(count), block.size() / 34));
+    for (int i = 0; i < count; ++i) records.push_back(read_record(r, format, warnings));
+    for (PsdLayerRecord& rec : records) read_record_pixels(r, rec, format, warnings, budget);
+    return records;
+}
+
+std::vector<PsdLayer> build_layer_tree(std::vector<PsdLayerRecord>&& records) {
+    std::vector<PsdLayer> out;
+    std::vector<int32_t> open; // indexes into out of the enclosing groups, innermost last
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        PsdLayerRecord& rec = *it;
+        if (rec.sectionType == kSectionGroupEnd) {
+            if (!open.empty()) open.pop_back();
+            continue;
+        }
+        PsdLayer layer;
+        layer.name = std::move(rec.name);
+        layer.blendKey = std::move(rec.blendKey);
+        layer.isGroup = rec.sectionType == kSectionOpenGroup || rec.sectionType == kSectionClosedGroup;
+        layer.opacity = rec.opacity / 255.0f;
+        if (!layer.isGroup) layer.opacity *= rec.fillOpacity / 255.0f;
+        layer.left = rec.left;
+        layer.top = rec.top;
+        layer.visible = !rec.hidden;
+        layer.clipping = rec.clipping;
+        layer.depth = static_cast<int32_t>(open.size());
+        if (!open.empty()) {
+            const PsdLayer& g = out[size_t(open.back())];
+            layer.parent = open.back();
+            layer.effectiveOpacity = g.effectiveOpacity * layer.opacity;
+            layer.effectiveVisible = g.effectiveVisible && layer.visible;
+        } else {
+            layer.parent = -1;
+            layer.effectiveOpacity = layer.opacity;
+            layer.effectiveVisible = layer.visible;
+        }
+        if (!rec.pixels.empty()) {
+            layer.width = rec.width();
+            layer.height = rec.height();
+            layer.pixels = std::move(rec.pixels);
+        }
+        layer.text = std::move(rec.text);
+        out.push_back(std::move(layer));
+        if (out.back().isGroup) open.push_back(static_cast<int32_t>(out.size() - 1));
+    }
+    return out;
+}
+
+const char* blend_mode_name(std::string_view key) {
+    static constexpr std::pair<const char*, const char*> kNames[] = {
+        {"pass", "Pass Through"}, {"norm", "Normal"},       {"diss", "Dissolve"},
+        {"dark", "Darken"},       {"mul ", "Multiply"},     {"idiv", "Color Burn"},
+        {"lbrn", "Linear Burn"},  {"dkCl", "Darker Color"}, {"lite", "Lighten"},
+        {"scrn", "Screen"},       {"div ", "Color Dodge"},  {"lddg", "Linear Dodge (Add)"},
+        {"lgCl", "Lighter Color"}, {"over", "Overlay"},     {"sLit", "Soft Light"},
+        {"hLit", "Hard Light"},   {"vLit", "Vivid Light"},  {"lLit", "Linear Light"},
+        {"pLit", "Pin Light"},    {"hMix", "Hard Mix"},     {"diff", "Difference"},
+        {"smud", "Exclusion"},    {"fsub", "Subtract"},     {"fdiv", "Divide"},
+        {"hue ", "Hue"},          {"sat ", "Saturation"},   {"colr", "Color"},
+        {"lum ", "Luminosity"},
+    };
+    if (key.size() == 4)
+        for (const auto& [k, name] : kNames)
+            if (key == k) return name;
+    return "Normal";
+}
+
+} // namespace tc::psd

@@ -1,0 +1,322 @@
+// psd_vector.cpp — reading vector masks, flattening their Bézier paths and scan-converting them.
+#include "psd_vector.h"
+
+#include "psd_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace tc::psd {
+
+struct VectorEdge {
+    double x0, y0, x1, y1;
+};
+
+// A subpath ready for scan conversion: its polyline edges and extent.
+struct VectorScanPath {
+    std::vector<VectorEdge> edges;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    uint16_t operation = 1;
+};
+
+namespace {
+
+constexpr uint64_t kPathRecordSize = 26;
+constexpr int kSubSamples = 5; // sample lines per pixel row
+
+// One path point: a vertical then a horizontal 8.24 fixed-point fraction of the canvas.
+BezierPoint read_point(PsdReader& r, uint32_t canvasWidth, uint32_t canvasHeight) {
+    const int32_t vertical = r.read_i32();
+    const int32_t horizontal = r.read_i32();
+    BezierPoint p;
+    p.x = double(horizontal) / 16777216.0 * double(canvasWidth);
+    p.y = double(vertical) / 16777216.0 * double(canvasHeight);
+    return p;
+}
+
+std::optional<VectorMask> read_paths(std::span<const uint8_t> block, uint32_t canvasWidth,
+                                     uint32_t canvasHeight) {
+    PsdReader r(block);
+    r.read_u32(); // version
+    const uint32_t flags = r.read_u32();
+    VectorMask mask;
+    mask.invert = (flags & 1u) != 0;
+    const bool disabled = (flags & 4u) != 0;
+
+    VectorSubpath* current = nullptr;
+    for (uint64_t at = 8; at + kPathRecordSize <= r.size(); at += kPathRecordSize) {
+        r.seek(at);
+        const uint16_t selector = r.read_u16();
+        if (selector == 0 || selector == 3) {
+            r.skip(2); // knot count: the knot records that follow are taken as they come
+            VectorSubpath sub;
+            sub.operation = r.read_u16();
+            sub.closed = selector == 0;
+            mask.subpaths.push_back(std::move(sub));
+            current = &mask.subpaths.back();
+        } else if (selector == 1 || selector == 2 || selector == 4 || selector == 5) {
+            BezierKnot knot;
+            knot.preceding = read_point(r, canvasWidth, canvasHeight);
+            knot.anchor = read_point(r, canvasWidth, canvasHeight);
+            knot.leaving = read_point(r, canvasWidth, canvasHeight);
+            if (current) current->knots.push_back(knot);
+        }
+        // Fill rule, clipboard and initial-fill records carry nothing the mask needs.
+    }
+
+    std::erase_if(mask.subpaths, [](const VectorSubpath& s) { return s.knots.size() < 2; });
+    if (disabled || mask.subpaths.empty()) return std::nullopt;
+    return mask;
+}
+
+double distance(const BezierPoint& a, const BezierPoint& b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+BezierPoint cubic(const BezierPoint& p0, const BezierPoint& p1, const BezierPoint& p2,
+                  const BezierPoint& p3, double t) {
+    const double u = 1.0 - t;
+    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    return {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
+}
+
+int curve_steps(const BezierPoint& p0, const BezierPoint& p1, const BezierPoint& p2,
+                const BezierPoint& p3) {
+    const double n = std::trunc((distance(p0, p1) + distance(p1, p2) + distance(p2, p3)) / 3.0);
+    if (!(n >= 6)) return 6; // also NaN
+    return n > 96 ? 96 : int(n);
+}
+
+VectorScanPath prepare(const VectorSubpath& sub) {
+    VectorScanPath path;
+    path.operation = sub.operation;
+    const std::vector<BezierPoint> points = flatten_subpath(sub);
+    if (points.size() <= 2) return path; // covers nothing, but still combines
+    path.left = path.right = points[0].x;
+    path.top = path.bottom = points[0].y;
+    for (size_t j = 0; j < points.size(); ++j) {
+        const BezierPoint& a = points[j];
+        const BezierPoint& b = points[(j + 1) % points.size()];
+        if (a.y != b.y) path.edges.push_back(VectorEdge{a.x, a.y, b.x, b.y}); // horizontal edges never cross
+        path.left = std::min(path.left, a.x);
+        path.right = std::max(path.right, a.x);
+        path.top = std::min(path.top, a.y);
+        path.bottom = std::max(path.bottom, a.y);
+    }
+    return path;
+}
+
+struct Crossing {
+    double x;
+    int direction;
+};
+
+// Adds one sample line's non-zero-winding spans to row, each sample worth 1/5. Spans are clipped
+// to [clipLeft, clipRight] (within 0 ... row size).
+void scan_line(const VectorScanPath& path, double y, double originX, double clipLeft, double clipRight,
+               std::vector<Crossing>& crossings, std::vector<double>& row) {
+    crossings.clear();
+    for (const VectorEdge& e : path.edges) {
+        const bool down = e.y0 <= y && y < e.y1;
+        const bool up = e.y1 <= y && y < e.y0;
+        if (!down && !up) continue;
+        const double x = e.x0 + (e.x1 - e.x0) * (y - e.y0) / (e.y1 - e.y0) - originX;
+        crossings.push_back({x, e.y0 < e.y1 ? 1 : -1});
+    }
+    if (crossings.size() < 2) return;
+    std::sort(crossings.begin(), crossings.end(),
+              [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+
+    int winding = 0;
+    double start = 0;
+    for (const Crossing& c : crossings) {
+        const int before = winding;
+        winding += c.direction;
+        if (before == 0 && winding != 0) {
+            start = c.x;
+        } else if (before != 0 && winding == 0) {
+            const double a = std::max(start, clipLeft);
+            const double b = std::min(c.x, clipRight);
+            if (!(a < b)) continue;
+            const size_t first = size_t(std::floor(a));
+            const size_t last = size_t(std::ceil(b)); // one past the last column
+            for (size_t m = first; m < last; ++m)
+                row[m] += (std::min(b, double(m + 1)) - std::max(a, double(m))) / kSubSamples;
+        }
+    }
+}
+
+void combine(std::span<float> acc, std::span<const double> s, uint16_t operation, bool first) {
+    for (size_t i = 0; i < acc.size(); ++i) {
+        const float v = static_cast<float>(std::min(s[i], 1.0));
+        float& a = acc[i];
+        if (first) {
+            a = operation == 2 ? 0.0f : v;
+        } else if (operation == 0) {
+            a = std::clamp(a + v - 2 * a * v, 0.0f, 1.0f);
+        } else if (operation == 2) {
+            a = a * (1 - v);
+        } else if (operation == 3) {
+            a = a * v;
+        } else {
+            a = a + v - a * v;
+        }
+    }
+}
+
+// Columns [first, last) of a row that a subpath can touch; the rest of its row is 0.
+struct ColumnRange {
+    size_t first = 0, last = 0;
+};
+
+ColumnRange columns_of(const VectorScanPath& path, double rowTop, double originX, size_t width) {
+    if (path.edges.empty() || path.bottom < rowTop || path.top >= rowTop + 1) return {};
+    const double l = std::clamp(std::floor(path.left - originX), 0.0, double(width));
+    const double r = std::clamp(std::ceil(path.right - originX), 0.0, double(width));
+    return {size_t(l), std::max(size_t(l), size_t(r))};
+}
+
+// Combines one subpath into one row of the accumulated coverage. Where the subpath's coverage is
+// 0 every operation but intersect (and a first subpath, over an accumulator that is still 0)
+// keeps the accumulator as it is, so only the subpath's own columns are computed.
+void combine_row(const VectorScanPath& path, bool first, double rowTop, double originX,
+                 std::span<float> accRow, std::vector<double>& row,
+                 std::vector<Crossing>& crossings) {
+    const ColumnRange cols = columns_of(path, rowTop, originX, accRow.size());
+    if (!first && path.operation == 3) {
+        std::fill(accRow.begin(), accRow.begin() + cols.first, 0.0f);
+        std::fill(accRow.begin() + cols.last, accRow.end(), 0.0f);
+    }
+    if (cols.first == cols.last) return;
+    std::fill(row.begin() + cols.first, row.begin() + cols.last, 0.0);
+    for (int k = 0; k < kSubSamples; ++k) {
+        const double y = rowTop + (k + 0.5) / kSubSamples;
+        scan_line(path, y, originX, double(cols.first), double(cols.last), crossings, row);
+    }
+    const size_t n = cols.last - cols.first;
+    combine(accRow.subspan(cols.first, n), std::span<const double>(row).subspan(cols.first, n),
+            path.operation, first);
+}
+
+} // namespace
+
+CoverageRasterizer::CoverageRasterizer(const VectorMask& mask, int32_t originX, int32_t originY,
+                                       int32_t width)
+    : originX_(originX), originY_(originY), width_(width > 0 ? size_t(width) : 0),
+      invert_(mask.invert), row_(width_) {
+    paths_.reserve(mask.subpaths.size());
+    for (const VectorSubpath& sub : mask.subpaths) paths_.push_back(prepare(sub));
+}
+
+CoverageRasterizer::~CoverageRasterizer() = default;
+
+void CoverageRasterizer::rows(int32_t first, int32_t count, std::span<float> out) {
+    if (count <= 0 || width_ == 0 || out.size() < size_t(count) * width_) return;
+    std::vector<Crossing> crossings;
+    for (int32_t r = 0; r < count; ++r) {
+        // Absolute row numbers keep the sample lines the same however the rows are banded.
+        const double rowTop = double(originY_) + double(int64_t(first) + r);
+        std::span<float> accRow = out.subspan(size_t(r) * width_, width_);
+        std::fill(accRow.begin(), accRow.end(), 0.0f);
+        for (size_t p = 0; p < paths_.size(); ++p)
+            combine_row(paths_[p], p == 0, rowTop, double(originX_), accRow, row_, crossings);
+        if (invert_)
+            for (float& a : accRow) a = 1.0f - a;
+    }
+}
+
+std::optional<VectorMask> read_vector_mask(std::span<const uint8_t> block, uint32_t canvasWidth,
+                                           uint32_t canvasHeight) {
+    if (block.size() < 8) return std::nullopt;
+    try {
+        return read_paths(block, canvasWidth, canvasHeight);
+    } catch (const PsdError&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<BezierPoint> flatten_subpath(const VectorSubpath& subpath) {
+    std::vector<BezierPoint> out;
+    const std::vector<BezierKnot>& knots = subpath.knots;
+    if (knots.empty()) return out;
+    const size_t segments = subpath.closed ? knots.size() : knots.size() - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const BezierKnot& from = knots[i];
+        const BezierKnot& to = knots[(i + 1) % knots.size()];
+        const BezierPoint &p0 = from.anchor, &p1 = from.leaving, &p2 = to.preceding,
+                          &p3 = to.anchor;
+        if (p1 == p0 && p2 == p3) {
+            out.push_back(p0);
+            continue;
+        }
+        const int n = curve_steps(p0, p1, p2, p3);
+        for (int j = 0; j < n; ++j) out.push_back(cubic(p0, p1, p2, p3, double(j) / n));
+    }
+    if (!subpath.closed) out.push_back(knots.back().anchor);
+    return out;
+}
+
+std::vector<float> rasterize_vector_mask(const VectorMask& mask, int32_t originX, int32_t originY,
+                                         int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return {};
+    std::vector<float> acc(size_t(width) * size_t(height), 0.0f);
+    CoverageRasterizer(mask, originX, originY, width).rows(0, height, acc);
+    return acc;
+}
+
+PsdRect vector_mask_bounds(const VectorMask& mask, uint32_t canvasWidth, uint32_t canvasHeight) {
+    const double cw = std::min<double>(canvasWidth, INT32_MAX);
+    const double ch = std::min<double>(canvasHeight, INT32_MAX);
+    if (mask.invert) return {0, 0, int32_t(cw), int32_t(ch)};
+
+    bool any = false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (const VectorSubpath& sub : mask.subpaths) {
+        for (const BezierKnot& k : sub.knots) {
+            for (const BezierPoint* p : {&k.preceding, &k.anchor, &k.leaving}) {
+                if (!any) {
+                    minX = maxX = p->x;
+                    minY = maxY = p->y;
+                    any = true;
+                }
+                minX = std::min(minX, p->x);
+                maxX = std::max(maxX, p->x);
+                minY = std::min(minY, p->y);
+                maxY = std::max(maxY, p->y);
+            }
+        }
+    }
+    if (!any) return {};
+    PsdRect rect;
+    rect.left = int32_t(std::clamp(std::floor(minX), 0.0, cw));
+    rect.top = int32_t(std::clamp(std::floor(minY), 0.0, ch));
+    rect.right = int32_t(std::clamp(std::ceil(maxX), 0.0, cw));
+    rect.bottom = int32_t(std::clamp(std::ceil(maxY), 0.0, ch));
+    return rect;
+}
+
+void read_vector_mask_block(std::span<const uint8_t> block, PsdLayerRecord& record,
+                            uint32_t canvasWidth, uint32_t canvasHeight) {
+    record.vectorMask = read_vector_mask(block, canvasWidth, canvasHeight);
+}
+
+void apply_vector_mask(PsdLayerRecord& record) {
+    if (!record.vectorMask || record.pixels.empty()) return;
+    const int32_t w = record.width(), h = record.height();
+    if (w <= 0 || h <= 0 || record.pixels.size() != size_t(w) * size_t(h) * 4) return;
+    // Banded, so a large layer needs no second full-size buffer for its coverage.
+    CoverageRasterizer raster(*record.vectorMask, record.left, record.top, w);
+    std::vector<float> band(size_t(w) * kCoverageBandRows);
+    for (int32_t first = 0; first < h; first += kCoverageBandRows) {
+        const int32_t rows = std::min(kCoverageBandRows, h - first);
+        raster.rows(first, rows, band);
+        uint8_t* px = record.pixels.data() + size_t(first) * size_t(w) * 4;
+        for (size_t i = 0; i < size_t(rows) * size_t(w); ++i) {
+            uint8_t& alpha = px[i * 4 + 3];
+            alpha = uint8_t(std::clamp(float(alpha) * band[i] + 0.5f, 0.0f, 255.0f));
+        }
+    }
+}
+
+} // namespace tc::psd

@@ -1,0 +1,724 @@
+// title_file.cpp — the .hvnt title file: container, JSON description, pictures.
+//
+// Index:
+//   [SECTION] Names and colours
+//   [SECTION] Checked byte reader
+//   [SECTION] Reading the description (object reader)
+//   [SECTION] Reading the container
+//   [SECTION] Writing the description
+//   [SECTION] Writing the container
+//   [SECTION] Files
+//   [SECTION] Flat interface: tc_open_title, tc_save_title, tc_save_copy
+#include "title_file.h"
+
+#include "anim/anim_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tc {
+
+const char* const kDamagedTitleText = "not a Halvorn title file or file is damaged";
+
+// [SECTION] Names and colours
+
+namespace {
+
+constexpr const char* kKindNames[] = {"text", "image", "rect", "ellipse"};
+constexpr const char* kEffectNames[] = {"none", "fade",  "slide", "fly",       "wipe",
+                                        "grow", "zoom", "pop",   "typewriter"};
+constexpr const char* kFromNames[] = {"left", "right", "top", "bottom"};
+constexpr const char* kEaseNames[] = {"linear", "smooth", "out", "overshoot"};
+constexpr const char* kInterpNames[] = {"linear", "ease", "hold"};
+constexpr const char* kTrackNames[TC_KEY_PROPERTY_COUNT] = {"position", "scale", "rotation",
+                                                            "opacity"};
+
+// Index of name in names, or fallback.
+template <size_t N>
+int32_t index_of(const char* const (&names)[N], const std::string& name, int32_t fallback) {
+    for (size_t i = 0; i < N; ++i) {
+        if (name == names[i]) return int32_t(i);
+    }
+    return fallback;
+}
+
+// Name for a stored index; out-of-range indexes take the nearest end.
+template <size_t N>
+const char* name_of(const char* const (&names)[N], int32_t index) {
+    return names[std::clamp<int32_t>(index, 0, int32_t(N) - 1)];
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+int colour_byte(float c) {
+    if (c > 1.0f) return 255;
+    if (!(c > 0.0f)) return 0; // negative and NaN
+    double v = double(c) * 255.0 + 0.5;
+    return std::clamp(int(v), 0, 255);
+}
+
+} // namespace
+
+std::string format_colour(const Rgba& c) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = "#";
+    for (float component : {c.r, c.g, c.b, c.a}) {
+        int b = colour_byte(component);
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
+bool parse_colour(std::string_view text, Rgba& out) {
+    size_t hashes = 0;
+    while (hashes < text.size() && text[hashes] == '#') ++hashes;
+    std::string_view digits = text.substr(hashes);
+    if (hashes == 0 || (digits.size() != 6 && digits.size() != 8)) return false;
+    int bytes[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i < digits.size() / 2; ++i) {
+        int hi = hex_value(digits[2 * i]);
+        int lo = hex_value(digits[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes[i] = hi * 16 + lo;
+    }
+    out = {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f};
+    return true;
+}
+
+// [SECTION] Checked byte reader
+
+namespace {
+
+// Thrown inside this file only, caught by read_title_content: the file's own error text.
+struct TitleReadError {
+    std::string text;
+};
+
+[[noreturn]] void damaged() { throw TitleReadError{kDamagedTitleText}; }
+
+// Every read of the container goes through here; a read past the end means a damaged file.
+class ByteReader {
+public:
+    ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    size_t position() const { return pos_; }
+    size_t remaining() const { return size_ - pos_; }
+
+    uint32_t u32() {
+        const uint8_t* p = take(4);
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+    uint64_t u64() {
+        uint64_t lo = u32();
+        uint64_t hi = u32();
+        return lo | hi << 32;
+    }
+    // n bytes in place; n is checked against what is left before anything is touched.
+    const uint8_t* take(uint64_t n) {
+        if (n > remaining()) damaged();
+        const uint8_t* p = data_ + pos_;
+        pos_ += size_t(n);
+        return p;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+int32_t saturate_i32(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+uint32_t saturate_u32(int64_t v) { return uint32_t(std::clamp<int64_t>(v, 0, UINT32_MAX)); }
+
+// [SECTION] Reading the description (object reader)
+
+Rgba read_colour(const JsonValue& o, const char* key, Rgba fallback) {
+    const JsonValue* v = o.find(key);
+    Rgba c;
+    if (v && v->is_string() && parse_colour(v->as_string(), c)) return c;
+    return fallback;
+}
+
+// A bool as it is, a number is true unless 0, anything else (or absence) the fallback.
+bool read_flag(const JsonValue& o, const char* key, bool fallback) {
+    const JsonValue* v = o.find(key);
+    if (v && v->is_bool()) return v->as_bool();
+    if (v && v->is_number()) return v->as_number() != 0;
+    return fallback;
+}
+
+Gradient read_gradient(const JsonValue& o, const char* key) {
+    Gradient g{0, {0, 0, 0, 0}, 0};
+    const JsonValue* v = o.get_object(key);
+    if (!v) return g;
+    g.enabled = 1;
+    g.to = read_colour(*v, "to", Rgba{0, 0, 0, 1});
+    g.angle = v->get_float("angle", 90.0f);
+    return g;
+}
+
+AnimPreset read_preset(const JsonValue& o, const char* key) {
+    AnimPreset p{TC_EFFECT_NONE, TC_FROM_LEFT, TC_EASE_OUT, 0.0f, 0.5f};
+    const JsonValue* v = o.get_object(key);
+    if (!v) return p;
+    p.effect = index_of(kEffectNames, v->get_string("effect", ""), TC_EFFECT_NONE);
+    p.from = index_of(kFromNames, v->get_string("from", ""), TC_FROM_LEFT);
+    p.ease = index_of(kEaseNames, v->get_string("ease", ""), TC_EASE_OUT);
+    p.delay = v->get_float("delay", 0.0f);
+    p.duration = v->get_float("duration", 0.5f);
+    return clamp_preset(p); // delay 0..600, duration 0..60, non-finite repaired
+}
+
+float number_at(const JsonValue::Array& a, size_t i) {
+    return (i < a.size() && a[i].is_number()) ? float(a[i].as_number()) : 0.0f;
+}
+
+void read_keys(const JsonValue& o, TitleObject& ob) {
+    const JsonValue* keys = o.get_object("keys");
+    if (!keys) return;
+    for (int t = 0; t < TC_KEY_PROPERTY_COUNT; ++t) {
+        const bool position = (t == TC_KEY_POSITION);
+        std::vector<Keyframe>& track = ob.keys[size_t(t)];
+        for (const JsonValue& e : keys->get_array(kTrackNames[t])) {
+            if (!e.is_array()) continue;
+            const JsonValue::Array& a = e.items();
+            Keyframe k{};
+            k.time = number_at(a, 0);
+            k.x = number_at(a, 1);
+            k.y = position ? number_at(a, 2) : 0.0f;
+            const size_t interp_at = position ? 3 : 2;
+            k.interp = TC_INTERP_LINEAR;
+            if (interp_at < a.size() && a[interp_at].is_string()) {
+                const std::string& name = a[interp_at].as_string();
+                if (name == "ease") k.interp = TC_INTERP_EASE;
+                if (name == "hold") k.interp = TC_INTERP_HOLD;
+            }
+            track.push_back(k);
+        }
+        normalize_track(track);
+    }
+}
+
+TitleObject read_object(const JsonValue& o) {
+    TitleObject ob; // the defaults for a value absent from a file
+    const std::string type = o.get_string("type", "text");
+    ob.kind = index_of(kKindNames, type, TC_KIND_TEXT);
+    const bool text = (ob.kind == TC_KIND_TEXT);
+
+    ob.id = saturate_i32(o.get_int("id", 0));
+    ob.name = o.get_string("name", "");
+    ob.x = o.get_float("x", 0);
+    ob.y = o.get_float("y", 0);
+    ob.w = o.get_float("w", 400);
+    ob.h = o.get_float("h", 120);
+    ob.rotation = o.get_float("rotation", 0);
+    ob.opacity = o.get_float("opacity", 1);
+    ob.scale = std::clamp(o.get_float("scale", 1), 0.0f, 100.0f);
+    ob.visible = read_flag(o, "visible", true);
+    ob.locked = read_flag(o, "locked", false);
+
+    ob.fill = read_colour(o, "fill", text ? Rgba{0, 0, 0, 0} : Rgba{0.11f, 0.36f, 0.85f, 1});
+    ob.fillGradient = read_gradient(o, "fillGradient");
+    ob.stroke = read_colour(o, "stroke", Rgba{1, 1, 1, 1});
+    ob.strokeWidth = o.get_float("strokeWidth", 0);
+    ob.cornerRadius = o.get_float("cornerRadius", 0);
+
+    ob.text = o.get_string("text", "");
+    ob.font = o.get_string("font", "");
+    ob.fontSize = o.get_float("fontSize", 64);
+    ob.color = read_colour(o, "color", Rgba{1, 1, 1, 1});
+    ob.colorGradient = read_gradient(o, "colorGradient");
+    ob.alignH = saturate_i32(o.get_int("alignH", 0)); // not clamped on reading
+    ob.alignV = saturate_i32(o.get_int("alignV", 1));
+    ob.autofit = read_flag(o, "autofit", true);
+    ob.wrap = read_flag(o, "wrap", false);
+    ob.outlineColor = read_colour(o, "outlineColor", Rgba{0, 0, 0, 1});
+    ob.outlineWidth = o.get_float("outlineWidth", 0);
+    ob.lineSpacing = o.get_float("lineSpacing", 1);
+
+    ob.shadowColor = read_colour(o, "shadowColor", Rgba{0, 0, 0, 0.6f});
+    ob.shadowX = o.get_float("shadowX", 0);
+    ob.shadowY = o.get_float("shadowY", 0);
+    ob.shadowBlur = std::max(o.get_float("shadowBlur", 0), 0.0f);
+
+    ob.asset = saturate_u32(o.get_int("asset", 0));
+    ob.keepAspect = read_flag(o, "keepAspect", true);
+
+    ob.skewX = std::clamp(o.get_float("skewX", 0), -75.0f, 75.0f);
+    ob.skewY = std::clamp(o.get_float("skewY", 0), -75.0f, 75.0f);
+    ob.feather = std::max(o.get_float("feather", 0), 0.0f);
+    ob.reflect = std::clamp(o.get_float("reflect", 0), 0.0f, 1.0f);
+    ob.reflectSize = std::clamp(o.get_float("reflectSize", 0.5f), 0.05f, 1.0f);
+    ob.reflectGap = o.get_float("reflectGap", 0);
+
+    ob.in = read_preset(o, "in");
+    ob.out = read_preset(o, "out");
+    read_keys(o, ob);
+    return ob;
+}
+
+// [SECTION] Reading the container
+
+// The PNG's own size from its header, when the bytes start like a PNG file.
+bool png_header_size(const uint8_t* p, uint64_t n, uint32_t& w, uint32_t& h) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (n < 24 || std::memcmp(p, kSignature, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0)
+        return false;
+    w = uint32_t(p[16]) << 24 | uint32_t(p[17]) << 16 | uint32_t(p[18]) << 8 | p[19];
+    h = uint32_t(p[20]) << 24 | uint32_t(p[21]) << 16 | uint32_t(p[22]) << 8 | p[23];
+    return true;
+}
+
+ImageAsset read_asset_entry(ByteReader& in) {
+    ImageAsset a;
+    a.id = in.u32();
+    const uint8_t* encoding = in.take(4);
+    a.width = in.u32();
+    a.height = in.u32();
+    const uint64_t length = in.u64();
+    const uint8_t* data = in.take(length); // checked against the file before any use
+
+    std::vector<uint8_t> pixels;
+    if (std::memcmp(encoding, "PNG ", 4) == 0) {
+        const std::string fail = "could not decode image asset " + std::to_string(a.id);
+        // A PNG whose header already names another size cannot match: it is not decoded at
+        // all, so a damaged entry never makes the decoder allocate for a huge picture.
+        uint32_t pw = 0, ph = 0;
+        if (png_header_size(data, length, pw, ph) && (pw != a.width || ph != a.height))
+            throw TitleReadError{fail};
+        uint32_t w = 0, h = 0;
+        if (!decode_image(data, length, w, h, pixels) || w != a.width || h != a.height)
+            throw TitleReadError{fail};
+    } else {
+        // Raw RGBA; width x height x 4 can exceed 64 bits, so it is compared in 128.
+        const unsigned __int128 need = (unsigned __int128)a.width * a.height * 4u;
+        if (need != length) damaged();
+        pixels.assign(data, data + length);
+    }
+    a.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(pixels));
+    return a;
+}
+
+void read_container(const uint8_t* data, size_t size, TitleContent& out) {
+    if (size < 16 || std::memcmp(data, "HVNT", 4) != 0) damaged();
+    ByteReader in(data, size);
+    in.take(4);
+    const uint32_t version = in.u32();
+    if (version >= 2)
+        throw TitleReadError{"file was made by a newer Halvorn Designer (format v" +
+                             std::to_string(version) + ")"};
+    const uint32_t json_length = in.u32();
+    const uint8_t* json_bytes = in.take(json_length);
+
+    const std::string text =
+        sanitize_utf8(std::string_view(reinterpret_cast<const char*>(json_bytes), json_length));
+    JsonValue root;
+    std::string json_error;
+    if (!parse_json(text, root, json_error)) throw TitleReadError{json_error};
+
+    TitleContent content;
+    content.name = root.get_string("name", "Untitled");
+    content.width = saturate_u32(std::max<int64_t>(root.get_int("width", 1920), 1));
+    content.height = saturate_u32(std::max<int64_t>(root.get_int("height", 1080), 1));
+    for (const JsonValue& o : root.get_array("objects")) content.objects.push_back(read_object(o));
+
+    const uint32_t count = in.u32();
+    for (uint32_t i = 0; i < count; ++i) content.assets.push_back(read_asset_entry(in));
+
+    // Names come from the first description with the same id.
+    const JsonValue::Array& descriptions = root.get_array("assets");
+    for (ImageAsset& a : content.assets) {
+        for (const JsonValue& d : descriptions) {
+            if (saturate_u32(d.get_int("id", 0)) == a.id) {
+                a.name = d.get_string("name", "");
+                break;
+            }
+        }
+    }
+
+    // Ids read from the file are never handed out again.
+    int64_t next = root.get_int("nextId", 1);
+    for (const TitleObject& o : content.objects) next = std::max<int64_t>(next, int64_t(o.id) + 1);
+    for (const ImageAsset& a : content.assets) next = std::max<int64_t>(next, int64_t(a.id) + 1);
+    content.nextId = saturate_u32(std::max<int64_t>(next, 1));
+
+    out = std::move(content);
+}
+
+} // namespace
+
+bool read_title_content(const uint8_t* data, size_t size, TitleContent& out, std::string& error) {
+    out = TitleContent();
+    if (!data) size = 0;
+    try {
+        read_container(data, size, out);
+        return true;
+    } catch (const TitleReadError& e) {
+        error = e.text;
+        out = TitleContent();
+        return false;
+    }
+}
+
+TitleDocument* read_title_bytes(const uint8_t* data, size_t size, std::string& error) {
+    TitleContent content;
+    if (!read_title_content(data, size, content, error)) return nullptr;
+    return make_document(std::move(content));
+}
+
+// [SECTION] Writing the description
+
+namespace {
+
+JsonValue preset_json(const AnimPreset& p) {
+    JsonValue v = JsonValue::object();
+    v.put_string("effect", name_of(kEffectNames, p.effect));
+    v.put_string("from", name_of(kFromNames, p.from));
+    v.put_string("ease", name_of(kEaseNames, p.ease));
+    v.put_float("delay", p.delay);
+    v.put_float("duration", p.duration);
+    return v;
+}
+
+void put_gradient(JsonValue& o, const char* key, const Gradient& g) {
+    if (!g.enabled) return;
+    JsonValue v = JsonValue::object();
+    v.put_string("to", format_colour(g.to));
+    v.put_float("angle", g.angle);
+    o.put(key, std::move(v));
+}
+
+void put_keys(JsonValue& o, const TitleObject& ob) {
+    JsonValue keys = JsonValue::object();
+    for (int t = 0; t < TC_KEY_PROPERTY_COUNT; ++t) {
+        const std::vector<Keyframe>& track = ob.keys[size_t(t)];
+        if (track.empty()) continue;
+        JsonValue::Array items;
+        items.reserve(track.size());
+        for (const Keyframe& k : track) {
+            JsonValue::Array key{JsonValue::number4(k.time), JsonValue::number4(k.x)};
+            if (t == TC_KEY_POSITION) key.push_back(JsonValue::number4(k.y));
+            key.push_back(JsonValue::string(name_of(kInterpNames, k.interp)));
+            items.push_back(JsonValue::array(std::move(key)));
+        }
+        keys.put_array(kTrackNames[t], std::move(items));
+    }
+    if (keys.is_object() && !keys.members().empty()) o.put("keys", std::move(keys));
+}
+
+void put_text_fields(JsonValue& o, const TitleObject& ob) {
+    o.put_string("text", ob.text);
+    o.put_string("font", ob.font);
+    o.put_float("fontSize", ob.fontSize);
+    o.put_string("color", format_colour(ob.color));
+    put_gradient(o, "colorGradient", ob.colorGradient);
+    o.put_int("alignH", ob.alignH);
+    o.put_int("alignV", ob.alignV);
+    o.put_bool("autofit", ob.autofit);
+    o.put_bool("wrap", ob.wrap);
+    o.put_string("outlineColor", format_colour(ob.outlineColor));
+    o.put_float("outlineWidth", ob.outlineWidth);
+    o.put_string("shadowColor", format_colour(ob.shadowColor));
+    o.put_float("shadowX", ob.shadowX);
+    o.put_float("shadowY", ob.shadowY);
+    o.put_float("lineSpacing", ob.lineSpacing);
+}
+
+// Fields written only when they differ from the value they read back as.
+void put_optional_fields(JsonValue& o, const TitleObject& ob) {
+    if (ob.scale != 1) o.put_float("scale", ob.scale);
+    if (ob.skewX != 0) o.put_float("skewX", ob.skewX);
+    if (ob.skewY != 0) o.put_float("skewY", ob.skewY);
+    if (ob.shadowBlur != 0) o.put_float("shadowBlur", ob.shadowBlur);
+    if (ob.feather != 0) o.put_float("feather", ob.feather);
+    if (ob.reflect != 0) o.put_float("reflect", ob.reflect);
+    if (ob.reflectSize != 0.5f) o.put_float("reflectSize", ob.reflectSize);
+    if (ob.reflectGap != 0) o.put_float("reflectGap", ob.reflectGap);
+    put_keys(o, ob);
+}
+
+JsonValue object_json(const TitleObject& ob) {
+    const int32_t kind = (ob.kind >= 0 && ob.kind <= 3) ? ob.kind : TC_KIND_TEXT;
+    JsonValue o = JsonValue::object();
+    o.put_int("id", ob.id);
+    o.put_string("type", kKindNames[kind]);
+    o.put_string("name", ob.name);
+    o.put_float("x", ob.x);
+    o.put_float("y", ob.y);
+    o.put_float("w", ob.w);
+    o.put_float("h", ob.h);
+    o.put_float("rotation", ob.rotation);
+    o.put_float("opacity", ob.opacity);
+    o.put_bool("visible", ob.visible);
+    o.put_bool("locked", ob.locked);
+    o.put("in", preset_json(ob.in));
+    o.put("out", preset_json(ob.out));
+    put_optional_fields(o, ob);
+
+    if (kind == TC_KIND_TEXT) {
+        put_text_fields(o, ob);
+    } else if (ob.shadowBlur > 0 || ob.shadowX != 0 || ob.shadowY != 0) {
+        o.put_string("shadowColor", format_colour(ob.shadowColor));
+        o.put_float("shadowX", ob.shadowX);
+        o.put_float("shadowY", ob.shadowY);
+    }
+    if (kind != TC_KIND_IMAGE) {
+        o.put_string("fill", format_colour(ob.fill));
+        put_gradient(o, "fillGradient", ob.fillGradient);
+        o.put_float("cornerRadius", ob.cornerRadius);
+    }
+    if (kind == TC_KIND_RECT || kind == TC_KIND_ELLIPSE) {
+        o.put_string("stroke", format_colour(ob.stroke));
+        o.put_float("strokeWidth", ob.strokeWidth);
+    }
+    if (kind == TC_KIND_IMAGE) {
+        o.put_int("asset", ob.asset);
+        o.put_bool("keepAspect", ob.keepAspect);
+    }
+    return o;
+}
+
+// The content as saved: every asset that no image object refers to is left out.
+TitleContent kept_content(const TitleContent& content) {
+    TitleContent copy = content;
+    std::erase_if(copy.assets, [&](const ImageAsset& a) {
+        return std::none_of(copy.objects.begin(), copy.objects.end(), [&](const TitleObject& o) {
+            return o.kind == TC_KIND_IMAGE && o.asset == a.id;
+        });
+    });
+    return copy;
+}
+
+} // namespace
+
+JsonValue title_json(const TitleContent& content) {
+    JsonValue root = JsonValue::object();
+    root.put_string("format", "Halvorn Title");
+    root.put_int("version", kTitleFileVersion);
+    root.put_string("name", content.name);
+    root.put_int("width", content.width);
+    root.put_int("height", content.height);
+    root.put_int("nextId", content.nextId);
+    JsonValue::Array objects;
+    objects.reserve(content.objects.size());
+    for (const TitleObject& ob : content.objects) objects.push_back(object_json(ob));
+    root.put_array("objects", std::move(objects));
+    JsonValue::Array assets;
+    for (const ImageAsset& a : content.assets) {
+        JsonValue d = JsonValue::object();
+        d.put_int("id", a.id);
+        d.put_string("name", a.name);
+        d.put_int("width", a.width);
+        d.put_int("height", a.height);
+        assets.push_back(std::move(d));
+    }
+    root.put_array("assets", std::move(assets));
+    return root;
+}
+
+// [SECTION] Writing the container
+
+namespace {
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void put_u64(std::vector<uint8_t>& out, uint64_t v) {
+    put_u32(out, uint32_t(v));
+    put_u32(out, uint32_t(v >> 32));
+}
+void put_bytes(std::vector<uint8_t>& out, const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+}
+
+void put_asset_entry(std::vector<uint8_t>& out, const ImageAsset& a) {
+    const uint64_t expected = uint64_t(a.width) * a.height * 4u;
+    const std::vector<uint8_t>* pixels = a.pixels.get();
+    if ((expected > 0 && !pixels) || (pixels && pixels->size() != expected))
+        throw InternalFault("asset " + std::to_string(a.id) + " does not hold its pixels");
+
+    std::vector<uint8_t> png;
+    const bool fits_encoder = a.width > 0 && a.height > 0 && a.width <= INT32_MAX &&
+                              a.height <= INT32_MAX;
+    const bool as_png = fits_encoder && encode_png(pixels->data(), int32_t(a.width),
+                                                   int32_t(a.height), png);
+    put_u32(out, a.id);
+    put_bytes(out, as_png ? "PNG " : "RAW ", 4);
+    put_u32(out, a.width);
+    put_u32(out, a.height);
+    if (as_png) {
+        put_u64(out, png.size());
+        put_bytes(out, png.data(), png.size());
+    } else {
+        put_u64(out, expected);
+        if (expected > 0) put_bytes(out, pixels->data(), size_t(expected));
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> write_title_bytes(const TitleContent& content) {
+    const TitleContent kept = kept_content(content);
+    const std::string json = write_json(title_json(kept));
+    if (json.size() > UINT32_MAX) throw InternalFault("title description is larger than 4 GiB");
+
+    std::vector<uint8_t> out;
+    out.reserve(json.size() + 1024);
+    put_bytes(out, "HVNT", 4);
+    put_u32(out, kTitleFileVersion);
+    put_u32(out, uint32_t(json.size()));
+    put_bytes(out, json.data(), json.size());
+    put_u32(out, uint32_t(kept.assets.size()));
+    for (const ImageAsset& a : kept.assets) put_asset_entry(out, a);
+    return out;
+}
+
+// [SECTION] Files
+
+namespace {
+
+std::string system_text(int err) { return std::generic_category().message(err); }
+
+// Reads a whole file; false with the errno value in err.
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, int& err) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return false;
+    }
+    // The size is only a hint: the file is read until its real end (one byte of room beyond
+    // it, so a file of the expected size ends without growing the buffer).
+    size_t have = 0;
+    bytes.assign(S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) + 1 : 65536, 0);
+    for (;;) {
+        if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        have += size_t(n);
+    }
+    ::close(fd);
+    bytes.resize(have);
+    return true;
+}
+
+bool write_all(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, std::min<size_t>(n, size_t(1) << 30));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+} // namespace
+
+bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes,
+                          std::string& error) {
+    auto fail = [&](int err) {
+        error = "cannot write '" + path + "': " + system_text(err);
+        return false;
+    };
+    // An empty path would otherwise write ".tmp" into the working folder.
+    if (path.empty()) return fail(ENOENT);
+
+    const std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(errno);
+    // Flushed to the disk before the rename, so a crash never leaves a renamed but empty file.
+    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return fail(err);
+    }
+    return true;
+}
+
+} // namespace tc
+
+// [SECTION] Flat interface: tc_open_title, tc_save_title, tc_save_copy
+
+namespace {
+
+int32_t save_document(const TitleDocument& doc, const char* path) {
+    const std::string target = tc::text_arg(path);
+    const std::vector<uint8_t> bytes = tc::write_title_bytes(tc::content_of(doc));
+    std::string error;
+    if (!tc::write_file_replacing(target, bytes, error)) {
+        tc::set_error(error);
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+extern "C" TitleDocument* tc_open_title(const char* path) {
+    return tc::run_guarded<TitleDocument*>("opening the title", nullptr, [&]() -> TitleDocument* {
+        const std::string p = tc::text_arg(path);
+        std::vector<uint8_t> bytes;
+        int err = 0;
+        if (!tc::read_whole_file(p, bytes, err)) {
+            tc::set_error("cannot read '" + p + "': " + tc::system_text(err));
+            return nullptr;
+        }
+        std::string error;
+        TitleDocument* doc = tc::read_title_bytes(bytes.data(), bytes.size(), error);
+        if (!doc) tc::set_error(error);
+        return doc;
+    });
+}
+
+extern "C" int32_t tc_save_title(TitleDocument* doc, const char* path) {
+    if (!doc) return -1;
+    return tc::run_guarded<int32_t>("saving the title", -1, [&]() -> int32_t {
+        if (save_document(*doc, path) != 0) return -1;
+        tc::clear_dirty(*doc);
+        return 0;
+    });
+}
+
+extern "C" int32_t tc_save_copy(const TitleDocument* doc, const char* path) {
+    if (!doc) return -1;
+    return tc::run_guarded<int32_t>("saving a copy", -1,
+                                    [&]() -> int32_t { return save_document(*doc, path); });
+}

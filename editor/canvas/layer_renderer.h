@@ -1,0 +1,65 @@
+// layer_renderer.h — draws a title's layers as triangles into a Dear ImGui draw list, with every
+// design property and the layer's animation sample. Shared by the canvas (screen pixels at the
+// canvas zoom) and Export PNG (title pixels at zoom 1 into a private draw list).
+//
+// Every effect (shadow, blur, reflection, soft edges, gradients, skew, rotation, animation) is
+// made by emitting the layer's geometry again and editing the fresh vertices in place: the
+// draw list's vertex buffer is used as an array from a remembered index onward.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "imgui.h"
+#include "title_core.h"
+
+struct FontCache;
+struct TextureCache;
+
+// Where the title lands: title point (x, y) is drawn at (origin_x + x * zoom, origin_y + y * zoom).
+struct RenderView {
+    float origin_x = 0.0f;
+    float origin_y = 0.0f;
+    float zoom = 1.0f;      // screen pixels per title pixel
+    bool on_canvas = false; // canvas: text sizes rounded to whole pixels, test text shown
+};
+
+// The renderer's references for one pass. fonts is required; textures may be null (pictures
+// then show the placeholder); test_texts, when set, replaces the text of the layers it names
+// (the canvas sets it only while test text is on for the open title).
+struct LayerRenderer {
+    FontCache* fonts = nullptr;
+    TextureCache* textures = nullptr;
+    const std::map<int32_t, std::string>* test_texts = nullptr;
+};
+
+// Draws every layer from the bottom up, each sampled with tc_evaluate_animation at phase/time.
+void draw_layers(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, const RenderView& view,
+                 int32_t phase, float time);
+
+// Draws one layer. sample null: nothing animated (opacity = the record's).
+void draw_layer(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, const ObjectRecord& rec,
+                const RenderView& view, const AnimSample* sample);
+
+// Recolours the vertices from first_vertex on along the gradient over the box (x0, y0)-(x1, y1),
+// keeping the shapes' anti-aliasing fringe.
+void apply_gradient(ImDrawList* dl, int first_vertex, ImVec2 p0, ImVec2 p1, const Rgba& start,
+                    const Gradient& gradient, float opacity);
+
+// The record's box corners (top-left, top-right, bottom-right, bottom-left) turned by its
+// rotation about the box centre, in title pixels. No skew, no animation.
+std::array<ImVec2, 4> layer_corners(const ObjectRecord& rec);
+// Axis-aligned bounds of layer_corners: min x, min y, max x, max y.
+std::array<float, 4> layer_bounds(const ObjectRecord& rec);
+
+// A fresh draw list on the toolkit's shared draw data with every layer in its held state (phase
+// Held, time 0) at zoom 1, clipped to width x height, the font atlas bound. Must be called
+// inside a toolkit frame. The caller owns the list (destroying it with the pointer).
+std::shared_ptr<ImDrawList> render_for_export(LayerRenderer& r, const TitleDocument* doc, int32_t width,
+                                              int32_t height);
+
+// The number of segments for an ellipse of these screen radii (24..256).
+int ellipse_segments(float radius_x, float radius_y);

@@ -1,0 +1,51 @@
+#include "files/app_paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string env_text(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// The per-user configuration folder, or empty when the environment names none.
+std::string user_config_folder() {
+    const std::string xdg = env_text("XDG_CONFIG_HOME");
+    if (!xdg.empty() && xdg[0] == '/') return xdg; // relative values are invalid by the XDG rules
+    const std::string home = env_text("HOME");
+    if (!home.empty()) return (fs::path(home) / ".config").string();
+    return std::string();
+}
+
+} // namespace
+
+std::string settings_folder() {
+    fs::path folder;
+    const std::string over = env_text("HALVORN_DESIGNER_DIR");
+    if (!over.empty()) {
+        folder = over;
+    } else if (const std::string config = user_config_folder(); !config.empty()) {
+        folder = fs::path(config) / "Halvorn Designer";
+    } else {
+        std::error_code ec;
+        folder = fs::current_path(ec);
+        if (ec) folder = ".";
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder.string();
+}
+
+std::string layout_file_path() { return (fs::path(settings_folder()) / "layout.ini").string(); }
+
+std::string assets_folder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return "assets";
+    return (exe.parent_path() / "assets").string();
+}

@@ -1,0 +1,56 @@
+// file_commands.h — the editor's side of title files: opening by kind, saving under a path,
+// the unsaved-changes guard, quitting, and the error dialog's message.
+//
+// Every operation runs on the interface thread, reports what the user must know through the
+// status line (and, unless the run is unattended, the error dialog) and never fails its caller.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct EditorState;
+
+// Stores message and details for the error dialog and, unless unattended, requests it.
+void show_error(EditorState& s, const std::string& message, const std::string& details);
+
+// Runs action at once when the title has no unsaved changes; otherwise keeps it as the one
+// pending action (replacing an earlier one) and requests the Unsaved changes dialog.
+void guard_unsaved(EditorState& s, std::function<void()> action);
+
+// Settles the Unsaved changes dialog: choice 0 Save, 1 Don't save, 2 Cancel. Save saves to the
+// title's path and runs the pending action only if that succeeded (a title without a path has
+// nothing to save to yet, so nothing runs). The pending action is discarded in every case.
+void settle_unsaved(EditorState& s, int choice);
+
+// tc_open_title; on success the title replaces the open one ("Opened <file>"), on failure the
+// open title stays and "Could not open the title" is reported with the core's error.
+void open_title(EditorState& s, const std::string& path);
+
+// Opens a path by its extension (compared in lower case): ".hvnt" goes through guard_unsaved
+// to open_title; ".psd"/".psb" start the Photoshop import; anything else is imported as a
+// picture into the open title.
+void open_path(EditorState& s, const std::string& path);
+
+// The Import Image steps: one checkpoint, tc_import_image, the new layer selected and
+// "Imported <file>"; on failure the checkpoint is taken back and "Could not import the picture"
+// is reported.
+void import_image_file(EditorState& s, const std::string& path);
+
+// Saves under path (".hvnt" appended unless its extension already is .hvnt in any case). The
+// title is renamed after the file first. On success the path becomes the title's path and the
+// status says "Saved <file>"; on failure "Could not save the title" is reported and the path
+// and document stay as they were. Returns whether the title was written.
+bool save_to_path(EditorState& s, const std::string& path);
+
+// Files dropped on the window, in the order given, each through open_path. A title or a
+// Photoshop file ends the list (the rest is ignored); pictures are all imported.
+void drop_files(EditorState& s, const std::vector<std::string>& paths);
+
+// guard_unsaved with the action that sets the quit flag.
+void request_quit(EditorState& s);
+
+// The last component of a path ("/a/b/Lower third.hvnt" -> "Lower third.hvnt").
+std::string file_name_of(const std::string& path);
+// The extension of a path's file name in ASCII lower case, dot included; "" without one.
+std::string lower_extension(const std::string& path);

@@ -1,0 +1,69 @@
+// gl_functions.h — the OpenGL entry points the editor calls itself (picture textures, the
+// off-screen framebuffer of Export PNG), loaded by name once at start-up. The toolkit's OpenGL
+// back end keeps its own private loader; these are ours.
+#pragma once
+
+#include <string>
+
+// Core-profile types and the few constants we use, spelled out so no GL header is needed.
+using GLenum = unsigned int;
+using GLint = int;
+using GLuint = unsigned int;
+using GLsizei = int;
+using GLboolean = unsigned char;
+using GLbitfield = unsigned int;
+using GLfloat = float;
+
+constexpr GLenum HV_GL_TEXTURE_2D = 0x0DE1;
+constexpr GLenum HV_GL_TEXTURE_BINDING_2D = 0x8069;
+constexpr GLenum HV_GL_TEXTURE_MAG_FILTER = 0x2800;
+constexpr GLenum HV_GL_TEXTURE_MIN_FILTER = 0x2801;
+constexpr GLenum HV_GL_TEXTURE_WRAP_S = 0x2802;
+constexpr GLenum HV_GL_TEXTURE_WRAP_T = 0x2803;
+constexpr GLint HV_GL_LINEAR = 0x2601;
+constexpr GLint HV_GL_LINEAR_MIPMAP_LINEAR = 0x2703;
+constexpr GLint HV_GL_CLAMP_TO_EDGE = 0x812F;
+constexpr GLenum HV_GL_RGBA = 0x1908;
+constexpr GLint HV_GL_RGBA8 = 0x8058;
+constexpr GLenum HV_GL_UNSIGNED_BYTE = 0x1401;
+constexpr GLenum HV_GL_UNPACK_ALIGNMENT = 0x0CF5;
+constexpr GLenum HV_GL_PACK_ALIGNMENT = 0x0D05;
+constexpr GLenum HV_GL_FRAMEBUFFER = 0x8D40;
+constexpr GLenum HV_GL_FRAMEBUFFER_BINDING = 0x8CA6;
+constexpr GLenum HV_GL_COLOR_ATTACHMENT0 = 0x8CE0;
+constexpr GLenum HV_GL_FRAMEBUFFER_COMPLETE = 0x8CD5;
+constexpr GLenum HV_GL_VIEWPORT = 0x0BA2;
+constexpr GLbitfield HV_GL_COLOR_BUFFER_BIT = 0x00004000;
+
+struct GlFunctions {
+    void (*GenTextures)(GLsizei, GLuint*) = nullptr;
+    void (*DeleteTextures)(GLsizei, const GLuint*) = nullptr;
+    void (*BindTexture)(GLenum, GLuint) = nullptr;
+    void (*TexParameteri)(GLenum, GLenum, GLint) = nullptr;
+    void (*TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) = nullptr;
+    void (*PixelStorei)(GLenum, GLint) = nullptr;
+    void (*GenerateMipmap)(GLenum) = nullptr;
+    void (*GetIntegerv)(GLenum, GLint*) = nullptr;
+    void (*GenFramebuffers)(GLsizei, GLuint*) = nullptr;
+    void (*DeleteFramebuffers)(GLsizei, const GLuint*) = nullptr;
+    void (*BindFramebuffer)(GLenum, GLuint) = nullptr;
+    void (*FramebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint) = nullptr;
+    GLenum (*CheckFramebufferStatus)(GLenum) = nullptr;
+    void (*Viewport)(GLint, GLint, GLsizei, GLsizei) = nullptr;
+    void (*ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
+    void (*Clear)(GLbitfield) = nullptr;
+    void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
+    void (*Finish)() = nullptr;
+    bool loaded = false; // every entry point above was found
+};
+
+// Loader of one entry point by name, such as glfwGetProcAddress.
+using GlProcLoader = void (*(*)(const char*))();
+
+// Loads the table with the current context's loader. False when any entry point is missing;
+// missing then lists their names, separated by ", ". Call once after the context is current.
+bool load_gl_functions(GlProcLoader loader, std::string& missing);
+
+// The process-wide table (one GL context serves the whole editor). Entries are null until
+// load_gl_functions succeeded; check loaded before calling them.
+const GlFunctions& gl_functions();

@@ -1,0 +1,167 @@
+// modal_dialogs.cpp — the editor's general modal dialogs: Unsaved changes, the error dialog,
+// About and Keyboard Shortcuts. Requests raised during the frame open their dialog here, after
+// the panels; a dialog stays open until one of its buttons closes it.
+#include "shell/frame.h"
+
+#include "files/file_commands.h"
+#include "panels/widgets.h"
+#include "shell/editor_state.h"
+
+#include <imgui.h>
+
+#include <string>
+
+namespace {
+
+constexpr const char* kUnsavedTitle = "Unsaved changes";
+constexpr const char* kErrorTitle = "Halvorn Title Designer##error";
+constexpr const char* kAboutTitle = "About Halvorn Title Designer";
+constexpr const char* kKeysTitle = "Keyboard Shortcuts";
+
+// Opens each requested dialog once and clears its request.
+void open_requested(DialogState& d) {
+    struct Request {
+        bool& flag;
+        const char* title;
+    };
+    const Request requests[] = {{d.unsaved, kUnsavedTitle}, {d.error, kErrorTitle}, {d.about, kAboutTitle},
+                                {d.shortcuts, kKeysTitle}};
+    for (const Request& r : requests) {
+        if (!r.flag) continue;
+        ImGui::OpenPopup(r.title);
+        r.flag = false;
+    }
+}
+
+// The heading line: the bold face at 19.36 pixels when it is loaded.
+void heading(const char* text) {
+    ImFont* bold = ui_fonts().bold;
+    if (bold) ImGui::PushFont(bold, 19.36f);
+    ImGui::TextUnformatted(text);
+    if (bold) ImGui::PopFont();
+}
+
+void wrapped(const char* text, float width) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+    ImGui::TextUnformatted(text);
+    ImGui::PopTextWrapPos();
+}
+
+void unsaved_dialog(EditorState& s) {
+    bool closed = false;
+    if (!modal_window(kUnsavedTitle, &closed, ImVec2(0, 0), 440.0f)) {
+        if (closed) settle_unsaved(s, 2); // closed from its caption: as Cancel
+        return;
+    }
+    const std::string name = s.path.empty() ? std::string("Untitled") : file_name_of(s.path);
+    heading(("Save changes to \"" + name + "\"?").c_str());
+    wrapped("Your changes are lost if you don't save them.", 400.0f);
+    // Saving an untitled title needs Save As, which comes with the file dialogs.
+    const DialogButton buttons[] = {{"Save", true, s.path.empty(), -1}, {"Don't save"}, {"Cancel"}};
+    int choice = dialog_footer(buttons, 3, 0, 2);
+    if (closed) choice = 2;
+    if (choice >= 0) {
+        ImGui::CloseCurrentPopup();
+        settle_unsaved(s, choice);
+    }
+    ImGui::EndPopup();
+}
+
+void error_dialog(EditorState& s) {
+    bool closed = false;
+    if (!modal_window(kErrorTitle, &closed, ImVec2(0, 0), 420.0f)) return;
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImVec2 c(at.x + 11.0f, at.y + 13.0f);
+    list->AddCircleFilled(c, 11.0f, out_colour());
+    list->AddRectFilled(ImVec2(c.x - 1.25f, c.y - 6.5f), ImVec2(c.x + 1.25f, c.y + 2.0f), IM_COL32_WHITE);
+    list->AddCircleFilled(ImVec2(c.x, c.y + 5.5f), 1.5f, IM_COL32_WHITE);
+    ImGui::Dummy(ImVec2(22.0f, 26.0f));
+    ImGui::SameLine(0.0f, 14.0f);
+    ImGui::BeginGroup();
+    heading(s.dialogs.error_message.c_str());
+    wrapped(s.dialogs.error_details.empty() ? "No details." : s.dialogs.error_details.c_str(), 420.0f);
+    ImGui::EndGroup();
+    const DialogButton ok[] = {{"OK", true}};
+    if (dialog_footer(ok, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+void two_column_row(const char* left, const char* right, ImFont* left_face = nullptr) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    if (left_face) ImGui::PushFont(left_face, 0.0f);
+    ImGui::TextUnformatted(left);
+    if (left_face) ImGui::PopFont();
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(right);
+}
+
+// The toolkit's own version number (without its " WIP" suffix), so the credit never names a
+// release other than the one built in.
+std::string interface_credit() {
+    std::string version = IMGUI_VERSION;
+    version = version.substr(0, version.find(' '));
+    return "Dear ImGui " + version + ", GLFW, stb";
+}
+
+void about_dialog() {
+    bool closed = false;
+    if (!modal_window(kAboutTitle, &closed, ImVec2(0, 0), 420.0f)) return;
+    heading("Halvorn Title Designer");
+    ImGui::TextUnformatted("Title and graphics designer for Halvorn");
+    ImGui::Dummy(ImVec2(0, 6));
+    if (ImGui::BeginTable("about", 2)) {
+        two_column_row("Version", "0.1.0");
+        two_column_row("Core", tc_version());
+        two_column_row("Interface", interface_credit().c_str());
+        two_column_row("Publisher", "Tavrel Technologies");
+        ImGui::EndTable();
+    }
+    ImGui::Dummy(ImVec2(0, 6));
+    wrapped("Third-party licences are in the licenses folder next to the program.", 420.0f);
+    const DialogButton close[] = {{"Close", true}};
+    if (dialog_footer(close, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+void shortcuts_dialog() {
+    bool closed = false;
+    if (!modal_window(kKeysTitle, &closed, ImVec2(0, 0), 520.0f)) return;
+    constexpr const char* kRows[][2] = {
+        {"T / R / O", "Add text / box / circle"},
+        {"Ctrl+I", "Import Photoshop file"},
+        {"Ctrl+S, Ctrl+Shift+S", "Save, Save as"},
+        {"Ctrl+E", "Export PNG"},
+        {"Ctrl+Z / Ctrl+Y", "Undo / Redo"},
+        {"Ctrl+C / V / X / D", "Copy / Paste / Cut / Duplicate"},
+        {"Del", "Delete selection"},
+        {"Arrows (+Shift)", "Nudge 1 px (10 px)"},
+        {"Ctrl+] / Ctrl+[", "Forward / backward (+Shift: front / back)"},
+        {"Mouse wheel", "Zoom at cursor"},
+        {"Middle drag, Space+drag", "Pan"},
+        {"Ctrl+0 / Ctrl+1", "Fit / 100%"},
+        {"Shift while dragging", "Constrain axis / aspect, snap rotation 15\xC2\xB0"},
+        {"Alt while dragging", "Bypass snapping / resize from centre"},
+        {"Double-click text", "Edit text"},
+        {"P / Shift+P", "Play In / Play Out"},
+        {"Space", "Play / pause from the playhead"},
+    };
+    if (ImGui::BeginTable("keys", 2)) {
+        for (const auto& row : kRows) two_column_row(row[0], row[1], ui_fonts().mono);
+        ImGui::EndTable();
+    }
+    const DialogButton close[] = {{"Close", true}};
+    if (dialog_footer(close, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+} // namespace
+
+void draw_modal_dialogs(EditorState& s) {
+    open_requested(s.dialogs);
+    unsaved_dialog(s);
+    error_dialog(s);
+    about_dialog();
+    shortcuts_dialog();
+}

@@ -1,0 +1,31 @@
+// png_export.h — Export PNG: the title drawn by the layer renderer in its held state into a
+// private draw list, rasterised off screen, read back as straight RGBA and written as PNG.
+//
+// The work spans one frame: request_png_export prepares the draw list (inside the frame, between
+// NewFrame and Render, so new glyphs reach the atlas before it is uploaded); finish_png_export
+// rasterises and writes it after the frame's own draw data has been rendered and before the
+// buffers are swapped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct EditorState;
+
+// Keeps path (".png" appended unless its extension already is .png in any case) as the
+// export path and prepares the export draw list. Must run inside a toolkit frame.
+void request_png_export(EditorState& state, const std::string& path);
+
+// Rasterises a pending export and writes it; sets the status and, on failure, the error dialog.
+// Does nothing when none is pending. Call once per frame after ImGui_ImplOpenGL3_RenderDrawData
+// of the frame, with the main window's GL context current.
+void finish_png_export(EditorState& state);
+
+// Takes the pending export draw list, renders it into an off-screen framebuffer and reads it
+// back as straight-alpha RGBA, top row first. False (pixels emptied) when nothing is pending or
+// the framebuffer could not be completed. The pending list is consumed either way.
+bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& width, int& height);
+
+// ".png" appended unless the extension, in lower case, is already ".png".
+std::string png_export_path(const std::string& path);

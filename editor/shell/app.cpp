@@ -1,0 +1,281 @@
+// app.cpp — one run of the editor: start-up in a fixed order (GLFW, a hidden window with an
+// OpenGL 3.3 core context, the toolkit with docking, fonts, theme, back ends, the editor state
+// and the command line's options), the frame loop, the unattended screenshot and export runs,
+// and the orderly shutdown.
+#include "shell/app.h"
+
+#include "files/app_paths.h"
+#include "files/file_commands.h"
+#include "files/gl_functions.h"
+#include "files/png_export.h"
+#include "shell/apply_options.h"
+#include "shell/editor_state.h"
+#include "shell/frame.h"
+#include "shell/offscreen.h"
+#include "shell/run_options.h"
+#include "shell/theme.h"
+#include "shell/ui_fonts.h"
+#include "shell/window_title.h"
+
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// Screenshot runs draw this many frames before the picture is taken, so that fonts, the dock
+// layout and every panel have settled.
+constexpr int kShotPasses = 40;
+// Export runs draw a few frames first so that faces requested by the canvas are in the atlas.
+constexpr int kExportPass = 3;
+
+// The editor of this run, for GLFW's file-drop callback (which carries no user pointer of ours).
+EditorState* g_editor = nullptr;
+
+void on_glfw_error(int code, const char* description) {
+    std::fprintf(stderr, "GLFW error %d: %s\n", code, description ? description : "");
+}
+
+// GLFW's file-drop callback.
+void on_drop(GLFWwindow*, int count, const char** paths) {
+    if (!g_editor || count <= 0) return;
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i) list.emplace_back(paths[i] ? paths[i] : "");
+    drop_files(*g_editor, list);
+}
+
+// What lives for the whole run next to the EditorState.
+struct Session {
+    explicit Session(const RunOptions& o) : options(o) {}
+    const RunOptions& options;
+    GLFWwindow* window = nullptr;
+    std::string layout_path; // io.IniFilename points into this
+    bool viewports = false;
+    OffscreenTarget target;  // hidden runs draw here
+    std::string caption;     // last caption handed to the window
+    int exit_status = 0;
+    bool shown = false;
+};
+
+GLFWwindow* create_window() {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    return glfwCreateWindow(1600, 900, "Halvorn Title Designer", nullptr, nullptr);
+}
+
+// The layout file of interactive runs; an old "halvorn_designer.ini" in the working folder is
+// carried over once.
+std::string prepare_layout_file() {
+    namespace fs = std::filesystem;
+    const std::string path = layout_file_path();
+    std::error_code ec;
+    if (!fs::exists(path, ec) && fs::exists("halvorn_designer.ini", ec))
+        fs::copy_file("halvorn_designer.ini", path, ec);
+    return path;
+}
+
+void set_up_toolkit(Session& s) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_DockingEnable;
+    const bool own_windows = !s.options.hidden_run() || s.options.real_dialogs;
+    if (own_windows && s.options.export_png.empty()) io.ConfigFlags |= ImGuiConfigFlags_ViewportsEnable;
+    if (s.options.hidden_run()) {
+        io.IniFilename = nullptr; // the default dock layout, always
+    } else {
+        s.layout_path = prepare_layout_file();
+        io.IniFilename = s.layout_path.c_str();
+    }
+    io.ConfigWindowsMoveFromTitleBarOnly = true;
+}
+
+float content_scale(GLFWwindow* window) {
+    float x = 1.0f, y = 1.0f;
+    glfwGetWindowContentScale(window, &x, &y);
+    return x > 0.0f ? x : 1.0f;
+}
+
+// Ends a run that failed before the toolkit existed.
+int fail_early(GLFWwindow* window, const char* message) {
+    if (message) std::fprintf(stderr, "%s\n", message);
+    if (window) glfwDestroyWindow(window);
+    glfwTerminate();
+    return 1;
+}
+
+void prepare_pass(Session& s, EditorState& state, int pass) {
+    if (!s.options.hidden_run()) return;
+    if (s.options.screenshot_mode() && s.options.preview_direction != 2) {
+        state.preview.mode = s.options.preview_direction == 1 ? PreviewMode::Out : PreviewMode::In;
+        state.preview.time = s.options.preview_time;
+        state.preview.playing = false;
+    }
+    if (s.options.animate_tab && pass == 2) state.inspector.request_animate_tab = true;
+    bind_offscreen(&s.target);
+}
+
+void render_frame(Session& s, EditorState& state, int pass) {
+    update_font_cache(state.fonts);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    build_frame(state);
+    const bool exporting = !s.options.export_png.empty() && pass == kExportPass;
+    if (exporting) request_png_export(state, s.options.export_png);
+    ImGui::Render();
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(s.window, &w, &h);
+    const GlFunctions& gl = gl_functions();
+    gl.Viewport(0, 0, w, h);
+    gl.ClearColor(0.07f, 0.075f, 0.09f, 1.0f);
+    gl.Clear(HV_GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (!exporting) finish_png_export(state);
+}
+
+// Rasterises the export requested in this pass and writes it; sets the exit status.
+void write_export(Session& s, EditorState& state) {
+    const std::string path = png_export_path(s.options.export_png);
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    if (!rasterize_export(state, pixels, w, h)) {
+        std::fprintf(stderr, "could not write %s: the title could not be rendered\n", path.c_str());
+        s.exit_status = 1;
+    } else if (tc_write_png(path.c_str(), w, h, pixels.data()) != 0) {
+        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), tc_last_error());
+        s.exit_status = 1;
+    } else {
+        std::fprintf(stderr, "wrote %s\n", path.c_str());
+    }
+    bind_offscreen(&s.target);
+}
+
+void capture_shot(Session& s) {
+    bind_offscreen(&s.target);
+    const std::vector<uint8_t> pixels = read_opaque_rgba(s.target.width, s.target.height);
+    const char* path = s.options.shot_path.c_str();
+    if (tc_write_png(path, s.target.width, s.target.height, pixels.data()) == 0)
+        std::fprintf(stderr, "wrote %s\n", path);
+    else
+        std::fprintf(stderr, "could not write %s\n", path);
+}
+
+void update_platform_windows(Session& s) {
+    if (!s.viewports) return;
+    ImGui::UpdatePlatformWindows();
+    if (s.shown && !s.options.hidden_run()) ImGui::RenderPlatformWindowsDefault();
+    glfwMakeContextCurrent(s.window);
+}
+
+void update_caption(Session& s, const EditorState& state) {
+    const std::string caption = window_title(state);
+    if (caption == s.caption) return;
+    s.caption = caption;
+    glfwSetWindowTitle(s.window, caption.c_str());
+}
+
+// One pass of the loop; false when the loop ends.
+bool run_pass(Session& s, EditorState& state, int pass) {
+    if (state.quit) return false;
+    prepare_pass(s, state, pass);
+    glfwPollEvents();
+    if (glfwWindowShouldClose(s.window)) {
+        glfwSetWindowShouldClose(s.window, GLFW_FALSE);
+        request_quit(state);
+    }
+    if (glfwGetWindowAttrib(s.window, GLFW_ICONIFIED)) {
+        glfwWaitEventsTimeout(0.1);
+        return true;
+    }
+    render_frame(s, state, pass);
+    if (!s.options.export_png.empty() && pass == kExportPass) {
+        write_export(s, state);
+        return false;
+    }
+    update_platform_windows(s);
+    if (s.options.screenshot_mode() && pass == kShotPasses) {
+        capture_shot(s);
+        return false;
+    }
+    glfwSwapBuffers(s.window);
+    if (!s.options.hidden_run() && pass == 3) {
+        glfwShowWindow(s.window);
+        glfwMaximizeWindow(s.window);
+        glfwFocusWindow(s.window);
+        s.shown = true;
+    }
+    update_caption(s, state);
+    return true;
+}
+
+void shut_down(Session& s, std::unique_ptr<EditorState>& state) {
+    if (!s.options.save_path.empty() && !save_to_path(*state, s.options.save_path))
+        std::fprintf(stderr, "could not save %s\n", s.options.save_path.c_str());
+    destroy_offscreen(s.target);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    g_editor = nullptr;
+    state.reset(); // frees the document and the textures while the context is current
+    ImGui::DestroyContext(); // writes the layout file of interactive runs
+    glfwDestroyWindow(s.window);
+    glfwTerminate();
+}
+
+} // namespace
+
+int run_editor(const RunOptions& options) {
+    // There is no splash window on this platform, so "--splash-shot" has nothing to write.
+    if (!options.splash_shot.empty()) return 0;
+    glfwSetErrorCallback(on_glfw_error);
+    if (!glfwInit()) return 1;
+    Session s(options);
+    s.window = create_window();
+    if (!s.window) return fail_early(nullptr, "Could not create an OpenGL 3.3 window. Please update your graphics driver.");
+    glfwMakeContextCurrent(s.window);
+    glfwSwapInterval(1);
+    std::string missing;
+    if (!load_gl_functions(glfwGetProcAddress, missing))
+        return fail_early(s.window, "Missing OpenGL functions (framebuffer objects required).");
+
+    set_up_toolkit(s);
+    const float scale = content_scale(s.window);
+    auto state = std::make_unique<EditorState>();
+    g_editor = state.get();
+    load_ui_fonts(*state, assets_folder(), scale);
+    apply_theme(scale);
+    ImGui_ImplGlfw_InitForOpenGL(s.window, true);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    s.viewports = (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_ViewportsEnable) &&
+                  (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_PlatformHasViewports);
+    glfwSetDropCallback(s.window, on_drop);
+
+    state->unattended = options.unattended();
+    start_up(*state);
+    apply_run_options(*state, options);
+    bool run = true;
+    if (options.hidden_run()) {
+        int w = 0, h = 0;
+        glfwGetFramebufferSize(s.window, &w, &h);
+        if (!create_offscreen(s.target, w, h)) { // hidden runs cannot draw without it
+            std::fprintf(stderr, "Missing OpenGL functions (framebuffer objects required).\n");
+            s.exit_status = 1;
+            run = false;
+        }
+    }
+    for (int pass = 1; run && run_pass(s, *state, pass); ++pass) {}
+    shut_down(s, state);
+    return s.exit_status;
+}

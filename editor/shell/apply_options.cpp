@@ -1,0 +1,79 @@
+#include "shell/apply_options.h"
+
+#include "files/app_paths.h"
+#include "files/file_commands.h"
+#include "shell/demo_title.h"
+#include "shell/editor_state.h"
+#include "shell/optional_commands.h"
+#include "shell/run_options.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+bool ends_with(const std::string& s, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+void open_files(EditorState& s, const RunOptions& o) {
+    for (const std::string& file : o.files) {
+        // With --import-psd, Photoshop files (lower-case extension only) are imported layer by
+        // layer without the dialog; everything else is opened by its kind.
+        const bool psd = ends_with(file, ".psd") || ends_with(file, ".psb");
+        if (o.import_psd && psd && import_psd_all_layers)
+            import_psd_all_layers(s, file, PSD_IMPORT_TEXT | PSD_IMPORT_SET_SIZE);
+        else
+            open_path(s, file);
+    }
+}
+
+void expand_all_tracks(EditorState& s) {
+    TitleInfo info{};
+    if (!title_info(s, info)) return;
+    s.timeline.expanded_layers.clear();
+    for (uint32_t i = 0; i < info.objectCount; ++i) {
+        ObjectRecord r;
+        if (tc_get_object(s.document, static_cast<int32_t>(i), &r) == 0) s.timeline.expanded_layers.push_back(r.id);
+    }
+}
+
+} // namespace
+
+void open_named_dialog(EditorState& s, const char* name) {
+    if (!name) return;
+    DialogState& d = s.dialogs;
+    if (std::strcmp(name, "unsaved") == 0) {
+        d.unsaved = true;
+    } else if (std::strcmp(name, "new") == 0) {
+        d.new_title = true;
+    } else if (std::strcmp(name, "about") == 0) {
+        d.about = true;
+    } else if (std::strcmp(name, "keys") == 0) {
+        d.shortcuts = true;
+    } else if (std::strcmp(name, "error") == 0) {
+        d.error_message = "Could not save the title";
+        d.error_details = "cannot write 'D:/Titles/Lower third.hvnt': Access is denied. (os error 5)";
+        d.error = true;
+    } else if (std::strcmp(name, "recover") == 0) {
+        const std::filesystem::path recovery = std::filesystem::path(settings_folder()) / "recovery";
+        s.autosave.recovery_candidate = (recovery / "autosave-test.hvnt").string(); // need not exist
+        d.recover = true;
+    }
+}
+
+void apply_run_options(EditorState& s, const RunOptions& o) {
+    if (o.demo) add_demo_title(s.document);
+    if (o.starter >= 0 && create_new_title) create_new_title(s, o.new_width, o.new_height, o.starter);
+    open_files(s, o);
+    if (o.select_index >= 0) select_layer_at(s, o.select_index);
+    if (o.test_text >= 0) {
+        s.live.test_text_on = true;
+        if (make_test_texts) make_test_texts(s, o.test_text);
+    }
+    if (o.animate_tab) s.inspector.request_animate_tab = true;
+    if (!o.dialog_name.empty()) open_named_dialog(s, o.dialog_name.c_str());
+    if (o.show_tracks) expand_all_tracks(s);
+    if (o.edit_time >= 0.0f) set_playhead(s, o.edit_time);
+}

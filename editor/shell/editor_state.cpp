@@ -1,0 +1,214 @@
+// editor_state.cpp — the document, status line and playhead of EditorState, and the rules that
+// read layers at the playhead and store edits back (keys for animated properties).
+#include "shell/editor_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "anim/key_ops.h"
+
+// Until the autosave part is in the tree its calls are weak.
+void remove_autosave(EditorState& s) __attribute__((weak));
+void scan_for_recovery(EditorState& s) __attribute__((weak));
+
+namespace {
+
+
+constexpr float kMaxPlayhead = 600.0f; // seconds
+
+bool has_any_key(const ObjectRecord& r) {
+    for (const KeyTrack& t : r.keys)
+        if (t.count > 0) return true;
+    return false;
+}
+
+// Adds or updates a key; a full track leaves it unchanged and flags the refusal for the status
+// line of the next frame.
+void add_key(EditorState& s, KeyTrack& track, float x, float y) {
+    if (upsert_key(track, s.playhead, x, y).refused) s.key_refused = true;
+}
+
+} // namespace
+
+EditorState::EditorState() = default;
+
+EditorState::~EditorState() {
+    if (remove_autosave) remove_autosave(*this);
+    // Resources owned through shared pointers (Photoshop handle, textures, logo, export list)
+    // are released by their deleters when the members go.
+    tc_free_title(document);
+    document = nullptr;
+}
+
+// [SECTION] Document, status, playhead
+
+void start_up(EditorState& s) {
+    build_font_list(s.fonts);
+    replace_document(s, tc_new_title(1920, 1080), std::string());
+    set_status(s, "Ready", false);
+    if (!s.unattended && scan_for_recovery) scan_for_recovery(s);
+}
+
+void replace_document(EditorState& s, TitleDocument* doc, const std::string& path) {
+    if (!doc || doc == s.document) return;
+    tc_free_title(s.document);
+    s.document = doc;
+    s.path = path;
+    if (remove_autosave) remove_autosave(s);
+    s.selection.clear();
+    // Keys and drags of the old title name ids that mean other layers in the new one.
+    s.timeline.key_selection.clear();
+    s.canvas.drag_mode = DragMode::None;
+    s.canvas.start_records.clear();
+    s.edit_checkpoint_id = 0;
+    s.colour_checkpoint_id = 0;
+    s.textures.reset();
+    s.view.fit_requested = true;
+    // The preview stops: back to editing at the playhead (the loop setting stays).
+    s.preview.mode = PreviewMode::Off;
+    s.preview.time = 0.0f;
+    s.preview.playing = false;
+}
+
+bool title_info(const EditorState& s, TitleInfo& out) {
+    if (tc_title_info(s.document, &out) == 0) return true;
+    std::memset(&out, 0, sizeof out);
+    return false;
+}
+
+bool is_dirty(const EditorState& s) {
+    TitleInfo info;
+    return title_info(s, info) && info.dirty != 0;
+}
+
+bool can_undo(const EditorState& s) {
+    TitleInfo info;
+    return title_info(s, info) && info.canUndo != 0;
+}
+
+bool can_redo(const EditorState& s) {
+    TitleInfo info;
+    return title_info(s, info) && info.canRedo != 0;
+}
+
+int32_t layer_count(const EditorState& s) {
+    TitleInfo info;
+    return title_info(s, info) ? static_cast<int32_t>(info.objectCount) : 0;
+}
+
+void undo(EditorState& s) { tc_undo(s.document); }
+void redo(EditorState& s) { tc_redo(s.document); }
+
+void set_status(EditorState& s, const std::string& text, bool is_error) {
+    s.status_text = text;
+    s.status_is_error = is_error;
+    s.status_time = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
+}
+
+void report_key_refusal(EditorState& s) {
+    if (!s.key_refused) return;
+    s.key_refused = false;
+    set_status(s, key_limit_message(), true);
+}
+
+void set_playhead(EditorState& s, float t) {
+    const float fps = s.frames_per_second < 2 ? 1.0f : static_cast<float>(s.frames_per_second);
+    float snapped = std::round(t * fps) / fps;
+    if (!(snapped >= 0.0f)) snapped = 0.0f; // NaN too
+    s.playhead = std::min(snapped, kMaxPlayhead);
+}
+
+// [SECTION] Reading and storing layers
+
+bool read_layer_at_playhead(const EditorState& s, int32_t index, ObjectRecord& out) {
+    if (tc_get_object(s.document, index, &out) != 0) return false;
+    if (has_any_key(out) || out.scale != 1.0f) tc_sample_object(&out, s.playhead, &out);
+    return true;
+}
+
+void commit_layer_edit(EditorState& s, int32_t index, const ObjectRecord& e) {
+    ObjectRecord stored;
+    if (tc_get_object(s.document, index, &stored) != 0) return;
+    ObjectRecord out = e;
+    std::memcpy(out.keys, stored.keys, sizeof out.keys);
+    if (!has_any_key(stored) && stored.scale == 1.0f && e.scale == 1.0f) {
+        tc_set_object(s.document, index, &out);
+        return;
+    }
+    ObjectRecord p;
+    tc_sample_object(&stored, s.playhead, &p);
+    const bool scale_changed = std::fabs(e.scale - p.scale) > 1e-6f;
+
+    // The displayed size is the base size times the scale: a resize of a scaled layer changes
+    // the base size, a scale change keeps it.
+    float w = stored.w, h = stored.h;
+    if (!scale_changed) {
+        const float div = std::max(p.scale, 1e-4f);
+        if (std::fabs(e.w - p.w) > 1e-4f) w = std::max(e.w / div, 1.0f);
+        if (std::fabs(e.h - p.h) > 1e-4f) h = std::max(e.h / div, 1.0f);
+    }
+    out.w = w;
+    out.h = h;
+
+    KeyTrack& scale_track = out.keys[TC_KEY_SCALE];
+    out.scale = stored.scale;
+    if (scale_track.count == 0) {
+        if (scale_changed) out.scale = std::max(e.scale, 0.0f);
+    } else if (scale_changed) {
+        add_key(s, scale_track, std::max(e.scale, 0.0f), 0.0f);
+    }
+
+    // The displayed centre stays where the user put it.
+    const float nx = e.x + e.w / 2 - w / 2;
+    const float ny = e.y + e.h / 2 - h / 2;
+    KeyTrack& pos_track = out.keys[TC_KEY_POSITION];
+    if (pos_track.count == 0) {
+        out.x = nx;
+        out.y = ny;
+    } else {
+        out.x = stored.x;
+        out.y = stored.y;
+        const float px = p.x + p.w / 2 - stored.w / 2;
+        const float py = p.y + p.h / 2 - stored.h / 2;
+        if (std::fabs(nx - px) > 0.001f || std::fabs(ny - py) > 0.001f) add_key(s, pos_track, nx, ny);
+    }
+
+    KeyTrack& rot_track = out.keys[TC_KEY_ROTATION];
+    if (rot_track.count > 0) {
+        out.rotation = stored.rotation;
+        if (e.rotation != p.rotation) add_key(s, rot_track, e.rotation, 0.0f);
+    }
+
+    KeyTrack& op_track = out.keys[TC_KEY_OPACITY];
+    if (op_track.count > 0) {
+        out.opacity = stored.opacity;
+        if (e.opacity != p.opacity) add_key(s, op_track, std::clamp(e.opacity, 0.0f, 1.0f), 0.0f);
+    }
+    tc_set_object(s.document, index, &out);
+}
+
+void checkpoint_for_interaction(EditorState& s, bool changed, uint32_t active_id, uint32_t deactivated_id) {
+    // While no widget (or another one) is active, the interaction that took the last checkpoint
+    // is over, even when its deactivation was reported by a later item of a composite widget.
+    if (s.edit_checkpoint_id != 0 && active_id != s.edit_checkpoint_id) s.edit_checkpoint_id = 0;
+    if (changed && (active_id == 0 || active_id != s.edit_checkpoint_id)) {
+        // A change with no active widget (a click that starts and ends in one frame) is a step
+        // of its own: there is nothing to merge it with.
+        tc_checkpoint(s.document);
+        s.edit_checkpoint_id = active_id;
+    }
+    if (deactivated_id != 0 && deactivated_id == s.edit_checkpoint_id) s.edit_checkpoint_id = 0;
+}
+
+void checkpoint_on_edit(EditorState& s, bool changed) {
+    uint32_t active = 0, deactivated = 0;
+    if (ImGui::GetCurrentContext()) {
+        active = ImGui::GetActiveID();
+        if (ImGui::IsItemDeactivated()) deactivated = ImGui::GetItemID();
+    }
+    checkpoint_for_interaction(s, changed, active, deactivated);
+}

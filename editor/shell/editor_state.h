@@ -1,0 +1,333 @@
+// editor_state.h — everything the editor knows during a run, and the editing operations over it.
+//
+// One EditorState exists per run. Every panel, the canvas, the menus and the keyboard handler get
+// the same object and change the title only through the operations declared here and the core's
+// flat interface (title_core.h). Undo lives in the core; the editor takes exactly one checkpoint
+// (tc_checkpoint) before each user action that changes the title.
+//
+// Layers are identified by id between frames; their index is looked up again (tc_find_object)
+// every time, and an id that is no longer found is skipped without a message.
+//
+// Sections:
+//   [SECTION] Per-panel state (small structs, one per panel or dialog)
+//   [SECTION] EditorState
+//   [SECTION] Document, status, playhead
+//   [SECTION] Reading and storing layers
+//   [SECTION] Selection
+//   [SECTION] Editing operations
+//   [SECTION] Hooks into other parts of the editor (defined where they live)
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "title_core.h"
+#include "canvas/font_cache.h"
+
+struct ImDrawList;
+struct PsdImportDialog;   // editor/import: the Photoshop import dialog's state
+struct TextureCache;      // editor/canvas: asset id -> GPU texture; its destructor deletes them
+
+using ObjectId = int32_t;
+
+enum class ArrangeMode : int32_t { BringToFront = 0, BringForward = 1, SendBackward = 2, SendToBack = 3 };
+enum class AlignMode : int32_t { Left = 0, Centre = 1, Right = 2, Top = 3, Middle = 4, Bottom = 5 };
+enum class CanvasBackground : int32_t { Checkerboard = 0, Black = 1, Green = 2, Custom = 3 };
+
+// The refusal text of a full key track; "No key added: a property can have at most 48 keys"
+// (defined with the key operations in anim/key_ops.cpp).
+std::string key_limit_message();
+
+// [SECTION] Per-panel state ----------------------------------------------------------------
+
+// Canvas view settings (the view menu and the Title panel's "Canvas view" edit these).
+struct CanvasView {
+    float zoom = 0.5f;         // screen pixels per title pixel
+    float pan_x = 0.0f;        // screen offset of the title's top-left inside the canvas panel
+    float pan_y = 0.0f;
+    bool fit_requested = true; // fit the title into the panel on the next canvas frame
+    bool safe_areas = true;
+    bool grid = false;
+    bool snapping = true;
+    bool show_off_canvas = true;
+    int32_t grid_spacing = 40; // title pixels
+    CanvasBackground background = CanvasBackground::Checkerboard;
+    float custom_background[3] = {0.1f, 0.1f, 0.12f}; // red, green, blue 0..1
+};
+
+enum class DragMode : int32_t { None = 0, Move = 1, Resize = 2, Rotate = 3, Marquee = 4, Pan = 5 };
+
+// Mouse interaction state of the canvas, kept between frames.
+struct CanvasInteraction {
+    bool auto_fit = false;          // set by a fit; cleared by any zoom or pan
+    float last_panel_size[2] = {0, 0};
+    float title_origin[2] = {0, 0}; // screen position of the title's top-left in this frame
+    bool hovered = false;           // mouse over the canvas (not over the empty-title card)
+    float mouse_in_title[2] = {0, 0};
+    DragMode drag_mode = DragMode::None;
+    int32_t handle = -1;            // 0..7 resize handles, 8 rotation handle
+    float drag_start[2] = {0, 0};   // title pixels (screen pixels for a pan)
+    float pan_at_start[2] = {0, 0};
+    float start_angle = 0.0f;       // degrees
+    std::vector<std::pair<ObjectId, ObjectRecord>> start_records;
+    std::vector<float> vertical_guides;   // title pixels, the snap lines hit this frame
+    std::vector<float> horizontal_guides;
+    bool drag_checkpoint_taken = false;
+    bool space_panned = false;      // Space was held to pan: its release does not toggle play
+    bool double_clicked_text = false; // the press was a double-click on a text layer
+    bool drag_moved = false;        // the drag went past half a screen pixel since the press
+};
+
+enum class PreviewMode : int32_t { In = 0, Out = 1, Off = 2 };
+enum class LoopStage : int32_t { PlayIn = 0, Hold = 1, PlayOut = 2, RepeatPause = 3, EndPause = 4 };
+
+// Preview transport (the playhead and frame rate themselves are EditorState fields).
+struct PreviewState {
+    PreviewMode mode = PreviewMode::Off;
+    float time = 0.0f; // seconds on the clock of mode
+    bool playing = false;
+    bool loop = false;
+    LoopStage loop_stage = LoopStage::PlayIn;
+    float stage_timer = 0.0f;
+};
+
+struct KeyRef {
+    ObjectId layer = 0;
+    int32_t property = 0; // KeyProperty
+    float time = 0.0f;
+};
+
+// Timeline view state, kept for the running program only.
+struct TimelineState {
+    float zoom = 160.0f;       // target pixels per second, 20..1500
+    float shown_zoom = 160.0f; // glides toward zoom
+    bool zoom_anchor_out = false;
+    float zoom_anchor_time = 0.0f;
+    float pending_scroll = -1.0f;
+    bool snap_keys = true;
+    std::vector<ObjectId> expanded_layers; // ordered, no duplicates
+    std::vector<KeyRef> key_selection;
+    int32_t drag_mode = 0;     // none, keys, marquee, scrub (the Timeline defines the meaning)
+    int32_t bar_drag_mode = 0; // none, move, start, end
+    ObjectId bar_drag_layer = 0;
+    float drag_start[2] = {0, 0};
+    float drag_value = 0.0f;
+    bool drag_checkpoint_taken = false;
+    float snap_guide_x = -1.0f;
+    bool focused = false;      // the Timeline or one of its children has keyboard focus
+};
+
+// Animate tab settings.
+struct AnimateState {
+    float stagger_gap = 0.08f;       // seconds
+    int32_t quick_preset_index = 1;  // "Slide up"
+};
+
+struct InspectorState {
+    int32_t tab = 0;                  // 0 Design, 1 Animate
+    bool request_design_tab = false;
+    bool request_animate_tab = false;
+    bool linked_proportions = false;
+    bool focus_text_box = false;      // put keyboard focus in the text box on the next frame
+};
+
+struct LayersPanelState {
+    char filter[64] = {};
+    int32_t renaming_row = -1;
+    char rename_buffer[128] = {};
+};
+
+struct NewTitleChoice {
+    int32_t size_card = 0;
+    int32_t starter = 0;
+    int32_t width = 1920;
+    int32_t height = 1080;
+};
+
+struct TitlePanelState {
+    int32_t pending_width = 0;
+    int32_t pending_height = 0;
+    uint64_t revision = UINT64_MAX; // title revision the pending size was taken from
+};
+
+struct LiveField {
+    ObjectId id = 0;
+    std::string name;
+    std::string key;
+};
+
+struct LiveFieldsState {
+    std::vector<LiveField> fields;          // stacking order from the bottom
+    const TitleDocument* built_for = nullptr;
+    uint64_t built_revision = UINT64_MAX;
+    bool test_text_on = false;
+    int32_t test_text_mode = 0;             // 0 Long, 1 Short, 2 As designed
+    std::map<ObjectId, std::string> test_texts;
+    const TitleDocument* test_text_title = nullptr;
+};
+
+// Modal dialog requests and the file commands' bookkeeping.
+struct DialogState {
+    std::function<void()> pending_action; // waits for the Unsaved changes dialog
+    bool unsaved = false;
+    bool new_title = false;
+    bool about = false;
+    bool shortcuts = false;
+    bool error = false;
+    bool recover = false;
+    std::string error_message;
+    std::string error_details;
+    int32_t path_prompt_action = -1; // FileAction, -1 none
+    char path_prompt_text[1024] = {};
+};
+
+struct AutosaveState {
+    uint64_t autosaved_revision = 0; // 0: no autosave file
+    double last_autosave_time = 0.0;
+    std::string recovery_candidate;
+};
+
+struct ShellState {
+    bool layout_examined = false;
+    bool layout_reset_requested = false;
+    // GL texture name of the toolbar logo; made once by the toolbar with a deleter that deletes
+    // the texture, so dropping the state frees it. Null until made.
+    std::shared_ptr<const uint32_t> logo_texture;
+    int32_t logo_width = 0;
+    int32_t logo_height = 0;
+    bool logo_tried = false;
+};
+
+// The layer renderer's pending export list (owned; destroyed by whoever consumes it).
+struct ExportState {
+    std::string path;                      // last path chosen for Export PNG
+    std::shared_ptr<ImDrawList> draw_list; // pending export, null when none
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// [SECTION] EditorState ---------------------------------------------------------------------
+
+struct EditorState {
+    EditorState();
+    ~EditorState(); // removes this process's autosave and frees the document and every resource
+    EditorState(const EditorState&) = delete;
+    EditorState& operator=(const EditorState&) = delete;
+
+    TitleDocument* document = nullptr; // never null after start_up; owned, freed with tc_free_title
+    std::string path;                  // UTF-8; empty for a title never saved
+    std::vector<ObjectId> selection;   // in the order selected, no id twice
+    std::vector<ObjectRecord> clipboard; // full stored copies, bottom layer first
+
+    uint32_t edit_checkpoint_id = 0;   // widget whose current edit already took a checkpoint
+    uint32_t colour_checkpoint_id = 0; // colour picker whose current opening took a checkpoint
+    bool key_refused = false;          // a key track was full this frame; shown next frame
+
+    std::string status_text;
+    bool status_is_error = false;
+    double status_time = 0.0;          // toolkit clock seconds
+
+    float playhead = 0.0f;             // seconds on the In clock, 0..600, whole frames
+    int32_t frames_per_second = 30;
+
+    bool unattended = false;           // screenshot runs: no autosave, recovery or error dialogs
+    bool quit = false;
+
+    CanvasView view;
+    CanvasInteraction canvas;
+    PreviewState preview;
+    TimelineState timeline;
+    AnimateState animate;
+    InspectorState inspector;
+    LayersPanelState layers;
+    NewTitleChoice new_title;
+    TitlePanelState title_panel;
+    LiveFieldsState live;
+    DialogState dialogs;
+    AutosaveState autosave;
+    ShellState shell;
+    ExportState png_export;
+
+    FontCache fonts;
+    // Created by their owners on first use; dropping them frees their resources.
+    std::shared_ptr<TextureCache> textures;      // emptied by replace_document
+    std::shared_ptr<PsdImportDialog> psd_import;
+};
+
+// [SECTION] Document, status, playhead ------------------------------------------------------
+
+// Builds the font list, installs a new 1920 x 1080 title, sets "Ready" and, unless unattended,
+// scans for recoverable autosaves.
+void start_up(EditorState& s);
+// Frees the current document and takes doc (owned from now on; null is ignored) with its path;
+// removes this process's autosave, clears the selection and the texture cache, requests a canvas
+// fit and stops the preview.
+void replace_document(EditorState& s, TitleDocument* doc, const std::string& path);
+
+// TitleInfo of the open document; false (out zeroed) when it can't be read.
+bool title_info(const EditorState& s, TitleInfo& out);
+bool is_dirty(const EditorState& s);
+bool can_undo(const EditorState& s);
+bool can_redo(const EditorState& s);
+int32_t layer_count(const EditorState& s);
+void undo(EditorState& s); // tc_undo; the selection stays
+void redo(EditorState& s);
+
+// Sets the status line; its time is the toolkit clock, or 0 without a toolkit context.
+void set_status(EditorState& s, const std::string& text, bool is_error);
+// Turns a key refusal of the last frame into the error status (once), called by build_frame.
+void report_key_refusal(EditorState& s);
+// Rounds t to the frame grid (a rate below 2 counts as 1), clamps to 0..600 and stores it.
+void set_playhead(EditorState& s, float t);
+
+// [SECTION] Reading and storing layers -------------------------------------------------------
+
+// The layer at index as shown at the playhead: sampled when it has any key or a scale other
+// than exactly 1. False when it can't be read.
+bool read_layer_at_playhead(const EditorState& s, int32_t index, ObjectRecord& out);
+// Stores a record read with read_layer_at_playhead and edited: animated properties get keys at
+// the playhead, the others change the base fields. Takes no checkpoint.
+void commit_layer_edit(EditorState& s, int32_t index, const ObjectRecord& edited);
+// Call right after a widget that edits the title, with whether it changed its value this frame,
+// and before the change is stored (so the checkpoint holds the state before the interaction);
+// takes one checkpoint per interaction with one widget.
+void checkpoint_on_edit(EditorState& s, bool changed);
+// The rule behind checkpoint_on_edit with the toolkit's ids passed in: active_id is the widget
+// active now (0 for none), deactivated_id the widget whose interaction ended this frame (0 for
+// none). A change with no active widget (a click that starts and ends in one frame) always takes
+// its own checkpoint.
+void checkpoint_for_interaction(EditorState& s, bool changed, uint32_t active_id, uint32_t deactivated_id);
+
+// [SECTION] Selection ---------------------------------------------------------------------------
+
+void select_layer(EditorState& s, ObjectId id, bool additive);
+void clear_selection(EditorState& s);
+void select_all(EditorState& s);
+bool is_selected(const EditorState& s, ObjectId id);
+void select_layer_at(EditorState& s, int32_t index);
+// Id of the first selected layer that still exists, 0 when none.
+ObjectId primary_selection(const EditorState& s);
+
+// [SECTION] Editing operations -------------------------------------------------------------------
+
+// kind: TC_KIND_TEXT, TC_KIND_RECT or TC_KIND_ELLIPSE.
+void add_layer(EditorState& s, ObjectKind kind);
+void delete_selection(EditorState& s);
+void copy_selection(EditorState& s);
+void cut_selection(EditorState& s); // copy, then delete
+void paste_layers(EditorState& s);
+void duplicate_selection(EditorState& s);
+void nudge_selection(EditorState& s, float dx, float dy);
+void arrange_selection(EditorState& s, ArrangeMode mode);
+void align_selection(EditorState& s, AlignMode mode);
+
+// [SECTION] Hooks into other parts of the editor (defined where they live) ----------------------
+
+// Autosave and recovery (editor/files).
+void remove_autosave(EditorState& s);
+void scan_for_recovery(EditorState& s);

@@ -1,0 +1,263 @@
+// editor_state_ops.cpp — selection and the editing operations of EditorState: add, delete, copy,
+// paste, duplicate, nudge, arrange and align. Each operation that changes the title takes exactly
+// one checkpoint first; ids that are no longer found are skipped.
+#include "shell/editor_state.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct Bounds {
+    float min_x = FLT_MAX, min_y = FLT_MAX, max_x = -FLT_MAX, max_y = -FLT_MAX;
+    void add(float x, float y) {
+        min_x = std::min(min_x, x);
+        min_y = std::min(min_y, y);
+        max_x = std::max(max_x, x);
+        max_y = std::max(max_y, y);
+    }
+    void add(const Bounds& b) {
+        add(b.min_x, b.min_y);
+        add(b.max_x, b.max_y);
+    }
+};
+
+// Axis-aligned bounds of the box rotated about its centre (skew ignored).
+Bounds rotated_bounds(const ObjectRecord& r) {
+    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    const double a = r.rotation * 3.14159265358979323846 / 180.0;
+    const float c = static_cast<float>(std::cos(a)), sn = static_cast<float>(std::sin(a));
+    const float corners[4][2] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+    Bounds b;
+    for (const auto& p : corners) {
+        const float dx = p[0] - cx, dy = p[1] - cy;
+        b.add(cx + dx * c - dy * sn, cy + dx * sn + dy * c);
+    }
+    return b;
+}
+
+ObjectId id_at(const EditorState& s, int32_t index) {
+    ObjectRecord r;
+    return tc_get_object(s.document, index, &r) == 0 ? r.id : 0;
+}
+
+// Current indexes of the selected layers that still exist, in selection order.
+std::vector<int32_t> selected_indexes(const EditorState& s) {
+    std::vector<int32_t> out;
+    for (ObjectId id : s.selection) {
+        const int32_t i = tc_find_object(s.document, id);
+        if (i >= 0) out.push_back(i);
+    }
+    return out;
+}
+
+// name + " copy", cut to the record's capacity at a character boundary.
+void set_copy_name(ObjectRecord& r) {
+    std::string name(r.name, strnlen(r.name, sizeof r.name));
+    name += " copy";
+    size_t len = std::min(name.size(), sizeof r.name - 1);
+    while (len > 0 && len < name.size() && (static_cast<unsigned char>(name[len]) & 0xC0) == 0x80) --len;
+    std::memcpy(r.name, name.data(), len);
+    r.name[len] = '\0';
+}
+
+} // namespace
+
+// [SECTION] Selection
+
+void select_layer(EditorState& s, ObjectId id, bool additive) {
+    if (!additive) {
+        s.selection.assign(1, id);
+        return;
+    }
+    auto it = std::find(s.selection.begin(), s.selection.end(), id);
+    if (it != s.selection.end())
+        s.selection.erase(it);
+    else
+        s.selection.push_back(id);
+}
+
+void clear_selection(EditorState& s) { s.selection.clear(); }
+
+void select_all(EditorState& s) {
+    s.selection.clear();
+    const int32_t n = layer_count(s);
+    for (int32_t i = 0; i < n; ++i)
+        if (ObjectId id = id_at(s, i)) s.selection.push_back(id);
+}
+
+bool is_selected(const EditorState& s, ObjectId id) {
+    return std::find(s.selection.begin(), s.selection.end(), id) != s.selection.end();
+}
+
+void select_layer_at(EditorState& s, int32_t index) {
+    if (ObjectId id = id_at(s, index)) s.selection.assign(1, id);
+}
+
+ObjectId primary_selection(const EditorState& s) {
+    for (ObjectId id : s.selection)
+        if (tc_find_object(s.document, id) >= 0) return id;
+    return 0;
+}
+
+// [SECTION] Adding, deleting, copying
+
+void add_layer(EditorState& s, ObjectKind kind) {
+    if (kind != TC_KIND_TEXT && kind != TC_KIND_RECT && kind != TC_KIND_ELLIPSE) return;
+    if (!s.document) return;
+    tc_checkpoint(s.document);
+    const int32_t index = tc_add_object(s.document, static_cast<uint32_t>(kind));
+    ObjectRecord r;
+    if (index < 0 || !read_layer_at_playhead(s, index, r)) return;
+    if (kind == TC_KIND_TEXT) {
+        std::snprintf(r.text, sizeof r.text, "%s", "Your text here");
+        commit_layer_edit(s, index, r);
+        s.inspector.focus_text_box = true;
+    }
+    s.selection.assign(1, r.id);
+}
+
+void delete_selection(EditorState& s) {
+    if (s.selection.empty() || !s.document) return;
+    tc_checkpoint(s.document);
+    for (ObjectId id : s.selection) {
+        const int32_t i = tc_find_object(s.document, id);
+        if (i >= 0) tc_delete_object(s.document, i);
+    }
+    s.selection.clear();
+}
+
+void copy_selection(EditorState& s) {
+    s.clipboard.clear();
+    const int32_t n = layer_count(s);
+    for (int32_t i = 0; i < n; ++i) {
+        ObjectRecord r;
+        if (tc_get_object(s.document, i, &r) == 0 && is_selected(s, r.id)) s.clipboard.push_back(r);
+    }
+    const size_t count = s.clipboard.size();
+    if (count > 0) set_status(s, "Copied " + std::to_string(count) + (count == 1 ? " object" : " objects"), false);
+}
+
+void cut_selection(EditorState& s) {
+    copy_selection(s);
+    delete_selection(s);
+}
+
+void paste_layers(EditorState& s) {
+    if (s.clipboard.empty() || !s.document) return;
+    tc_checkpoint(s.document);
+    std::vector<ObjectId> pasted;
+    for (const ObjectRecord& source : s.clipboard) {
+        AssetInfo asset;
+        // The clipboard outlives the title it came from: a picture needs its asset here.
+        if (source.kind == TC_KIND_IMAGE && tc_asset_info(s.document, static_cast<int32_t>(source.asset), &asset) != 0)
+            continue;
+        const int32_t index = tc_add_object(s.document, static_cast<uint32_t>(source.kind));
+        ObjectRecord fresh;
+        if (index < 0 || tc_get_object(s.document, index, &fresh) != 0) continue;
+        ObjectRecord r = source;
+        r.id = fresh.id;
+        set_copy_name(r);
+        r.x += 20;
+        r.y += 20;
+        KeyTrack& pos = r.keys[TC_KEY_POSITION];
+        for (int32_t k = 0; k < std::min(pos.count, TC_MAX_KEYS); ++k) {
+            pos.keys[k].x += 20;
+            pos.keys[k].y += 20;
+        }
+        tc_set_object(s.document, index, &r);
+        pasted.push_back(fresh.id);
+    }
+    s.selection = std::move(pasted);
+}
+
+void duplicate_selection(EditorState& s) {
+    if (s.selection.empty() || !s.document) return;
+    tc_checkpoint(s.document);
+    std::vector<ObjectId> copies;
+    for (ObjectId id : s.selection) {
+        const int32_t i = tc_find_object(s.document, id);
+        if (i < 0) continue;
+        const int32_t copy = tc_duplicate_object(s.document, i);
+        if (ObjectId copy_id = copy >= 0 ? id_at(s, copy) : 0) copies.push_back(copy_id);
+    }
+    s.selection = std::move(copies);
+}
+
+// [SECTION] Moving and stacking
+
+void nudge_selection(EditorState& s, float dx, float dy) {
+    if (s.selection.empty() || !s.document) return;
+    tc_checkpoint(s.document);
+    for (int32_t i : selected_indexes(s)) {
+        ObjectRecord r;
+        if (!read_layer_at_playhead(s, i, r) || r.locked) continue;
+        r.x += dx;
+        r.y += dy;
+        commit_layer_edit(s, i, r);
+    }
+}
+
+void arrange_selection(EditorState& s, ArrangeMode mode) {
+    if (s.selection.empty() || !s.document) return;
+    tc_checkpoint(s.document);
+    std::vector<int32_t> sel = selected_indexes(s);
+    std::sort(sel.begin(), sel.end());
+    sel.erase(std::unique(sel.begin(), sel.end()), sel.end());
+    const int32_t k = static_cast<int32_t>(sel.size());
+    const int32_t n = layer_count(s);
+    TitleDocument* doc = s.document;
+    switch (mode) {
+    case ArrangeMode::BringToFront:
+        for (int32_t i = 0; i < k; ++i) tc_move_object(doc, sel[i] - i, n - 1);
+        break;
+    case ArrangeMode::SendToBack:
+        for (int32_t i = k - 1, m = 0; i >= 0; --i, ++m) tc_move_object(doc, sel[i] + m, 0);
+        break;
+    case ArrangeMode::BringForward:
+        // A layer directly under another selected one stays: the block keeps its order.
+        for (int32_t i = k - 1; i >= 0; --i)
+            if (sel[i] < n - 1 && (i == k - 1 || sel[i + 1] != sel[i] + 1)) tc_move_object(doc, sel[i], sel[i] + 1);
+        break;
+    case ArrangeMode::SendBackward:
+        for (int32_t i = 0; i < k; ++i)
+            if (sel[i] > 0 && (i == 0 || sel[i - 1] != sel[i] - 1)) tc_move_object(doc, sel[i], sel[i] - 1);
+        break;
+    }
+}
+
+void align_selection(EditorState& s, AlignMode mode) {
+    if (s.selection.empty() || !s.document) return;
+    const std::vector<int32_t> sel = selected_indexes(s);
+    Bounds ref;
+    if (sel.size() >= 2) {
+        for (int32_t i : sel) {
+            ObjectRecord r;
+            if (read_layer_at_playhead(s, i, r)) ref.add(rotated_bounds(r));
+        }
+    } else {
+        TitleInfo info;
+        title_info(s, info);
+        ref = Bounds{0, 0, static_cast<float>(info.width), static_cast<float>(info.height)};
+    }
+    tc_checkpoint(s.document);
+    for (int32_t i : sel) {
+        ObjectRecord r;
+        if (!read_layer_at_playhead(s, i, r) || r.locked) continue;
+        const Bounds b = rotated_bounds(r);
+        float dx = 0, dy = 0;
+        switch (mode) {
+        case AlignMode::Left: dx = ref.min_x - b.min_x; break;
+        case AlignMode::Centre: dx = (ref.min_x + ref.max_x) / 2 - (b.min_x + b.max_x) / 2; break;
+        case AlignMode::Right: dx = ref.max_x - b.max_x; break;
+        case AlignMode::Top: dy = ref.min_y - b.min_y; break;
+        case AlignMode::Middle: dy = (ref.min_y + ref.max_y) / 2 - (b.min_y + b.max_y) / 2; break;
+        case AlignMode::Bottom: dy = ref.max_y - b.max_y; break;
+        }
+        r.x = std::round(r.x + dx);
+        r.y = std::round(r.y + dy);
+        commit_layer_edit(s, i, r);
+    }
+}

@@ -1,0 +1,107 @@
+#include "shell/frame.h"
+
+#include "canvas/canvas_panel.h"
+#include "files/file_commands.h"
+#include "shell/editor_state.h"
+#include "shell/optional_commands.h"
+
+#include <imgui.h>
+#include <imgui_internal.h> // the dock builder: kept to this file
+
+namespace {
+
+constexpr const char* kDockSpaceName = "MainDockV2";
+
+// Right 0.25 for the Inspector (full height); the rest down 0.4 for the Timeline; the top left
+// 0.21 for Layers; what remains is the Canvas.
+void build_default_layout(ImGuiID dock, ImVec2 size) {
+    ImGui::DockBuilderRemoveNode(dock);
+    ImGui::DockBuilderAddNode(dock, ImGuiDockNodeFlags_DockSpace);
+    ImGui::DockBuilderSetNodeSize(dock, size);
+    ImGuiID rest = 0, inspector = 0, top = 0, timeline = 0, layers = 0, canvas = 0;
+    ImGui::DockBuilderSplitNode(dock, ImGuiDir_Right, 0.25f, &inspector, &rest);
+    ImGui::DockBuilderSplitNode(rest, ImGuiDir_Down, 0.4f, &timeline, &top);
+    ImGui::DockBuilderSplitNode(top, ImGuiDir_Left, 0.21f, &layers, &canvas);
+    ImGui::DockBuilderDockWindow("Inspector", inspector);
+    ImGui::DockBuilderDockWindow("Timeline", timeline);
+    ImGui::DockBuilderDockWindow("Layers", layers);
+    ImGui::DockBuilderDockWindow("Canvas", canvas);
+    ImGui::DockBuilderFinish(dock);
+}
+
+// The default layout is built on request, or once per run when no saved arrangement exists.
+void ensure_layout(EditorState& s, ImGuiID dock, ImVec2 size) {
+    ShellState& sh = s.shell;
+    bool build = sh.layout_reset_requested;
+    if (!sh.layout_examined && !build) {
+        const ImGuiDockNode* node = ImGui::DockBuilderGetNode(dock);
+        build = !node || !node->IsSplitNode();
+    }
+    sh.layout_examined = true;
+    if (!build) return;
+    build_default_layout(dock, size);
+    sh.layout_reset_requested = false;
+}
+
+void draw_panel_window(const char* name) {
+    ImGui::Begin(name);
+    ImGui::End();
+}
+
+} // namespace
+
+float status_bar_height() { return ImGui::GetFrameHeight() + 6.0f; }
+
+bool can_save_in_place(const EditorState& s) { return !s.path.empty(); }
+
+void save_in_place(EditorState& s) {
+    if (can_save_in_place(s)) save_to_path(s, s.path);
+}
+
+void draw_dock_host(EditorState& s) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    const ImVec2 pos(vp->WorkPos.x, vp->WorkPos.y + kToolbarHeight);
+    const ImVec2 size(vp->WorkSize.x, vp->WorkSize.y - kToolbarHeight - status_bar_height());
+    ImGui::SetNextWindowPos(pos);
+    ImGui::SetNextWindowSize(size);
+    ImGui::SetNextWindowViewport(vp->ID);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 2));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                   ImGuiWindowFlags_NoNavFocus | ImGuiWindowFlags_NoDocking;
+    ImGui::Begin("##DockHost", nullptr, flags);
+    ImGui::PopStyleVar(2);
+    const ImGuiID dock = ImGui::GetID(kDockSpaceName);
+    ensure_layout(s, dock, size);
+    ImGui::DockSpace(dock, ImVec2(0, 0), ImGuiDockNodeFlags_None);
+    ImGui::End();
+}
+
+void draw_panels(EditorState& s) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    const bool canvas_open = ImGui::Begin("Canvas");
+    ImGui::PopStyleVar();
+    if (canvas_open) draw_canvas_panel(s);
+    ImGui::End();
+    // The Layers, Inspector and Timeline panels keep their dock places until their contents
+    // arrive.
+    draw_panel_window("Layers");
+    draw_panel_window("Inspector");
+    draw_panel_window("Timeline");
+}
+
+void build_frame(EditorState& s) {
+    if (!s.document) return;
+    if (tick_preview) tick_preview(s);
+    if (autosave_tick) autosave_tick(s);
+    report_key_refusal(s);
+    handle_shortcuts(s);
+    draw_main_menu(s);
+    draw_toolbar(s);
+    draw_dock_host(s);
+    draw_panels(s);
+    draw_status_bar(s);
+    draw_modal_dialogs(s);
+}

@@ -1,0 +1,127 @@
+// shortcuts.cpp — the keyboard shortcuts, handled every frame before the menus. Nothing happens
+// while a text field takes keyboard input or a popup is open.
+#include "shell/frame.h"
+
+#include "anim/key_ops.h"
+#include "shell/editor_state.h"
+#include "shell/optional_commands.h"
+
+#include <imgui.h>
+
+#include <cmath>
+
+namespace {
+
+bool pressed(ImGuiKey key, bool repeat = false) { return ImGui::IsKeyPressed(key, repeat); }
+
+// The playhead step: one frame, ten with Shift.
+float playhead_step(const EditorState& s, bool shift) {
+    const float fps = s.frames_per_second < 2 ? 1.0f : static_cast<float>(s.frames_per_second);
+    return (shift ? 10.0f : 1.0f) / fps;
+}
+
+void ctrl_shortcuts(EditorState& s, bool shift) {
+    if (pressed(ImGuiKey_Z)) shift ? redo(s) : undo(s);
+    if (pressed(ImGuiKey_Y)) redo(s);
+    if (pressed(ImGuiKey_S) && !shift) save_in_place(s); // Save As comes with the file dialogs
+    if (pressed(ImGuiKey_D)) duplicate_selection(s);
+    if (pressed(ImGuiKey_C)) copy_selection(s);
+    if (pressed(ImGuiKey_V)) paste_layers(s);
+    if (pressed(ImGuiKey_X)) cut_selection(s);
+    if (pressed(ImGuiKey_A)) select_all(s);
+    if (pressed(ImGuiKey_0)) s.view.fit_requested = true;
+    if (pressed(ImGuiKey_1)) {
+        s.view.zoom = 1.0f;
+        s.view.pan_x = s.view.pan_y = 20.0f;
+        s.view.fit_requested = false;
+    }
+    if (pressed(ImGuiKey_RightBracket)) arrange_selection(s, shift ? ArrangeMode::BringToFront : ArrangeMode::BringForward);
+    if (pressed(ImGuiKey_LeftBracket)) arrange_selection(s, shift ? ArrangeMode::SendToBack : ArrangeMode::SendBackward);
+}
+
+void stop_any_preview(EditorState& s) {
+    if (s.preview.mode != PreviewMode::Off && stop_preview) stop_preview(s);
+}
+
+// Removes the selected keyframes (one undo step); each is matched by time within 0.0005 s.
+void delete_selected_keys(EditorState& s) {
+    tc_checkpoint(s.document);
+    for (const KeyRef& ref : s.timeline.key_selection) {
+        const int32_t index = tc_find_object(s.document, ref.layer);
+        ObjectRecord r;
+        if (index < 0 || ref.property < 0 || ref.property >= TC_KEY_PROPERTY_COUNT ||
+            tc_get_object(s.document, index, &r) != 0)
+            continue;
+        KeyTrack& track = r.keys[ref.property];
+        for (int32_t k = 0; k < track.count; ++k) {
+            if (std::fabs(track.keys[k].time - ref.time) <= kKeyMatchDistance) {
+                remove_key_at(track, k);
+                break;
+            }
+        }
+        tc_set_object(s.document, index, &r);
+    }
+    s.timeline.key_selection.clear();
+}
+
+// Keys of the Timeline while it has keyboard focus. False when the frame's keys end here.
+bool timeline_keys(EditorState& s, bool shift) {
+    const float step = playhead_step(s, shift);
+    if (pressed(ImGuiKey_LeftArrow, true) || pressed(ImGuiKey_RightArrow, true)) {
+        stop_any_preview(s);
+        set_playhead(s, s.playhead + (pressed(ImGuiKey_LeftArrow, true) ? -step : step));
+    }
+    if (pressed(ImGuiKey_Home)) set_playhead(s, 0.0f);
+    if (pressed(ImGuiKey_End)) set_playhead(s, tc_animation_length(s.document, 0));
+    const bool del = pressed(ImGuiKey_Delete) || pressed(ImGuiKey_Backspace);
+    if (del && !s.timeline.key_selection.empty()) delete_selected_keys(s);
+    if (pressed(ImGuiKey_Escape)) s.timeline.key_selection.clear();
+    return !(del || pressed(ImGuiKey_UpArrow, true) || pressed(ImGuiKey_DownArrow, true));
+}
+
+void canvas_keys(EditorState& s, bool shift) {
+    if (pressed(ImGuiKey_Delete) || pressed(ImGuiKey_Backspace)) delete_selection(s);
+    if (pressed(ImGuiKey_Escape)) {
+        if (s.preview.mode != PreviewMode::Off)
+            stop_any_preview(s);
+        else
+            clear_selection(s);
+    }
+    const float d = shift ? 10.0f : 1.0f;
+    if (pressed(ImGuiKey_LeftArrow, true)) nudge_selection(s, -d, 0);
+    if (pressed(ImGuiKey_RightArrow, true)) nudge_selection(s, d, 0);
+    if (pressed(ImGuiKey_UpArrow, true)) nudge_selection(s, 0, -d);
+    if (pressed(ImGuiKey_DownArrow, true)) nudge_selection(s, 0, d);
+}
+
+void plain_shortcuts(EditorState& s, bool shift) {
+    if (ImGui::IsKeyReleased(ImGuiKey_Space)) {
+        if (s.canvas.space_panned)
+            s.canvas.space_panned = false;
+        else if (toggle_play_pause)
+            toggle_play_pause(s);
+    }
+    if (s.timeline.focused) {
+        if (!timeline_keys(s, shift)) return;
+    } else {
+        canvas_keys(s, shift);
+    }
+    if (pressed(ImGuiKey_P)) {
+        if (shift && play_out) play_out(s);
+        if (!shift && play_in) play_in(s);
+    }
+    if (pressed(ImGuiKey_T)) add_layer(s, TC_KIND_TEXT);
+    if (pressed(ImGuiKey_R)) add_layer(s, TC_KIND_RECT);
+    if (pressed(ImGuiKey_O)) add_layer(s, TC_KIND_ELLIPSE);
+}
+
+} // namespace
+
+void handle_shortcuts(EditorState& s) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.WantTextInput || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
+    if (io.KeyCtrl)
+        ctrl_shortcuts(s, io.KeyShift);
+    else
+        plain_shortcuts(s, io.KeyShift);
+}

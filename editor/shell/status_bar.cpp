@@ -1,0 +1,81 @@
+// status_bar.cpp — the one-line status bar: title size, layer count and selection, the status
+// message for 12 seconds, and the mouse position and zoom at the right.
+#include "shell/frame.h"
+
+#include "panels/widgets.h"
+#include "shell/editor_state.h"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+void draw_title_summary(const EditorState& s) {
+    TitleInfo info{};
+    title_info(s, info);
+    ImGui::Text("%u \xC3\x97 %u", info.width, info.height);
+    ImGui::SameLine(0.0f, 16.0f);
+    char selected[48] = "";
+    if (!s.selection.empty()) std::snprintf(selected, sizeof selected, "  \xC2\xB7  %zu selected", s.selection.size());
+    ImGui::Text("%d layer%s%s", layer_count(s), layer_count(s) == 1 ? "" : "s", selected);
+}
+
+void draw_message(const EditorState& s) {
+    if (!status_message_visible(s, ImGui::GetTime())) return;
+    ImGui::SameLine(0.0f, 24.0f);
+    const ImU32 mark = s.status_is_error ? out_colour() : accent();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    // The line's text sits frame-padding low (AlignTextToFramePadding); centre the mark on it.
+    const float y = at.y + ImGui::GetStyle().FramePadding.y + (ImGui::GetTextLineHeight() - 6.0f) * 0.5f;
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, y), ImVec2(at.x + 6.0f, y + 6.0f), mark);
+    ImGui::Dummy(ImVec2(6.0f, ImGui::GetTextLineHeight()));
+    ImGui::SameLine(0.0f, 4.0f);
+    ImGui::PushStyleColor(ImGuiCol_Text, s.status_is_error ? out_colour() : hex_colour(0x9AA5B4));
+    ImGui::TextUnformatted(s.status_text.c_str());
+    ImGui::PopStyleColor();
+}
+
+void draw_position_and_zoom(const EditorState& s) {
+    char text[96];
+    const int zoom = static_cast<int>(std::lround(s.view.zoom * 100.0f));
+    if (s.canvas.hovered) {
+        std::snprintf(text, sizeof text, "X %d   Y %d     %d%%", static_cast<int>(std::floor(s.canvas.mouse_in_title[0])),
+                      static_cast<int>(std::floor(s.canvas.mouse_in_title[1])), zoom);
+    } else {
+        std::snprintf(text, sizeof text, "%d%%", zoom);
+    }
+    ImGui::SameLine(ImGui::GetWindowWidth() - 14.0f - ImGui::CalcTextSize(text).x);
+    ImGui::TextUnformatted(text);
+}
+
+} // namespace
+
+bool status_message_visible(const EditorState& s, double now) {
+    constexpr double kStatusSeconds = 12.0;
+    return !s.status_text.empty() && now - s.status_time < kStatusSeconds;
+}
+
+void draw_status_bar(EditorState& s) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    const float height = status_bar_height();
+    ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x, vp->WorkPos.y + vp->WorkSize.y - height));
+    ImGui::SetNextWindowSize(ImVec2(vp->WorkSize.x, height));
+    ImGui::SetNextWindowViewport(vp->ID);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 3));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_MenuBarBg));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoDocking;
+    ImGui::Begin("##Status", nullptr, flags);
+    ImGui::AlignTextToFramePadding();
+    draw_title_summary(s);
+    draw_message(s);
+    draw_position_and_zoom(s);
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+}

@@ -1,0 +1,78 @@
+#include "shell/theme.h"
+
+#include <imgui.h>
+
+namespace {
+
+ImVec4 hex(unsigned rgb, float alpha = 1.0f) {
+    return ImVec4(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, alpha);
+}
+
+void set_sizes(ImGuiStyle& s) {
+    s.WindowPadding = ImVec2(12, 12);
+    s.FramePadding = ImVec2(8, 6);
+    s.ItemSpacing = ImVec2(8, 8);
+    s.ItemInnerSpacing = ImVec2(6, 4);
+    s.IndentSpacing = 16;
+    s.ScrollbarSize = 10;
+    s.GrabMinSize = 6;
+    s.WindowRounding = s.ChildRounding = s.PopupRounding = s.FrameRounding = 0;
+    s.ScrollbarRounding = s.GrabRounding = s.TabRounding = 0;
+    s.WindowBorderSize = s.ChildBorderSize = s.PopupBorderSize = s.FrameBorderSize = 1;
+    s.TabBarBorderSize = 1;
+    s.TabBarOverlineSize = 2;
+    s.DockingSeparatorSize = 1;
+    s.WindowMenuButtonPosition = ImGuiDir_None;
+}
+
+void set_palette(ImVec4* c) {
+    const ImVec4 accent = hex(0x13A58B);
+    const ImVec4 clear(0, 0, 0, 0);
+    c[ImGuiCol_Text] = hex(0xE8ECF1);
+    c[ImGuiCol_TextDisabled] = hex(0x6B7686);
+    c[ImGuiCol_WindowBg] = c[ImGuiCol_PopupBg] = hex(0x1B222B);
+    c[ImGuiCol_ChildBg] = c[ImGuiCol_BorderShadow] = c[ImGuiCol_ScrollbarBg] = clear;
+    c[ImGuiCol_ResizeGrip] = c[ImGuiCol_ResizeGripHovered] = c[ImGuiCol_ResizeGripActive] = clear;
+    c[ImGuiCol_Border] = hex(0x293442);
+    c[ImGuiCol_FrameBg] = hex(0x0D1116);
+    c[ImGuiCol_FrameBgHovered] = hex(0x222A35);
+    c[ImGuiCol_FrameBgActive] = hex(0x2B3542);
+    c[ImGuiCol_TitleBg] = c[ImGuiCol_TitleBgActive] = c[ImGuiCol_TitleBgCollapsed] = hex(0x0D1116);
+    c[ImGuiCol_MenuBarBg] = hex(0x0D1116);
+    c[ImGuiCol_ScrollbarGrab] = hex(0x3A475A);
+    c[ImGuiCol_ScrollbarGrabHovered] = hex(0x6B7686);
+    c[ImGuiCol_ScrollbarGrabActive] = hex(0x9AA5B4);
+    c[ImGuiCol_CheckMark] = accent;
+    c[ImGuiCol_SliderGrab] = hex(0x9AA5B4);
+    c[ImGuiCol_SliderGrabActive] = hex(0xE8ECF1);
+    c[ImGuiCol_Button] = c[ImGuiCol_Header] = hex(0x222A35);
+    c[ImGuiCol_ButtonHovered] = c[ImGuiCol_HeaderHovered] = hex(0x2B3542);
+    c[ImGuiCol_ButtonActive] = c[ImGuiCol_HeaderActive] = hex(0x3A475A);
+    c[ImGuiCol_Separator] = hex(0x293442);
+    c[ImGuiCol_SeparatorHovered] = hex(0x3A475A);
+    c[ImGuiCol_SeparatorActive] = accent;
+    c[ImGuiCol_TabHovered] = hex(0x222A35);
+    c[ImGuiCol_Tab] = hex(0x0D1116);
+    c[ImGuiCol_TabSelected] = hex(0x1B222B);
+    c[ImGuiCol_TabSelectedOverline] = accent;
+    c[ImGuiCol_TabDimmed] = hex(0x0D1116);
+    c[ImGuiCol_TabDimmedSelected] = hex(0x1B222B);
+    c[ImGuiCol_TabDimmedSelectedOverline] = hex(0x3A475A);
+    c[ImGuiCol_DockingPreview] = hex(0x13A58B, 0.5f);
+    c[ImGuiCol_DockingEmptyBg] = hex(0x11151B);
+    c[ImGuiCol_PlotHistogram] = accent;
+    c[ImGuiCol_TextSelectedBg] = hex(0x13A58B, 0.35f);
+    c[ImGuiCol_DragDropTarget] = accent;
+    c[ImGuiCol_NavCursor] = accent;
+    c[ImGuiCol_ModalWindowDimBg] = hex(0x05070A, 0.66f);
+}
+
+} // namespace
+
+void apply_theme(float content_scale) {
+    ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::StyleColorsDark(&style);
+    set_sizes(style);
+    set_palette(style.Colors);
+    if (content_scale > 0.0f && content_scale != 1.0f) style.ScaleAllSizes(content_scale);
+}

@@ -1,0 +1,96 @@
+#include "shell/ui_fonts.h"
+
+#include "panels/widgets.h"
+#include "shell/editor_state.h"
+
+#include <imgui.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Latin-1, Latin Extended-A/B, punctuation, euro, arrows, maths, technical, box drawing.
+constexpr ImWchar kRanges[] = {0x0020, 0x00FF, 0x0100, 0x024F, 0x2000, 0x206F, 0x20AC, 0x20AC, 0x2190, 0x21FF,
+                               0x2200, 0x22FF, 0x2300, 0x23FF, 0x2500, 0x25FF, 0};
+
+// Size factors: the shipped faces are drawn a little larger than their nominal size so that
+// they match the fallbacks' apparent size (which run smaller per pixel).
+constexpr float kSansFactor = 1.21f;
+constexpr float kMonoFactor = 1.32f;
+constexpr float kFallbackFactor = 1.33f;
+
+// Where fallback faces are looked for, after the assets folder.
+constexpr const char* kSystemFontFolders[] = {"/usr/share/fonts/truetype/liberation2",
+                                              "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/dejavu"};
+
+struct FaceSpec {
+    const char* asset;  // the face shipped in assets/fonts (".ttf", or the same name as ".otf")
+    float base;         // nominal size in pixels
+    float factor;       // size factor of the shipped face
+    std::initializer_list<const char*> fallbacks;
+};
+
+bool is_file(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+ImFont* load_face(const fs::path& file, float size) {
+    ImFontConfig cfg;
+    cfg.OversampleH = 2;
+    cfg.OversampleV = 2;
+    return ImGui::GetIO().Fonts->AddFontFromFileTTF(file.string().c_str(), size, &cfg, kRanges);
+}
+
+// The first file among the fallback names in the assets folder or the system folders.
+fs::path find_fallback(const fs::path& fonts_dir, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (is_file(fonts_dir / name)) return fonts_dir / name;
+        for (const char* folder : kSystemFontFolders)
+            if (is_file(fs::path(folder) / name)) return fs::path(folder) / name;
+    }
+    return {};
+}
+
+ImFont* load_ui_face(const fs::path& fonts_dir, const FaceSpec& spec, float scale) {
+    fs::path shipped = fonts_dir / spec.asset;
+    if (!is_file(shipped)) shipped.replace_extension(".otf");
+    if (is_file(shipped)) {
+        if (ImFont* f = load_face(shipped, spec.base * spec.factor * scale)) return f;
+    }
+    const fs::path fallback = find_fallback(fonts_dir, spec.fallbacks);
+    return fallback.empty() ? nullptr : load_face(fallback, spec.base * kFallbackFactor * scale);
+}
+
+void load_canvas_default_face(EditorState& s, const fs::path& fonts_dir, ImFont* stand_in) {
+    const fs::path file = find_fallback(fonts_dir, {"LiberationSans-Regular.ttf", "DejaVuSans.ttf"});
+    ImFont* face = file.empty() ? nullptr : load_face(file, 32.0f); // exact size, never scaled
+    s.fonts.defaultFace = face ? face : stand_in;
+    s.fonts.defaultPath = face ? file.string() : std::string();
+}
+
+} // namespace
+
+void load_ui_fonts(EditorState& s, const std::string& assets_dir, float scale) {
+    const fs::path fonts_dir = fs::path(assets_dir) / "fonts";
+    const std::initializer_list<const char*> sans = {"LiberationSans-Regular.ttf", "DejaVuSans.ttf"};
+    const std::initializer_list<const char*> sans_bold = {"LiberationSans-Bold.ttf", "DejaVuSans-Bold.ttf"};
+    const std::initializer_list<const char*> mono = {"LiberationMono-Regular.ttf", "DejaVuSansMono.ttf"};
+    const std::initializer_list<const char*> mono_bold = {"LiberationMono-Bold.ttf", "DejaVuSansMono-Bold.ttf"};
+    UiFonts f;
+    f.regular = load_ui_face(fonts_dir, {"Inter-Regular.ttf", 13, kSansFactor, sans}, scale);
+    f.bold = load_ui_face(fonts_dir, {"Inter-SemiBold.ttf", 13, kSansFactor, sans_bold}, scale);
+    f.small_bold = load_ui_face(fonts_dir, {"Inter-SemiBold.ttf", 11, kSansFactor, sans_bold}, scale);
+    f.small = load_ui_face(fonts_dir, {"Inter-Regular.ttf", 12, kSansFactor, sans}, scale);
+    f.mono = load_ui_face(fonts_dir, {"JetBrainsMono-Regular.ttf", 12, kMonoFactor, mono}, scale);
+    f.mono_large = load_ui_face(fonts_dir, {"JetBrainsMono-SemiBold.ttf", 16, kMonoFactor, mono_bold}, scale);
+    ImGuiIO& io = ImGui::GetIO();
+    if (!f.regular) f.regular = io.Fonts->AddFontDefault();
+    io.FontDefault = f.regular;
+    set_ui_fonts(f);
+    load_canvas_default_face(s, fonts_dir, f.regular);
+}

@@ -1,0 +1,13 @@
+// fuzz_font_names.cpp — the font name-table reader (TrueType, OpenType, collections) on
+// arbitrary bytes. The reader has no toolkit code, so its one source file is built in here.
+#include "../editor/canvas/font_names.cpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (auto entry = read_font_names_from_memory(data, size, "fuzz.ttf")) {
+        // A found entry always has a family; the keys of its names must be computable.
+        if (entry->family.empty()) __builtin_trap();
+        (void)normalize_font_key(entry->displayName);
+        (void)normalize_font_key(entry->postScriptName);
+    }
+    return 0;
+}

@@ -1,0 +1,249 @@
+// Export PNG through a real OpenGL context (a hidden GLFW window). Without a display the GL
+// tests run again in a child process under xvfb-run, or are skipped when that is missing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <GLFW/glfw3.h>
+
+#include "canvas/layer_renderer.h"
+#include "canvas/texture_cache.h"
+#include "codecs.h"
+#include "files/gl_functions.h"
+#include "files/png_export.h"
+#include "imgui.h"
+#include "imgui_impl_opengl3.h"
+#include "shell/editor_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool have_display() {
+    const char* d = std::getenv("DISPLAY");
+    return d && *d;
+}
+
+TEST(PngExport, PathGetsPngExtensionUnlessItHasOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"title", "title.png"}, {"title.Png", "title.Png"}, {"a/b/lower.PNG", "a/b/lower.PNG"},
+        {"shot.jpg", "shot.jpg.png"}, {"png", "png.png"}, {"x.png.bak", "x.png.bak.png"},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(png_export_path(in), want) << in;
+}
+
+TEST(PngExport, OffscreenTestsRunUnderXvfbWithoutADisplay) {
+    if (have_display()) GTEST_SKIP() << "a display is present: the GL tests ran directly";
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no display and no xvfb-run";
+    // The GL driver's own leaks are suppressed as in every sanitizer run of the tests.
+    const std::string cmd = "LSAN_OPTIONS=\"${LSAN_OPTIONS:-suppressions=" HV_TEST_FIXTURES "/../lsan.supp}\" xvfb-run -a /proc/" + std::to_string(::getpid()) + "/exe --gtest_filter='PngExportGl.*' 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, pipe)) output += buf;
+    const int rc = ::pclose(pipe);
+    EXPECT_EQ(rc, 0) << output;
+    EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
+}
+
+// A hidden window with an OpenGL 3.3 core context, the toolkit with its OpenGL renderer, and an
+// editor state holding a 1920 x 1080 title.
+class PngExportGl : public ::testing::Test {
+protected:
+    // One window for the whole suite, never torn down: unloading the GL driver at
+    // glfwTerminate would hide its own allocations from the leak checker's suppressions.
+    static void SetUpTestSuite() {
+        if (!have_display() || !glfwInit()) return;
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        window = glfwCreateWindow(64, 64, "export test", nullptr, nullptr);
+    }
+    void SetUp() override {
+        if (!window) GTEST_SKIP() << "no display or no OpenGL 3.3 context";
+        glfwMakeContextCurrent(window);
+        std::string missing;
+        ASSERT_TRUE(load_gl_functions(glfwGetProcAddress, missing)) << missing;
+        hv_register_codecs();
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(64, 64);
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui_ImplOpenGL3_Init("#version 330");
+        state = std::make_unique<EditorState>();
+        state->unattended = true;
+        replace_document(*state, tc_new_title(1920, 1080), std::string());
+        state->fonts.defaultFace = io.Fonts->AddFontDefault();
+        out = fs::temp_directory_path() / ("hv-export-" + std::to_string(::getpid()));
+        fs::create_directories(out);
+    }
+    void TearDown() override {
+        if (!window) return;
+        state.reset();
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext();
+        fs::remove_all(out);
+    }
+
+    // A layer of kind with the given box, fill and In effect; returns its index.
+    int32_t add(int32_t kind, float x, float y, float w, float h, Rgba fill, int32_t inEffect = TC_EFFECT_NONE) {
+        const int32_t i = tc_add_object(state->document, static_cast<uint32_t>(kind));
+        ObjectRecord r;
+        tc_get_object(state->document, i, &r);
+        r.x = x, r.y = y, r.w = w, r.h = h;
+        r.rotation = 0;
+        r.opacity = 1;
+        r.fill = fill;
+        r.strokeWidth = 0;
+        r.cornerRadius = 0;
+        r.shadowColor.a = 0;
+        r.feather = r.reflect = 0;
+        r.in.effect = inEffect;
+        r.in.delay = 1.0f;
+        r.in.duration = 1.0f;
+        tc_set_object(state->document, i, &r);
+        return i;
+    }
+
+    // One frame: the export is requested inside it, the frame is rendered, then the export
+    // is finished as the frame loop does.
+    void frame_with_export(const std::vector<std::string>& paths) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        for (const std::string& p : paths) request_png_export(*state, p);
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+
+    std::vector<uint8_t> rasterize(int& w, int& h) {
+        std::vector<uint8_t> px;
+        EXPECT_TRUE(rasterize_export(*state, px, w, h));
+        return px;
+    }
+
+    static const uint8_t* at(const std::vector<uint8_t>& px, int w, int x, int y) { return px.data() + (size_t(y) * w + x) * 4; }
+
+    static inline GLFWwindow* window = nullptr;
+    std::unique_ptr<EditorState> state;
+    fs::path out;
+};
+
+TEST_F(PngExportGl, HalfTransparentRedBoxExportsStraightAlphaTopRowFirst) {
+    add(TC_KIND_RECT, 100, 0, 400, 200, Rgba{1, 0, 0, 0.5f});
+    frame_with_export({(out / "box").string()});
+    int w = 0, h = 0;
+    const auto px = rasterize(w, h);
+    ASSERT_EQ(w, 1920);
+    ASSERT_EQ(h, 1080);
+    ASSERT_EQ(px.size(), size_t(1920) * 1080 * 4);
+    for (auto [x, y] : {std::pair{101, 0}, std::pair{300, 100}, std::pair{499, 199}}) {
+        const uint8_t* p = at(px, w, x, y);
+        EXPECT_NEAR(p[0], 255, 1) << x << "," << y;
+        EXPECT_EQ(p[1], 0);
+        EXPECT_EQ(p[2], 0);
+        EXPECT_NEAR(p[3], 128, 1) << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{600, 0}, std::pair{300, 500}, std::pair{300, 1079}}) {
+        const uint8_t* p = at(px, w, x, y);
+        EXPECT_EQ(p[0] | p[1] | p[2] | p[3], 0) << x << "," << y;
+    }
+    EXPECT_FALSE(state->png_export.draw_list) << "the pending list is consumed";
+    EXPECT_FALSE(rasterize_export(*state, const_cast<std::vector<uint8_t>&>(px), w, h)) << "nothing left to rasterise";
+}
+
+TEST_F(PngExportGl, LayerHiddenByItsInFadeExportsFullyShown) {
+    add(TC_KIND_RECT, 0, 0, 100, 100, Rgba{0, 0, 1, 1}, TC_EFFECT_FADE);
+    frame_with_export({(out / "fade.png").string()});
+    int w = 0, h = 0;
+    const auto px = rasterize(w, h);
+    ASSERT_EQ(w, 1920);
+    const uint8_t* p = at(px, w, 50, 50);
+    EXPECT_EQ(p[2], 255);
+    EXPECT_EQ(p[3], 255);
+}
+
+TEST_F(PngExportGl, FinishWritesTheLastRequestAndReportsIt) {
+    add(TC_KIND_RECT, 0, 0, 10, 10, Rgba{0, 1, 0, 1});
+    const fs::path first = out / "first.png", second = out / "second";
+    frame_with_export({first.string(), second.string()});
+    finish_png_export(*state);
+    EXPECT_FALSE(fs::exists(first)) << "two requests in one frame give one file";
+    ASSERT_TRUE(fs::exists(out / "second.png"));
+    EXPECT_EQ(state->status_text, "Exported second.png (1920x1080)");
+    EXPECT_FALSE(state->status_is_error);
+
+    std::ifstream in(out / "second.png", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const CodecTable codecs = hv_codec_table();
+    int32_t w = 0, h = 0;
+    uint8_t* decoded = codecs.decode_image(bytes.data(), bytes.size(), &w, &h);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+    EXPECT_EQ(decoded[1], 255);
+    EXPECT_EQ(decoded[3], 255);
+    codecs.release(decoded);
+
+    frame_with_export({(out / "no-such-folder" / "x.png").string()});
+    finish_png_export(*state);
+    EXPECT_EQ(state->status_text, "Could not export the PNG");
+    EXPECT_TRUE(state->status_is_error);
+}
+
+TEST_F(PngExportGl, PicturesExportThroughTheTextureCache) {
+    const std::vector<uint8_t> blue = [] {
+        std::vector<uint8_t> px(8 * 8 * 4);
+        for (size_t i = 0; i < px.size(); i += 4) px[i + 2] = px[i + 3] = 255;
+        return px;
+    }();
+    const std::string file = (out / "blue.png").string();
+    ASSERT_EQ(tc_write_png(file.c_str(), 8, 8, blue.data()), 0);
+    const int32_t i = tc_import_image(state->document, file.c_str());
+    ASSERT_GE(i, 0) << tc_last_error();
+    ObjectRecord r;
+    tc_get_object(state->document, i, &r);
+    r.x = 0, r.y = 0, r.w = 64, r.h = 64;
+    r.in.effect = TC_EFFECT_NONE;
+    tc_set_object(state->document, i, &r);
+    frame_with_export({(out / "picture.png").string()});
+    int w = 0, h = 0;
+    const auto px = rasterize(w, h);
+    const uint8_t* p = at(px, w, 32, 32);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[2], 255);
+    EXPECT_EQ(p[3], 255);
+    ASSERT_TRUE(state->textures);
+    EXPECT_EQ(state->textures->textures.size(), 1u);
+}
+
+TEST_F(PngExportGl, TestTextIsNotExported) {
+    const int32_t i = add(TC_KIND_TEXT, 0, 0, 1920, 200, Rgba{0, 0, 0, 0});
+    ObjectRecord r;
+    tc_get_object(state->document, i, &r);
+    std::snprintf(r.text, sizeof r.text, "%s", "I");
+    r.fontSize = 40;
+    r.color = Rgba{1, 1, 1, 1};
+    tc_set_object(state->document, i, &r);
+    state->live.test_text_on = true;
+    state->live.test_text_title = state->document;
+    state->live.test_texts[r.id] = "MMMMMMMMMMMMMMMM";
+    frame_with_export({(out / "text.png").string()});
+    int w = 0, h = 0;
+    const auto px = rasterize(w, h);
+    size_t lit = 0;
+    for (size_t k = 3; k < px.size(); k += 4) lit += px[k] != 0;
+    EXPECT_GT(lit, 0u) << "the title's own text is exported";
+    EXPECT_LT(lit, 2000u) << "one narrow letter, not sixteen wide ones";
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// build_frame in a headless toolkit: the default dock layout and when it is (not) rebuilt, the
+// keyboard shortcuts, and how long a status message shows.
+#include "headless_imgui.h"
+
+#include "shell/demo_title.h"
+#include "shell/editor_state.h"
+#include "shell/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class Frame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string dir = (std::filesystem::temp_directory_path() / "hv_shell_frame").string();
+        setenv("HALVORN_DESIGNER_DIR", dir.c_str(), 1);
+        state.unattended = true;
+        start_up(state);
+        add_demo_title(state.document);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) ui.raw_frame([&] { build_frame(state); });
+    }
+    // Presses key (with modifiers) for one frame and releases it in the next.
+    void press(ImGuiKey key, bool ctrl = false, bool shift = false) {
+        ui.modifiers(ctrl, shift);
+        ui.key(key, true);
+        frames(1);
+        ui.key(key, false);
+        ui.modifiers(false, false);
+        frames(1);
+    }
+    ImRect window_rect(const char* name) {
+        ImGuiWindow* w = ImGui::FindWindowByName(name);
+        return w ? w->Rect() : ImRect();
+    }
+    ObjectRecord layer(int index) {
+        ObjectRecord r{};
+        tc_get_object(state.document, index, &r);
+        return r;
+    }
+
+    HeadlessImGui ui{ImVec2(1600, 900)};
+    EditorState state;
+};
+
+// The four panels docked as the default split: Inspector right 0.25 over the full height, the
+// Timeline 0.4 under Layers and Canvas only, Layers 0.21 of what remains at the left.
+void expect_default_layout(const ImRect& inspector, const ImRect& timeline, const ImRect& layers,
+                           const ImRect& canvas) {
+    const float total_w = inspector.Max.x - layers.Min.x;
+    EXPECT_NEAR(inspector.GetWidth() / total_w, 0.25f, 0.02f);
+    const float left_w = timeline.GetWidth();
+    EXPECT_NEAR(layers.GetWidth() / left_w, 0.21f, 0.02f);
+    const float left_h = timeline.Max.y - layers.Min.y;
+    EXPECT_NEAR(timeline.GetHeight() / left_h, 0.4f, 0.03f);
+    EXPECT_LE(timeline.Max.x, inspector.Min.x + 1.0f);
+    EXPECT_NEAR(inspector.GetHeight(), left_h, 2.0f);
+    EXPECT_NEAR(canvas.Min.x, layers.Max.x, 2.0f);
+    EXPECT_NEAR(canvas.Max.y, layers.Max.y, 1.0f);
+}
+
+TEST_F(Frame, DefaultLayoutDocksTheFourPanels) {
+    frames(3);
+    for (const char* name : {"Layers", "Canvas", "Inspector", "Timeline"}) {
+        ImGuiWindow* w = ImGui::FindWindowByName(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_NE(w->DockNode, nullptr) << name;
+    }
+    expect_default_layout(window_rect("Inspector"), window_rect("Timeline"), window_rect("Layers"),
+                          window_rect("Canvas"));
+    // The dock area lies between the 60-pixel toolbar and the status bar.
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    EXPECT_GE(window_rect("Layers").Min.y, vp->WorkPos.y + kToolbarHeight);
+    EXPECT_LE(window_rect("Timeline").Max.y, vp->WorkPos.y + vp->WorkSize.y - status_bar_height() + 1.0f);
+    EXPECT_TRUE(state.shell.layout_examined);
+}
+
+TEST_F(Frame, SavedLayoutIsKeptAndResetRestoresTheDefault) {
+    // A saved arrangement: Inspector at the left half, everything else docked with it.
+    ui.raw_frame([&] {
+        ImGui::Begin("##DockHost");
+        const ImGuiID dock = ImGui::GetID("MainDockV2");
+        ImGui::End();
+        ImGui::DockBuilderAddNode(dock, ImGuiDockNodeFlags_DockSpace);
+        ImGui::DockBuilderSetNodeSize(dock, ImVec2(1600, 700));
+        ImGuiID left = 0, right = 0;
+        ImGui::DockBuilderSplitNode(dock, ImGuiDir_Left, 0.5f, &left, &right);
+        ImGui::DockBuilderDockWindow("Inspector", left);
+        ImGui::DockBuilderDockWindow("Layers", right);
+        ImGui::DockBuilderDockWindow("Canvas", right);
+        ImGui::DockBuilderDockWindow("Timeline", right);
+        ImGui::DockBuilderFinish(dock);
+    });
+    frames(3);
+    EXPECT_LT(window_rect("Inspector").Min.x, window_rect("Canvas").Min.x);
+    EXPECT_NEAR(window_rect("Inspector").GetWidth() / 1592.0f, 0.5f, 0.05f);
+
+    state.shell.layout_reset_requested = true;
+    frames(3);
+    EXPECT_FALSE(state.shell.layout_reset_requested);
+    expect_default_layout(window_rect("Inspector"), window_rect("Timeline"), window_rect("Layers"),
+                          window_rect("Canvas"));
+}
+
+TEST_F(Frame, ShortcutsEditTheTitle) {
+    frames(2);
+    press(ImGuiKey_T);
+    ASSERT_EQ(layer_count(state), 8);
+    EXPECT_EQ(layer(7).kind, TC_KIND_TEXT);
+    EXPECT_EQ(state.selection.size(), 1u);
+
+    press(ImGuiKey_Z, true);
+    EXPECT_EQ(layer_count(state), 7);
+    press(ImGuiKey_Z, true, true); // Ctrl+Shift+Z redoes
+    EXPECT_EQ(layer_count(state), 8);
+    press(ImGuiKey_Z, true);
+    press(ImGuiKey_Y, true);
+    EXPECT_EQ(layer_count(state), 8);
+
+    select_layer_at(state, 0);
+    const float x0 = layer(0).x;
+    press(ImGuiKey_RightArrow);
+    EXPECT_FLOAT_EQ(layer(0).x, x0 + 1.0f);
+    press(ImGuiKey_LeftArrow, false, true);
+    EXPECT_FLOAT_EQ(layer(0).x, x0 - 9.0f);
+
+    press(ImGuiKey_RightBracket, true, true); // Bring to Front
+    EXPECT_STREQ(layer(7).name, "Bar");
+    press(ImGuiKey_Delete);
+    EXPECT_EQ(layer_count(state), 7);
+    EXPECT_TRUE(state.selection.empty());
+
+    select_layer_at(state, 0);
+    press(ImGuiKey_Escape);
+    EXPECT_TRUE(state.selection.empty());
+    press(ImGuiKey_A, true);
+    EXPECT_EQ(state.selection.size(), 7u);
+}
+
+TEST_F(Frame, NoShortcutsWhileADialogIsOpen) {
+    frames(2);
+    state.dialogs.about = true;
+    frames(2);
+    EXPECT_FALSE(state.dialogs.about); // consumed: the dialog is open now
+    press(ImGuiKey_T);
+    press(ImGuiKey_A, true);
+    EXPECT_EQ(layer_count(state), 7);
+    EXPECT_TRUE(state.selection.empty());
+}
+
+TEST_F(Frame, TimelineFocusMovesThePlayheadInsteadOfLayers) {
+    frames(2);
+    select_layer_at(state, 0);
+    const float x0 = layer(0).x;
+    state.timeline.focused = true;
+    press(ImGuiKey_RightArrow);
+    EXPECT_NEAR(state.playhead, 1.0f / 30.0f, 1e-5);
+    press(ImGuiKey_RightArrow, false, true);
+    EXPECT_NEAR(state.playhead, 11.0f / 30.0f, 1e-5);
+    press(ImGuiKey_End);
+    EXPECT_NEAR(state.playhead, tc_animation_length(state.document, 0), 1.0f / 30.0f);
+    press(ImGuiKey_Home);
+    EXPECT_FLOAT_EQ(state.playhead, 0.0f);
+    press(ImGuiKey_Delete); // no keys selected: nothing, and no layer deleted
+    EXPECT_EQ(layer_count(state), 7);
+    EXPECT_FLOAT_EQ(layer(0).x, x0);
+}
+
+TEST_F(Frame, TimelineDeleteRemovesTheSelectedKeysInOneStep) {
+    frames(2);
+    const ObjectRecord bug = layer(5); // "LiveBug": scale keys at 1.4, 1.7, 2.0 s
+    ASSERT_EQ(bug.keys[TC_KEY_SCALE].count, 3);
+    state.timeline.focused = true;
+    state.timeline.key_selection = {{bug.id, TC_KEY_SCALE, 1.7002f}, {bug.id, TC_KEY_ROTATION, 2.1f}};
+    press(ImGuiKey_Backspace);
+    EXPECT_TRUE(state.timeline.key_selection.empty());
+    EXPECT_EQ(layer(5).keys[TC_KEY_SCALE].count, 2);
+    EXPECT_FLOAT_EQ(layer(5).keys[TC_KEY_SCALE].keys[1].time, 2.0f);
+    EXPECT_EQ(layer(5).keys[TC_KEY_ROTATION].count, 1);
+    EXPECT_EQ(layer_count(state), 7); // no layer deleted
+    undo(state);
+    EXPECT_EQ(layer(5).keys[TC_KEY_SCALE].count, 3);
+    EXPECT_EQ(layer(5).keys[TC_KEY_ROTATION].count, 2);
+}
+
+TEST(StatusBar, MessageShowsForTwelveSeconds) {
+    EditorState s;
+    s.status_text = "Saved a.hvnt";
+    s.status_time = 100.0;
+    EXPECT_TRUE(status_message_visible(s, 100.0));
+    EXPECT_TRUE(status_message_visible(s, 111.9));
+    EXPECT_FALSE(status_message_visible(s, 112.0));
+    s.status_text.clear();
+    EXPECT_FALSE(status_message_visible(s, 100.0));
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+// Where the editor keeps its settings: the override, the user's configuration folder, and that
+// the folder is made when asked for.
+#include "files/app_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("hv_settings_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        for (const char* name : {"HALVORN_DESIGNER_DIR", "XDG_CONFIG_HOME", "HOME"}) {
+            const char* v = std::getenv(name);
+            saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    fs::path root;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(SettingsFolder, ChosenInOrderAndCreated) {
+    using Value = std::optional<std::string>; // nullopt: the variable is unset
+    const std::string r = root.string();
+    struct Case {
+        Value designer_dir, xdg, home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {r + "/override/deep", r + "/xdg", r + "/home", r + "/override/deep"}, // the override wins
+        {"", r + "/xdg", r + "/home", r + "/xdg/Halvorn Designer"},             // empty: ignored
+        {std::nullopt, "relative/xdg", r + "/home", r + "/home/.config/Halvorn Designer"}, // must be absolute
+        {std::nullopt, std::nullopt, r + "/home", r + "/home/.config/Halvorn Designer"},
+    };
+    auto set = [](const char* name, const Value& v) {
+        if (v)
+            setenv(name, v->c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        set("HALVORN_DESIGNER_DIR", c.designer_dir);
+        set("XDG_CONFIG_HOME", c.xdg);
+        set("HOME", c.home);
+        const std::string folder = settings_folder();
+        EXPECT_EQ(folder, c.expected);
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+        EXPECT_EQ(layout_file_path(), (fs::path(c.expected) / "layout.ini").string());
+    }
+}
+
+TEST_F(SettingsFolder, AssetsLieBesideTheProgram) {
+    const fs::path exe = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(assets_folder(), (exe.parent_path() / "assets").string());
+}
+
+} // namespace

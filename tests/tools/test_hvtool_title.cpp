@@ -1,0 +1,222 @@
+// hvtool title and hvtool import-image, run as the built program.
+#include "document.h"
+#include "json.h"
+#include "title_core.h"
+
+#include "codecs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+struct HvtoolTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(fs::path(HV_BIN_DIR) / "hvtool")) << "build hvtool first";
+        hv_register_codecs();
+        dir = fs::temp_directory_path() / ("coredoc-hvtool-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    ToolRun run(const std::vector<std::string>& args) {
+        std::string cmd = quoted(std::string(HV_BIN_DIR) + "/hvtool");
+        for (const auto& a : args) cmd += " " + quoted(a);
+        const fs::path err = dir / "stderr.txt";
+        cmd += " 2>" + quoted(err.string());
+        ToolRun r;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+        const int status = pclose(p);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = slurp(err);
+        return r;
+    }
+    tc::JsonValue parse(const std::string& text) {
+        tc::JsonValue v;
+        std::string error;
+        EXPECT_TRUE(tc::parse_json(text, v, error)) << error << "\n" << text;
+        return v;
+    }
+    std::string picture(const std::string& name, int w, int h) {
+        const std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0x33);
+        const std::string path = (dir / name).string();
+        EXPECT_EQ(tc_write_png(path.c_str(), w, h, px.data()), 0) << tc_last_error();
+        return path;
+    }
+};
+
+// Numbers of an array as floats (hvtool writes the records' floats with 9 digits).
+std::vector<float> numbers(const tc::JsonValue& array) {
+    std::vector<float> out;
+    for (const auto& v : array.items()) out.push_back(static_cast<float>(v.as_number()));
+    return out;
+}
+
+TEST_F(HvtoolTest, TitleListsInfoEveryFieldAndUsedAssets) {
+    TitleDocument* doc = tc_new_title(1280, 720);
+    tc_set_title_name(doc, "Lower \"third\"");
+    const int32_t text = tc_add_object(doc, TC_KIND_TEXT);
+    auto r = std::make_unique<ObjectRecord>();
+    tc_get_object(doc, text, r.get());
+    r->fillGradient = Gradient{1, {0.2f, 0.4f, 0, 1}, -90};
+    r->in = AnimPreset{TC_EFFECT_SLIDE, TC_FROM_TOP, TC_EASE_SMOOTH, 0.25f, 1.5f};
+    r->keys[TC_KEY_POSITION].count = 1;
+    r->keys[TC_KEY_POSITION].keys[0] = Keyframe{1, 10, 20, TC_INTERP_HOLD};
+    ASSERT_EQ(tc_set_object(doc, text, r.get()), 0);
+    // Longer than any record carries: only a file (or the core itself) holds such a text.
+    tc::content_of(*doc).objects[static_cast<size_t>(text)].text = std::string(5000, 'x');
+    const int32_t image = tc_import_image(doc, picture("logo.png", 8, 4).c_str());
+    ASSERT_GE(image, 0) << tc_last_error();
+    tc_get_object(doc, image, r.get());
+    const uint32_t asset = r->asset;
+    const int32_t second = tc_add_object(doc, TC_KIND_IMAGE); // shares the picture
+    tc_get_object(doc, second, r.get());
+    r->asset = asset;
+    tc_set_object(doc, second, r.get());
+    const std::string path = (dir / "t.hvnt").string();
+    ASSERT_EQ(tc_save_title(doc, path.c_str()), 0) << tc_last_error();
+    tc_free_title(doc);
+
+    const ToolRun run_result = run({"title", path});
+    ASSERT_EQ(run_result.status, 0) << run_result.err;
+    const tc::JsonValue root = parse(run_result.out);
+    const tc::JsonValue* info = root.get_object("info");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->get_string("name", ""), "Lower \"third\"");
+    EXPECT_EQ(info->get_int("width", 0), 1280);
+    EXPECT_EQ(info->get_int("objectCount", 0), 3);
+    EXPECT_FALSE(info->find("dirty")->as_bool());
+    EXPECT_EQ(info->get_int("revision", 0), 1);
+
+    const auto& objects = root.get_array("objects");
+    ASSERT_EQ(objects.size(), 3u);
+    const char* const keys[] = {"id", "type", "name", "x", "y", "w", "h", "rotation", "opacity", "scale",
+                                "visible", "locked", "fill", "fillGradient", "stroke", "strokeWidth",
+                                "cornerRadius", "text", "font", "fontSize", "color", "colorGradient",
+                                "alignH", "alignV", "autofit", "wrap", "outlineColor", "outlineWidth",
+                                "shadowColor", "shadowX", "shadowY", "shadowBlur", "lineSpacing", "asset",
+                                "keepAspect", "skewX", "skewY", "feather", "reflect", "reflectSize",
+                                "reflectGap", "in", "out", "keys"};
+    for (const auto& o : objects)
+        for (const char* k : keys) EXPECT_NE(o.find(k), nullptr) << k;
+
+    const tc::JsonValue& t = objects[0];
+    EXPECT_EQ(t.get_int("type", -1), TC_KIND_TEXT);
+    EXPECT_EQ(t.get_string("text", ""), std::string(5000, 'x')); // whole, beyond a record's 4095 bytes
+    EXPECT_EQ(numbers(*t.find("fill")), (std::vector<float>{0, 0, 0, 0}));
+    const tc::JsonValue* g = t.get_object("fillGradient");
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->find("enabled")->as_bool());
+    EXPECT_EQ(g->get_float("angle", 0), 270.0f);
+    EXPECT_EQ(numbers(*g->find("to")), (std::vector<float>{0.2f, 0.4f, 0, 1}));
+    const tc::JsonValue* in = t.get_object("in");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->get_int("effect", -1), TC_EFFECT_SLIDE);
+    EXPECT_EQ(in->get_int("from", -1), TC_FROM_TOP);
+    EXPECT_EQ(in->get_float("duration", 0), 1.5f);
+    const tc::JsonValue* k = t.get_object("keys");
+    ASSERT_NE(k, nullptr);
+    ASSERT_EQ(k->get_array("position").size(), 1u);
+    EXPECT_EQ(numbers(k->get_array("position")[0]), (std::vector<float>{1, 10, 20, TC_INTERP_HOLD}));
+    EXPECT_TRUE(k->get_array("opacity").empty());
+
+    const auto& assets = root.get_array("assets");
+    ASSERT_EQ(assets.size(), 1u); // listed once although two layers use it
+    EXPECT_EQ(assets[0].get_int("id", 0), asset);
+    EXPECT_EQ(assets[0].get_int("width", 0), 8);
+    EXPECT_EQ(assets[0].get_int("height", 0), 4);
+    EXPECT_EQ(assets[0].get_string("name", ""), "logo");
+}
+
+TEST_F(HvtoolTest, TitleFailuresGoToStandardError) {
+    const std::string missing = (dir / "missing.hvnt").string();
+    ToolRun r = run({"title", missing});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "cannot read '" + missing + "': No such file or directory\n");
+    r = run({"title"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("usage: hvtool title"), std::string::npos);
+}
+
+TEST_F(HvtoolTest, ImportImageIntoNewOrExistingTitle) {
+    const std::string pic = picture("band.png", 1940, 20);
+    const std::string first = (dir / "first.hvnt").string();
+    ToolRun r = run({"import-image", "-", pic, first});
+    ASSERT_EQ(r.status, 0) << r.err;
+    TitleDocument* doc = tc_open_title(first.c_str());
+    ASSERT_NE(doc, nullptr) << tc_last_error();
+    TitleInfo info{};
+    tc_title_info(doc, &info);
+    EXPECT_EQ(info.width, 1920u);
+    EXPECT_EQ(info.height, 1080u);
+    ASSERT_EQ(info.objectCount, 1u);
+    auto rec = std::make_unique<ObjectRecord>();
+    tc_get_object(doc, 0, rec.get());
+    EXPECT_STREQ(rec->name, "band");
+    EXPECT_EQ(rec->w, 1920.0f);
+    EXPECT_EQ(rec->h, 20.0f); // 20 x 1920 / 1940 = 19.79
+    EXPECT_EQ(rec->y, 530.0f);
+    tc_free_title(doc);
+
+    const std::string second = (dir / "second.hvnt").string();
+    r = run({"import-image", first, pic, second});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const tc::JsonValue out = parse(r.out);
+    EXPECT_EQ(out.get_int("index", -1), 1);
+    EXPECT_EQ(out.get_string("name", ""), "band 2");
+    const tc::JsonValue listed = parse(run({"title", second}).out);
+    EXPECT_EQ(listed.get_array("objects").size(), 2u);
+    EXPECT_EQ(listed.get_array("assets").size(), 2u);
+}
+
+TEST_F(HvtoolTest, ImportImageFailuresWriteNothing) {
+    const fs::path notes = dir / "notes.png";
+    { std::ofstream(notes) << "not a picture"; }
+    const std::string out = (dir / "out.hvnt").string();
+    ToolRun r = run({"import-image", "-", notes.string(), out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "'" + notes.string() + "' is not a supported image (PNG, JPG, BMP, TGA, GIF)\n");
+    EXPECT_FALSE(fs::exists(out));
+    const std::string missing = (dir / "none.hvnt").string();
+    r = run({"import-image", missing, notes.string(), out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("cannot read '", 0), 0u) << r.err;
+    r = run({"import-image", "-", notes.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("usage: hvtool import-image"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// hvtool psd and hvtool import-psd, run as the built program over real Photoshop files.
+#include "json.h"
+#include "title_core.h"
+
+#include "codecs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPsd = HV_TESTDATA_DIR "/psd/";
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+struct PsdCommands : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(fs::path(HV_BIN_DIR) / "hvtool")) << "build hvtool first";
+        hv_register_codecs();
+        dir = fs::temp_directory_path() / ("psdl-hvtool-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    ToolRun run(const std::vector<std::string>& args) {
+        std::string cmd = "'" + std::string(HV_BIN_DIR) + "/hvtool'";
+        for (const auto& a : args) cmd += " '" + a + "'";
+        const fs::path err = dir / "stderr.txt";
+        cmd += " 2>'" + err.string() + "'";
+        ToolRun r;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+        const int status = pclose(p);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream f(err);
+        r.err.assign(std::istreambuf_iterator<char>(f), {});
+        return r;
+    }
+    tc::JsonValue parse(const std::string& text) {
+        tc::JsonValue v;
+        std::string error;
+        EXPECT_TRUE(tc::parse_json(text, v, error)) << error << "\n" << text;
+        return v;
+    }
+};
+
+} // namespace
+
+TEST_F(PsdCommands, DescribesFileAndLayers) {
+    const ToolRun r = run({"psd", kPsd + "hidden-groups.psd"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const tc::JsonValue v = parse(r.out);
+    const tc::JsonValue* info = v.get_object("info");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->get_int("width", 0), 100);
+    EXPECT_EQ(info->get_int("height", 0), 200);
+    EXPECT_EQ(info->get_int("layerCount", 0), 5);
+    EXPECT_EQ(info->find("hasComposite")->as_bool(), true);
+    EXPECT_EQ(info->get_object("composite")->get_int("opaqueCount", 0), 20000);
+    const auto& layers = v.get_array("layers");
+    ASSERT_EQ(layers.size(), 5u);
+    EXPECT_EQ(layers[3].get_string("name", ""), "Shape 1");
+    EXPECT_EQ(layers[3].get_int("parent", 0), 2);
+    EXPECT_FALSE(layers[3].find("effectiveVisible")->as_bool());
+    EXPECT_EQ(layers[0].get_string("blendMode", ""), "Pass Through");
+    EXPECT_EQ(layers[0].find("pixels")->kind(), tc::JsonValue::Kind::Null);
+    EXPECT_GT(layers[1].get_object("pixels")->get_float("meanR", 0), 200.0f);
+    EXPECT_EQ(layers[4].get_object("pixels")->get_int("alphaSum", 0), 255 * 100 * 200);
+
+    const ToolRun lab = run({"psd", kPsd + "colormodes/4x4_8bit_lab.psd"});
+    EXPECT_EQ(lab.status, 1);
+    EXPECT_NE(lab.err.find("unsupported color mode: Lab \xE2\x80\x94 convert to RGB in Photoshop first"),
+              std::string::npos) << lab.err;
+}
+
+TEST_F(PsdCommands, ImportsIntoANewTitle) {
+    const std::string out = (dir / "text.hvnt").string();
+    ToolRun r = run({"import-psd", kPsd + "text.psd", out, "--text", "--fit", "--size", "800", "400"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(parse(r.out).get_int("added", 0), 2);
+    TitleDocument* doc = tc_open_title(out.c_str());
+    ASSERT_TRUE(doc) << tc_last_error();
+    TitleInfo info{};
+    tc_title_info(doc, &info);
+    EXPECT_EQ(info.width, 800u);
+    EXPECT_EQ(info.objectCount, 2u);
+    ObjectRecord rec{};
+    ASSERT_EQ(tc_get_object(doc, 1, &rec), 0);
+    EXPECT_EQ(rec.kind, TC_KIND_TEXT);
+    EXPECT_STREQ(rec.text, "Line 1\nLine 2\nLine 3 and text");
+    ASSERT_EQ(tc_get_object(doc, 0, &rec), 0);
+    EXPECT_EQ(rec.w, 400.0f) << "the 400 x 400 background fitted into 800 x 400";
+    EXPECT_EQ(rec.x, 200.0f);
+    tc_free_title(doc);
+
+    r = run({"import-psd", kPsd + "text.psd", out, "--flattened", "--set-size"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const tc::JsonValue v = parse(r.out);
+    EXPECT_EQ(v.get_int("added", 0), 1);
+    EXPECT_EQ(v.get_int("width", 0), 400);
+
+    EXPECT_EQ(run({"import-psd", kPsd + "text.psd", out, "--bogus"}).status, 1);
+    EXPECT_EQ(run({"import-psd", kPsd + "missing.psd", out}).status, 1);
+}

@@ -1,0 +1,38 @@
+// cmd_import_image.cpp — `hvtool import-image TITLE.hvnt PICTURE OUT.hvnt`: adds a picture as a
+// layer and saves the result. TITLE "-" starts from a new 1920 x 1080 title.
+#include "hvtool.h"
+
+#include <memory>
+
+namespace hvtool {
+namespace {
+
+int run_import_image(const std::vector<std::string>& args) {
+    if (args.size() != 3) return usage_error("import-image");
+    std::unique_ptr<TitleDocument, void (*)(TitleDocument*)> doc(
+        args[0] == "-" ? tc_new_title(1920, 1080) : tc_open_title(args[0].c_str()), tc_free_title);
+    if (!doc) return fail_with_core_error();
+    const int32_t index = tc_import_image(doc.get(), args[1].c_str());
+    if (index < 0) return fail_with_core_error();
+    if (tc_save_title(doc.get(), args[2].c_str()) != 0) return fail_with_core_error();
+
+    auto record = std::make_unique<ObjectRecord>();
+    tc_get_object(doc.get(), index, record.get());
+    JsonWriter j;
+    j.begin_object();
+    j.key("index").value(index);
+    j.key("id").value(record->id);
+    j.key("name").value(record->name);
+    j.key("asset").value(record->asset);
+    j.key("x").value(static_cast<double>(record->x)).key("y").value(static_cast<double>(record->y));
+    j.key("w").value(static_cast<double>(record->w)).key("h").value(static_cast<double>(record->h));
+    j.end_object();
+    j.print();
+    return 0;
+}
+
+} // namespace
+
+HV_COMMAND(import_image, "import-image", "TITLE.hvnt|- PICTURE OUT.hvnt", run_import_image);
+
+} // namespace hvtool

@@ -1,0 +1,154 @@
+// cmd_psd.cpp — `hvtool psd FILE`: what the core reads from a Photoshop file, as JSON; and
+// `hvtool import-psd IN.psd OUT.hvnt [flags]`: every layer of a file into a new title.
+#include "hvtool.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace hvtool {
+namespace {
+
+using PsdPtr = std::unique_ptr<PsdHandle, void (*)(PsdHandle*)>;
+
+// Summary of RGBA pixels: alpha sum, fully opaque count, colour means over visible pixels.
+void write_pixel_stats(JsonWriter& j, const uint8_t* rgba, int32_t width, int32_t height) {
+    if (!rgba) {
+        j.null();
+        return;
+    }
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    uint64_t alpha_sum = 0, opaque = 0, visible = 0;
+    double sum[3] = {0, 0, 0};
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = rgba + 4 * i;
+        alpha_sum += p[3];
+        opaque += p[3] == 255;
+        if (p[3] > 0) {
+            ++visible;
+            for (int k = 0; k < 3; ++k) sum[k] += p[k];
+        }
+    }
+    j.begin_object();
+    j.key("alphaSum").value(alpha_sum);
+    j.key("opaqueCount").value(opaque);
+    const char* names[3] = {"meanR", "meanG", "meanB"};
+    for (int k = 0; k < 3; ++k) {
+        j.key(names[k]);
+        if (visible) j.value(sum[k] / double(visible));
+        else j.null();
+    }
+    j.end_object();
+}
+
+void write_layer(JsonWriter& j, const PsdHandle* psd, int32_t index) {
+    auto info = std::make_unique<PsdLayerInfo>();
+    tc_psd_layer_info(psd, index, info.get());
+    const PsdLayerInfo& L = *info;
+    j.begin_object();
+    j.key("name").value(L.name);
+    j.key("left").value(L.left).key("top").value(L.top);
+    j.key("width").value(L.width).key("height").value(L.height);
+    j.key("opacity").value(double(L.opacity));
+    j.key("effectiveOpacity").value(double(L.effectiveOpacity));
+    j.key("visible").value(L.visible != 0);
+    j.key("effectiveVisible").value(L.effectiveVisible != 0);
+    j.key("isGroup").value(L.isGroup != 0);
+    j.key("depth").value(L.depth);
+    j.key("parent").value(L.parent);
+    j.key("clipping").value(L.clipping != 0);
+    j.key("blendMode").value(L.blendMode);
+    j.key("hasText").value(L.hasText != 0);
+    j.key("text").value(L.text);
+    j.key("font").value(L.font);
+    j.key("fontSize").value(double(L.fontSize));
+    j.key("color").rgba(L.color);
+    j.key("alignment").value(L.alignment);
+    int32_t w = 0, h = 0;
+    const uint8_t* px = tc_psd_layer_pixels(psd, index, &w, &h);
+    j.key("pixels");
+    write_pixel_stats(j, px, w, h);
+    j.end_object();
+}
+
+int run_psd(const std::vector<std::string>& args) {
+    if (args.size() != 1) return usage_error("psd");
+    PsdPtr psd(tc_open_psd(args[0].c_str()), tc_free_psd);
+    if (!psd) return fail_with_core_error();
+    auto info = std::make_unique<PsdInfo>();
+    tc_psd_info(psd.get(), info.get());
+    JsonWriter j;
+    j.begin_object();
+    j.key("info").begin_object();
+    j.key("width").value(info->width).key("height").value(info->height);
+    j.key("depth").value(info->depth).key("colorMode").value(info->colorMode);
+    j.key("isPsb").value(info->isPsb != 0);
+    j.key("layerCount").value(info->layerCount);
+    j.key("hasComposite").value(info->hasComposite != 0);
+    j.key("warnings").value(info->warnings);
+    int32_t cw = 0, ch = 0;
+    const uint8_t* composite = tc_psd_composite_pixels(psd.get(), &cw, &ch);
+    j.key("composite");
+    write_pixel_stats(j, composite, cw, ch);
+    j.end_object();
+    j.key("layers").begin_array();
+    for (int32_t i = 0; i < info->layerCount; ++i) write_layer(j, psd.get(), i);
+    j.end_array();
+    j.end_object();
+    j.print();
+    return 0;
+}
+
+bool parse_size(const std::string& s, uint32_t& out) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || v == 0 || v > 1000000) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
+int run_import_psd(const std::vector<std::string>& args) {
+    if (args.size() < 2) return usage_error("import-psd");
+    uint32_t flags = 0, width = 1920, height = 1080;
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--text") flags |= PSD_IMPORT_TEXT;
+        else if (a == "--fit") flags |= PSD_IMPORT_FIT;
+        else if (a == "--set-size") flags |= PSD_IMPORT_SET_SIZE;
+        else if (a == "--group-prefix") flags |= PSD_IMPORT_GROUP_PREFIX;
+        else if (a == "--hidden") flags |= PSD_IMPORT_HIDDEN;
+        else if (a == "--flattened") flags |= PSD_IMPORT_FLATTENED;
+        else if (a == "--size" && i + 2 < args.size() && parse_size(args[i + 1], width) &&
+                 parse_size(args[i + 2], height))
+            i += 2;
+        else return usage_error("import-psd");
+    }
+    PsdPtr psd(tc_open_psd(args[0].c_str()), tc_free_psd);
+    if (!psd) return fail_with_core_error();
+    std::unique_ptr<TitleDocument, void (*)(TitleDocument*)> doc(tc_new_title(width, height), tc_free_title);
+    auto info = std::make_unique<PsdInfo>();
+    tc_psd_info(psd.get(), info.get());
+    std::vector<int32_t> all(static_cast<size_t>(info->layerCount));
+    for (int32_t i = 0; i < info->layerCount; ++i) all[size_t(i)] = i;
+    const int32_t added = tc_import_psd_layers(doc.get(), psd.get(), all.data(), info->layerCount, flags);
+    if (added < 0) return fail_with_core_error();
+    if (tc_save_title(doc.get(), args[1].c_str()) != 0) return fail_with_core_error();
+    TitleInfo title{};
+    tc_title_info(doc.get(), &title);
+    JsonWriter j;
+    j.begin_object();
+    j.key("added").value(added);
+    j.key("objects").value(title.objectCount);
+    j.key("width").value(title.width).key("height").value(title.height);
+    j.end_object();
+    j.print();
+    return 0;
+}
+
+} // namespace
+
+HV_COMMAND(psd, "psd", "FILE.psd", run_psd);
+HV_COMMAND(import_psd, "import-psd",
+           "IN.psd OUT.hvnt [--text] [--fit] [--set-size] [--group-prefix] [--hidden] [--flattened] [--size W H]",
+           run_import_psd);
+
+} // namespace hvtool
