@@ -679,12 +679,14 @@ bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& b
 
 namespace {
 
+// Paths reach the file system byte for byte (a Linux file name need not be UTF-8); only the
+// messages that quote them are made valid UTF-8.
 int32_t save_document(const TitleDocument& doc, const char* path) {
-    const std::string target = tc::text_arg(path);
+    const std::string target = path ? path : "";
     const std::vector<uint8_t> bytes = tc::write_title_bytes(tc::content_of(doc));
     std::string error;
     if (!tc::write_file_replacing(target, bytes, error)) {
-        tc::set_error(error);
+        tc::set_error(tc::sanitize_utf8(error));
         return -1;
     }
     return 0;
@@ -694,11 +696,11 @@ int32_t save_document(const TitleDocument& doc, const char* path) {
 
 extern "C" TitleDocument* tc_open_title(const char* path) {
     return tc::run_guarded<TitleDocument*>("opening the title", nullptr, [&]() -> TitleDocument* {
-        const std::string p = tc::text_arg(path);
+        const std::string raw_path = path ? path : "";
         std::vector<uint8_t> bytes;
         int err = 0;
-        if (!tc::read_whole_file(p, bytes, err)) {
-            tc::set_error("cannot read '" + p + "': " + tc::system_text(err));
+        if (!tc::read_whole_file(raw_path, bytes, err)) {
+            tc::set_error("cannot read '" + tc::text_arg(path) + "': " + tc::system_text(err));
             return nullptr;
         }
         std::string error;

@@ -32,6 +32,11 @@ struct PsdFormat {
     uint32_t height = 0; // canvas
 };
 
+// Tagged blocks: "8BIM" or "8B64" opens one; in a PSB the keys listed in psd_records.cpp have an
+// 8-byte length (4 bytes otherwise, and always in a PSD).
+bool is_block_signature(const std::string& sig);
+bool has_long_length(const std::string& key);
+
 // Counts decoded layer pixels against the limits during one parse.
 struct PsdBudget {
     PsdLimits limits;

@@ -26,14 +26,6 @@ const char* color_mode_name(uint16_t mode) {
     }
 }
 
-bool has_long_length(const std::string& key) {
-    static constexpr const char* kKeys[] = {"LMsk", "Lr16", "Lr32", "Layr", "Mt16", "Mt32", "Mtrn",
-                                            "Alph", "FMsk", "lnk2", "FEid", "FXid", "PxSD"};
-    for (const char* k : kKeys)
-        if (key == k) return true;
-    return false;
-}
-
 uint64_t saturating_add(uint64_t a, uint64_t b) {
     return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
 }
@@ -78,7 +70,7 @@ std::vector<PsdLayerRecord> read_layer_section(PsdReader& r, uint64_t S, uint64_
     while (records.empty() && pos <= E && E - pos >= 12) {
         r.seek(pos);
         const std::string sig = r.read_signature();
-        if (sig != "8BIM" && sig != "8B64") break;
+        if (!is_block_signature(sig)) break;
         const std::string key = r.read_signature();
         const uint64_t length = (format.isPsb && has_long_length(key)) ? r.read_u64() : r.read_u32();
         if (length > E - std::min(E, r.position())) break;

@@ -22,9 +22,6 @@ int32_t PsdLayerRecord::height() const {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t(bottom) - top, 0, INT32_MAX));
 }
 
-namespace {
-
-// Keys whose length is 8 bytes in a PSB.
 bool has_long_length(const std::string& key) {
     static constexpr const char* kKeys[] = {"LMsk", "Lr16", "Lr32", "Layr", "Mt16", "Mt32", "Mtrn",
                                             "Alph", "FMsk", "lnk2", "FEid", "FXid", "PxSD"};
@@ -34,6 +31,8 @@ bool has_long_length(const std::string& key) {
 }
 
 bool is_block_signature(const std::string& sig) { return sig == "8BIM" || sig == "8B64"; }
+
+namespace {
 
 std::string latin1_to_utf8(std::span<const uint8_t> bytes) {
     std::string out;

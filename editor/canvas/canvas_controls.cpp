@@ -9,11 +9,6 @@
 #include "panels/widgets.h"
 #include "shell/editor_state.h"
 
-// The file commands that open the Photoshop and picture choosers (editor/files). Weak so the
-// card's buttons stay disabled while those commands are not linked in.
-void command_import_psd(EditorState& s) __attribute__((weak));
-void command_import_image(EditorState& s) __attribute__((weak));
-
 namespace {
 
 constexpr float kCardW = 420.0f, kCardH = 156.0f;
@@ -22,16 +17,18 @@ constexpr const char* kTips[] = {"Transparent (checkerboard)", "Black background
 
 void card_buttons(EditorState& s, ImVec2 at) {
     ImGui::SetCursorScreenPos(at);
-    ImGui::BeginDisabled(command_import_psd == nullptr);
-    if (text_button("Import PSD", ICON_PHOTOSHOP, ImVec2(0, 32), true) && command_import_psd) command_import_psd(s);
+    // Disabled until the Photoshop import dialog wires it.
+    ImGui::BeginDisabled();
+    text_button("Import PSD", ICON_PHOTOSHOP, ImVec2(0, 32), true);
     ImGui::EndDisabled();
     ImGui::SameLine(0, 8);
     if (text_button("Text", ICON_TEXT, ImVec2(0, 32))) add_layer(s, TC_KIND_TEXT);
     ImGui::SameLine(0, 8);
     if (text_button("Box", ICON_BOX, ImVec2(0, 32))) add_layer(s, TC_KIND_RECT);
     ImGui::SameLine(0, 8);
-    ImGui::BeginDisabled(command_import_image == nullptr);
-    if (text_button("Image", ICON_PICTURE, ImVec2(0, 32)) && command_import_image) command_import_image(s);
+    // Disabled until the file choosers wire it (Import Image).
+    ImGui::BeginDisabled();
+    text_button("Image", ICON_PICTURE, ImVec2(0, 32));
     ImGui::EndDisabled();
 }
 

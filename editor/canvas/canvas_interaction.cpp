@@ -12,7 +12,6 @@
 
 #include "canvas/canvas_math.h"
 #include "shell/editor_state.h"
-#include "shell/optional_commands.h"
 
 namespace {
 
@@ -25,12 +24,9 @@ ImVec2 drag_delta(const EditorState& s) {
     return ImVec2(s.canvas.mouse_in_title[0] - s.canvas.drag_start[0], s.canvas.mouse_in_title[1] - s.canvas.drag_start[1]);
 }
 
-// The transport's stop_preview when it is linked in, else the same three fields it sets.
+// Ends a running preview. The preview transport will own this; until then the three fields it
+// sets are set here.
 void stop_preview_now(EditorState& s) {
-    if (stop_preview) {
-        stop_preview(s);
-        return;
-    }
     s.preview.mode = PreviewMode::Off;
     s.preview.time = 0.0f;
     s.preview.playing = false;

@@ -1,13 +1,9 @@
 #include "files/file_commands.h"
 
 #include "shell/editor_state.h"
-#include "shell/optional_commands.h"
 
 #include <algorithm>
 #include <cctype>
-
-// Until the autosave part is in the tree its call is weak.
-void remove_autosave(EditorState& s) __attribute__((weak));
 
 std::string file_name_of(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
@@ -93,11 +89,7 @@ void open_path(EditorState& s, const std::string& path) {
     if (ext == ".hvnt") {
         guard_unsaved(s, [&s, path] { open_title(s, path); });
     } else if (ext == ".psd" || ext == ".psb") {
-        if (open_psd_dialog) {
-            open_psd_dialog(s, path);
-            return;
-        }
-        // Without the Photoshop import dialog in the build, say so rather than pretend.
+        // The Photoshop import dialog will open here; until it exists, say so rather than pretend.
         set_status(s, "Photoshop import is not available yet", true);
         show_error(s, "Could not open the Photoshop file", file_name_of(path) + ": Photoshop import is not available yet");
     } else {
@@ -118,7 +110,7 @@ bool save_to_path(EditorState& s, const std::string& requested) {
         return false;
     }
     s.path = path;
-    if (remove_autosave) remove_autosave(s);
+    // Autosave will drop the autosave file of the saved title here once it exists.
     set_status(s, "Saved " + file_name_of(path), false);
     return true;
 }

@@ -24,6 +24,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -236,10 +237,19 @@ void shut_down(Session& s, std::unique_ptr<EditorState>& state) {
 
 } // namespace
 
+// GLFW 3.4 tries Wayland before X11; on an X session without Wayland (Xvfb, plain X11) that
+// only prints the Wayland client's complaint, so X11 is asked for directly there.
+static void choose_glfw_platform() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    if ((!wayland || !*wayland) && x11 && *x11) glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+}
+
 int run_editor(const RunOptions& options) {
     // There is no splash window on this platform, so "--splash-shot" has nothing to write.
     if (!options.splash_shot.empty()) return 0;
     glfwSetErrorCallback(on_glfw_error);
+    choose_glfw_platform();
     if (!glfwInit()) return 1;
     Session s(options);
     s.window = create_window();

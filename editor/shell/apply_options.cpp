@@ -4,7 +4,6 @@
 #include "files/file_commands.h"
 #include "shell/demo_title.h"
 #include "shell/editor_state.h"
-#include "shell/optional_commands.h"
 #include "shell/run_options.h"
 
 #include <cstring>
@@ -12,21 +11,11 @@
 
 namespace {
 
-bool ends_with(const std::string& s, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
+// Every file is opened by its kind. --import-psd is parsed but has no effect yet: the Photoshop
+// import dialog will import its Photoshop files (lower-case extension only) layer by layer
+// without showing itself, with text layers and the document size.
 void open_files(EditorState& s, const RunOptions& o) {
-    for (const std::string& file : o.files) {
-        // With --import-psd, Photoshop files (lower-case extension only) are imported layer by
-        // layer without the dialog; everything else is opened by its kind.
-        const bool psd = ends_with(file, ".psd") || ends_with(file, ".psb");
-        if (o.import_psd && psd && import_psd_all_layers)
-            import_psd_all_layers(s, file, PSD_IMPORT_TEXT | PSD_IMPORT_SET_SIZE);
-        else
-            open_path(s, file);
-    }
+    for (const std::string& file : o.files) open_path(s, file);
 }
 
 void expand_all_tracks(EditorState& s) {
@@ -65,12 +54,12 @@ void open_named_dialog(EditorState& s, const char* name) {
 
 void apply_run_options(EditorState& s, const RunOptions& o) {
     if (o.demo) add_demo_title(s.document);
-    if (o.starter >= 0 && create_new_title) create_new_title(s, o.new_width, o.new_height, o.starter);
+    // --starter is parsed but has no effect yet: New Title will create the starter title here.
     open_files(s, o);
     if (o.select_index >= 0) select_layer_at(s, o.select_index);
     if (o.test_text >= 0) {
         s.live.test_text_on = true;
-        if (make_test_texts) make_test_texts(s, o.test_text);
+        // The live fields will fill their test texts (0 Long, 1 Short) here once they exist.
     }
     if (o.animate_tab) s.inspector.request_animate_tab = true;
     if (!o.dialog_name.empty()) open_named_dialog(s, o.dialog_name.c_str());

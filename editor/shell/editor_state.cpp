@@ -11,10 +11,6 @@
 
 #include "anim/key_ops.h"
 
-// Until the autosave part is in the tree its calls are weak.
-void remove_autosave(EditorState& s) __attribute__((weak));
-void scan_for_recovery(EditorState& s) __attribute__((weak));
-
 namespace {
 
 
@@ -37,7 +33,7 @@ void add_key(EditorState& s, KeyTrack& track, float x, float y) {
 EditorState::EditorState() = default;
 
 EditorState::~EditorState() {
-    if (remove_autosave) remove_autosave(*this);
+    // Autosave will remove this title's autosave file here once it exists.
     // Resources owned through shared pointers (Photoshop handle, textures, logo, export list)
     // are released by their deleters when the members go.
     tc_free_title(document);
@@ -50,7 +46,7 @@ void start_up(EditorState& s) {
     build_font_list(s.fonts);
     replace_document(s, tc_new_title(1920, 1080), std::string());
     set_status(s, "Ready", false);
-    if (!s.unattended && scan_for_recovery) scan_for_recovery(s);
+    // Autosave will scan for titles to recover here (unless unattended) once it exists.
 }
 
 void replace_document(EditorState& s, TitleDocument* doc, const std::string& path) {
@@ -58,7 +54,7 @@ void replace_document(EditorState& s, TitleDocument* doc, const std::string& pat
     tc_free_title(s.document);
     s.document = doc;
     s.path = path;
-    if (remove_autosave) remove_autosave(s);
+    // Autosave will drop the old title's autosave file here once it exists.
     s.selection.clear();
     // Keys and drags of the old title name ids that mean other layers in the new one.
     s.timeline.key_selection.clear();

@@ -325,9 +325,3 @@ void duplicate_selection(EditorState& s);
 void nudge_selection(EditorState& s, float dx, float dy);
 void arrange_selection(EditorState& s, ArrangeMode mode);
 void align_selection(EditorState& s, AlignMode mode);
-
-// [SECTION] Hooks into other parts of the editor (defined where they live) ----------------------
-
-// Autosave and recovery (editor/files).
-void remove_autosave(EditorState& s);
-void scan_for_recovery(EditorState& s);

@@ -3,7 +3,6 @@
 #include "canvas/canvas_panel.h"
 #include "files/file_commands.h"
 #include "shell/editor_state.h"
-#include "shell/optional_commands.h"
 
 #include <imgui.h>
 #include <imgui_internal.h> // the dock builder: kept to this file
@@ -94,8 +93,7 @@ void draw_panels(EditorState& s) {
 
 void build_frame(EditorState& s) {
     if (!s.document) return;
-    if (tick_preview) tick_preview(s);
-    if (autosave_tick) autosave_tick(s);
+    // The preview transport and autosave will tick here, before input, once they exist.
     report_key_refusal(s);
     handle_shortcuts(s);
     draw_main_menu(s);

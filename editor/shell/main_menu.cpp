@@ -4,7 +4,6 @@
 
 #include "files/file_commands.h"
 #include "shell/editor_state.h"
-#include "shell/optional_commands.h"
 
 #include <imgui.h>
 
@@ -83,10 +82,10 @@ void arrange_menu(EditorState& s) {
 
 void animation_menu(EditorState& s) {
     if (!ImGui::BeginMenu("Animation")) return;
-    if (ImGui::MenuItem("Play In", "P", false, play_in != nullptr)) play_in(s);
-    if (ImGui::MenuItem("Play Out", "Shift+P", false, play_out != nullptr)) play_out(s);
-    const bool previewing = s.preview.mode != PreviewMode::Off;
-    if (ImGui::MenuItem("Stop Preview", "Esc", false, previewing && stop_preview != nullptr)) stop_preview(s);
+    // The preview transport will enable and run these three.
+    ImGui::MenuItem("Play In", "P", false, false);
+    ImGui::MenuItem("Play Out", "Shift+P", false, false);
+    ImGui::MenuItem("Stop Preview", "Esc", false, false);
     ImGui::MenuItem("Loop (In, hold, Out)", nullptr, &s.preview.loop);
     ImGui::Separator();
     // The quick presets come with the Animate tab.

@@ -4,7 +4,6 @@
 
 #include "anim/key_ops.h"
 #include "shell/editor_state.h"
-#include "shell/optional_commands.h"
 
 #include <imgui.h>
 
@@ -39,10 +38,6 @@ void ctrl_shortcuts(EditorState& s, bool shift) {
     if (pressed(ImGuiKey_LeftBracket)) arrange_selection(s, shift ? ArrangeMode::SendToBack : ArrangeMode::SendBackward);
 }
 
-void stop_any_preview(EditorState& s) {
-    if (s.preview.mode != PreviewMode::Off && stop_preview) stop_preview(s);
-}
-
 // Removes the selected keyframes (one undo step); each is matched by time within 0.0005 s.
 void delete_selected_keys(EditorState& s) {
     tc_checkpoint(s.document);
@@ -68,7 +63,7 @@ void delete_selected_keys(EditorState& s) {
 bool timeline_keys(EditorState& s, bool shift) {
     const float step = playhead_step(s, shift);
     if (pressed(ImGuiKey_LeftArrow, true) || pressed(ImGuiKey_RightArrow, true)) {
-        stop_any_preview(s);
+        // The preview transport will stop a running preview here first.
         set_playhead(s, s.playhead + (pressed(ImGuiKey_LeftArrow, true) ? -step : step));
     }
     if (pressed(ImGuiKey_Home)) set_playhead(s, 0.0f);
@@ -81,12 +76,8 @@ bool timeline_keys(EditorState& s, bool shift) {
 
 void canvas_keys(EditorState& s, bool shift) {
     if (pressed(ImGuiKey_Delete) || pressed(ImGuiKey_Backspace)) delete_selection(s);
-    if (pressed(ImGuiKey_Escape)) {
-        if (s.preview.mode != PreviewMode::Off)
-            stop_any_preview(s);
-        else
-            clear_selection(s);
-    }
+    // While a preview runs, Escape is the preview transport's (it will stop the preview).
+    if (pressed(ImGuiKey_Escape) && s.preview.mode == PreviewMode::Off) clear_selection(s);
     const float d = shift ? 10.0f : 1.0f;
     if (pressed(ImGuiKey_LeftArrow, true)) nudge_selection(s, -d, 0);
     if (pressed(ImGuiKey_RightArrow, true)) nudge_selection(s, d, 0);
@@ -95,21 +86,14 @@ void canvas_keys(EditorState& s, bool shift) {
 }
 
 void plain_shortcuts(EditorState& s, bool shift) {
-    if (ImGui::IsKeyReleased(ImGuiKey_Space)) {
-        if (s.canvas.space_panned)
-            s.canvas.space_panned = false;
-        else if (toggle_play_pause)
-            toggle_play_pause(s);
-    }
+    // A Space release that did not pan will toggle play/pause once the preview transport exists.
+    if (ImGui::IsKeyReleased(ImGuiKey_Space)) s.canvas.space_panned = false;
     if (s.timeline.focused) {
         if (!timeline_keys(s, shift)) return;
     } else {
         canvas_keys(s, shift);
     }
-    if (pressed(ImGuiKey_P)) {
-        if (shift && play_out) play_out(s);
-        if (!shift && play_in) play_in(s);
-    }
+    // P (Play In) and Shift+P (Play Out) will go to the preview transport.
     if (pressed(ImGuiKey_T)) add_layer(s, TC_KIND_TEXT);
     if (pressed(ImGuiKey_R)) add_layer(s, TC_KIND_RECT);
     if (pressed(ImGuiKey_O)) add_layer(s, TC_KIND_ELLIPSE);

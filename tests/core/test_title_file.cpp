@@ -708,3 +708,24 @@ TEST_F(TitleFile, InternalFaultsBecomeErrorTexts) {
 }
 
 } // namespace
+
+// A Linux file name need not be UTF-8: such a title saves and opens under its own name, and a
+// message quoting the name stays valid UTF-8.
+TEST(TitleFilePaths, NonUtf8FileNamesWorkByteForByte) {
+    const fs::path dir = fs::temp_directory_path() / ("hv-bytes-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "caf\xE9.hvnt").string(); // Latin-1 é, not UTF-8
+    TitleDocument* doc = tc_new_title(640, 360);
+    ASSERT_EQ(tc_save_title(doc, path.c_str()), 0);
+    EXPECT_TRUE(fs::exists(fs::path(path)));
+    TitleDocument* opened = tc_open_title(path.c_str());
+    ASSERT_NE(opened, nullptr) << tc_last_error();
+    tc_free_title(opened);
+
+    const std::string missing = (dir / "gone\xE9" / "t.hvnt").string();
+    EXPECT_EQ(tc_save_title(doc, missing.c_str()), -1);
+    EXPECT_EQ(std::string(tc_last_error()).find("\xE9"), std::string::npos);
+    EXPECT_NE(std::string(tc_last_error()).find("gone\xEF\xBF\xBD"), std::string::npos);
+    tc_free_title(doc);
+    fs::remove_all(dir);
+}

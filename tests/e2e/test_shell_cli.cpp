@@ -1,12 +1,12 @@
 // The real program, run as a user or a script would: screenshot runs under a virtual display,
 // saving from the command line, and a run without any display.
 #include "codecs.h"
+#include "run_program.h"
 #include "shell/demo_title.h"
 #include "title_core.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -31,16 +30,8 @@ struct RunResult {
     double seconds = 0.0;
 };
 
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using hvtest::read_whole_file;
+using hvtest::shell_quote;
 
 class ShellCli : public ::testing::Test {
 protected:
@@ -58,7 +49,7 @@ protected:
     // Runs command (already quoted) with the settings folder in the temp folder and the leak
     // suppressions of the GL driver, never longer than a bounded time.
     RunResult run(const std::string& command, int timeout_seconds = 180) {
-        std::string env = "HALVORN_DESIGNER_DIR=" + quote((dir / "settings").string());
+        std::string env = "HALVORN_DESIGNER_DIR=" + shell_quote((dir / "settings").string());
         // Mesa leaks a few blocks whose allocation stacks the sanitizer's fast unwinder cannot
         // follow into the driver (no frame pointers there), so no suppression can name them.
         // Leaks are still printed (and show in a failing test's output) but do not decide the
@@ -66,26 +57,28 @@ protected:
         const char* lsan = std::getenv("LSAN_OPTIONS");
         const std::string base = lsan && *lsan ? std::string(lsan)
                                                : "suppressions=" + std::string(HV_TEST_FIXTURES) + "/../lsan.supp";
-        env += " LSAN_OPTIONS=" + quote(base + ":exitcode=0");
+        env += " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0");
         const fs::path err = dir / "stderr.txt";
-        const std::string full = "cd " + quote(dir.string()) + " && env " + env + " timeout " +
-                                 std::to_string(timeout_seconds) + " " + command + " > " + quote(err.string()) + " 2>&1";
+        const std::string full = "cd " + shell_quote(dir.string()) + " && env " + env + " timeout " +
+                                 std::to_string(timeout_seconds) + " " + command + " > " + shell_quote(err.string()) + " 2>&1";
         const auto start = std::chrono::steady_clock::now();
-        const int raw = std::system(full.c_str());
+        // Both streams go to the file, so a helper process that outlives the program cannot
+        // hold the capture open.
+        const int status = hvtest::run_program(full).status;
         RunResult r;
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = read_file(err);
+        r.status = status;
+        r.out = read_whole_file(err);
         return r;
     }
-    RunResult designer(const std::string& args) { return run("xvfb-run -a " + quote(kDesigner) + " " + args); }
+    RunResult designer(const std::string& args) { return run("xvfb-run -a " + shell_quote(kDesigner) + " " + args); }
 
     fs::path dir;
 };
 
 // Width and height from a PNG's header chunk; 0, 0 when it is not a PNG.
 std::pair<uint32_t, uint32_t> png_size(const fs::path& p) {
-    const std::string b = read_file(p);
+    const std::string b = read_whole_file(p);
     if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
     auto be32 = [&](size_t at) {
         return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
@@ -125,9 +118,9 @@ TEST_F(ShellCli, DemoSavedFromTheCommandLineIsTheDemonstrationTitle) {
     ASSERT_EQ(tc_save_title(doc, (dir / "expected.hvnt").c_str()), 0) << tc_last_error();
     tc_free_title(doc);
 
-    const RunResult saved = run(quote(kHvtool) + " title demo.hvnt");
+    const RunResult saved = run(shell_quote(kHvtool) + " title demo.hvnt");
     ASSERT_EQ(saved.status, 0) << saved.out;
-    const RunResult expected = run(quote(kHvtool) + " title expected.hvnt");
+    const RunResult expected = run(shell_quote(kHvtool) + " title expected.hvnt");
     ASSERT_EQ(expected.status, 0) << expected.out;
     EXPECT_NE(saved.out.find("\"objectCount\":7"), std::string::npos) << saved.out;
     EXPECT_NE(saved.out.find("\"name\":\"demo\""), std::string::npos) << "the title is named after its file";
@@ -140,7 +133,7 @@ TEST_F(ShellCli, DemoSavedFromTheCommandLineIsTheDemonstrationTitle) {
 
 TEST_F(ShellCli, SaveToAMissingFolderIsReportedAndStillEndsWell) {
     const std::string target = (dir / "no" / "such" / "folder" / "t.hvnt").string();
-    const RunResult r = designer("--demo --save " + quote(target) + " --shot shot.png");
+    const RunResult r = designer("--demo --save " + shell_quote(target) + " --shot shot.png");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("could not save " + target), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("wrote shot.png"), std::string::npos) << r.out;
@@ -148,7 +141,7 @@ TEST_F(ShellCli, SaveToAMissingFolderIsReportedAndStillEndsWell) {
 }
 
 TEST_F(ShellCli, WithoutADisplayTheGlfwErrorIsPrintedAndTheRunFails) {
-    const RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY " + quote(kDesigner) + " --demo --shot shot.png", 60);
+    const RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY " + shell_quote(kDesigner) + " --demo --shot shot.png", 60);
     EXPECT_EQ(r.status, 1) << r.out;
     // GLFW's own line (the Wayland client library may print a note of its own before it).
     const size_t at = r.out.find("GLFW error ");
@@ -176,7 +169,7 @@ TEST_F(ShellCli, ExportPngWritesTheTitleAtItsSize) {
     EXPECT_NE(r.out.find("wrote title.png"), std::string::npos) << r.out;
     EXPECT_EQ(png_size(dir / "title.png"), (std::pair<uint32_t, uint32_t>(1920u, 1080u)));
 
-    r = designer("--demo --export-png " + quote((dir / "missing" / "t.png").string()));
+    r = designer("--demo --export-png " + shell_quote((dir / "missing" / "t.png").string()));
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("could not write " + (dir / "missing" / "t.png").string()), std::string::npos) << r.out;
 }
@@ -185,9 +178,9 @@ TEST_F(ShellCli, InteractiveRunKeepsItsLayoutInTheSettingsFolder) {
     // An old layout file in the working folder is carried over once; the toolkit then saves
     // the layout (it does so a few seconds after a change) to the settings folder only.
     std::ofstream(dir / "halvorn_designer.ini") << "[Window][Carried Over]\nPos=10,10\nSize=200,100\nCollapsed=0\n\n";
-    const RunResult r = run("xvfb-run -a timeout -s TERM 20 " + quote(kDesigner) + " --demo", 60);
+    const RunResult r = run("xvfb-run -a timeout -s TERM 20 " + shell_quote(kDesigner) + " --demo", 60);
     EXPECT_EQ(r.status, 124) << r.out; // still running when stopped: it did not fail on its own
-    const std::string layout = read_file(dir / "settings" / "layout.ini");
+    const std::string layout = read_whole_file(dir / "settings" / "layout.ini");
     EXPECT_NE(layout.find("[Window][Carried Over]"), std::string::npos) << layout;
     EXPECT_NE(layout.find("[Window][Canvas]"), std::string::npos) << layout;
     EXPECT_NE(layout.find("[Docking][Data]"), std::string::npos) << layout;

@@ -1,9 +1,9 @@
 // hvtool sample and hvtool length on a title written through the interface.
 #include <gtest/gtest.h>
 
+#include "run_program.h"
 #include "title_core.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,21 +12,11 @@
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using hvtest::ProgramRun;
 
 // Runs hvtool with the arguments (already quoted for the shell); stdout only.
-ToolRun hvtool(const std::string& args) {
-    const std::string cmd = std::string(HV_BIN_DIR) + "/hvtool " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return {-1, ""};
-    std::string out;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+ProgramRun hvtool(const std::string& args) {
+    return hvtest::run_program(hvtest::shell_quote(HV_BIN_DIR "/hvtool") + " " + args + " 2>/dev/null");
 }
 
 class AnimCommands : public ::testing::Test {
@@ -57,10 +47,10 @@ protected:
 };
 
 TEST_F(AnimCommands, SampleAndLength) {
-    const std::string q = "'" + path_ + "'";
+    const std::string q = hvtest::shell_quote(path_);
     // In at 0.5 s: the keys have moved the layer 50 pixels right, the slide (half of the
     // 400-pixel box) is half-way and holds it 100 pixels left.
-    const ToolRun in = hvtool("sample " + q + " 0 0 0.5");
+    const ProgramRun in = hvtool("sample " + q + " 0 0 0.5");
     ASSERT_EQ(in.status, 0);
     EXPECT_EQ(in.out,
               "{\"offsetX\":-50,\"offsetY\":0,\"scaleX\":1,\"scaleY\":1,\"rotation\":0,"
@@ -68,7 +58,7 @@ TEST_F(AnimCommands, SampleAndLength) {
               "\"reveal\":1,\"visible\":1,\"opacity\":1}\n");
     // Out at 1.5 s: the final key moves the layer 300 pixels right; the fly to the right is
     // half-way from the box's left side (400) to the picture's edge (1280): 440 more.
-    const ToolRun out = hvtool("sample " + q + " 0 1 1.5");
+    const ProgramRun out = hvtool("sample " + q + " 0 1 1.5");
     ASSERT_EQ(out.status, 0);
     EXPECT_NE(out.out.find("\"offsetX\":740,"), std::string::npos) << out.out;
 
@@ -77,14 +67,14 @@ TEST_F(AnimCommands, SampleAndLength) {
 }
 
 TEST_F(AnimCommands, BadArgumentsFail) {
-    const std::string q = "'" + path_ + "'";
+    const std::string q = hvtest::shell_quote(path_);
     const std::vector<std::string> cases = {
         "sample " + q + " 1 0 0",    "sample " + q + " -1 0 0",         "sample " + q + " x 0 0",
         "sample " + q + " 0 0 0.5s", "sample " + q + " 0 0",            "sample /nonexistent.hvnt 0 0 0",
         "length " + q + " sideways", "length /nonexistent.hvnt in",
     };
     for (const std::string& args : cases) {
-        const ToolRun r = hvtool(args);
+        const ProgramRun r = hvtool(args);
         EXPECT_EQ(r.status, 1) << args;
         EXPECT_EQ(r.out, "") << args;
     }

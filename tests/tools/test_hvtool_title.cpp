@@ -1,18 +1,17 @@
 // hvtool title and hvtool import-image, run as the built program.
 #include "document.h"
-#include "json.h"
+#include "json_checked.h"
+#include "run_program.h"
 #include "title_core.h"
 
 #include "codecs.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,22 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using hvtest::ProgramRun;
+using hvtest::parse_json_checked;
 
 struct HvtoolTest : ::testing::Test {
     fs::path dir;
@@ -48,26 +33,8 @@ struct HvtoolTest : ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    ToolRun run(const std::vector<std::string>& args) {
-        std::string cmd = quoted(std::string(HV_BIN_DIR) + "/hvtool");
-        for (const auto& a : args) cmd += " " + quoted(a);
-        const fs::path err = dir / "stderr.txt";
-        cmd += " 2>" + quoted(err.string());
-        ToolRun r;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-        const int status = pclose(p);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = slurp(err);
-        return r;
-    }
-    tc::JsonValue parse(const std::string& text) {
-        tc::JsonValue v;
-        std::string error;
-        EXPECT_TRUE(tc::parse_json(text, v, error)) << error << "\n" << text;
-        return v;
+    ProgramRun run(const std::vector<std::string>& args) {
+        return hvtest::run_program(hvtest::command_line(HV_BIN_DIR "/hvtool", args), dir / "stderr.txt");
     }
     std::string picture(const std::string& name, int w, int h) {
         const std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0x33);
@@ -109,9 +76,9 @@ TEST_F(HvtoolTest, TitleListsInfoEveryFieldAndUsedAssets) {
     ASSERT_EQ(tc_save_title(doc, path.c_str()), 0) << tc_last_error();
     tc_free_title(doc);
 
-    const ToolRun run_result = run({"title", path});
+    const ProgramRun run_result = run({"title", path});
     ASSERT_EQ(run_result.status, 0) << run_result.err;
-    const tc::JsonValue root = parse(run_result.out);
+    const tc::JsonValue root = parse_json_checked(run_result.out);
     const tc::JsonValue* info = root.get_object("info");
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->get_string("name", ""), "Lower \"third\"");
@@ -162,7 +129,7 @@ TEST_F(HvtoolTest, TitleListsInfoEveryFieldAndUsedAssets) {
 
 TEST_F(HvtoolTest, TitleFailuresGoToStandardError) {
     const std::string missing = (dir / "missing.hvnt").string();
-    ToolRun r = run({"title", missing});
+    ProgramRun r = run({"title", missing});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "cannot read '" + missing + "': No such file or directory\n");
@@ -174,7 +141,7 @@ TEST_F(HvtoolTest, TitleFailuresGoToStandardError) {
 TEST_F(HvtoolTest, ImportImageIntoNewOrExistingTitle) {
     const std::string pic = picture("band.png", 1940, 20);
     const std::string first = (dir / "first.hvnt").string();
-    ToolRun r = run({"import-image", "-", pic, first});
+    ProgramRun r = run({"import-image", "-", pic, first});
     ASSERT_EQ(r.status, 0) << r.err;
     TitleDocument* doc = tc_open_title(first.c_str());
     ASSERT_NE(doc, nullptr) << tc_last_error();
@@ -194,10 +161,10 @@ TEST_F(HvtoolTest, ImportImageIntoNewOrExistingTitle) {
     const std::string second = (dir / "second.hvnt").string();
     r = run({"import-image", first, pic, second});
     ASSERT_EQ(r.status, 0) << r.err;
-    const tc::JsonValue out = parse(r.out);
+    const tc::JsonValue out = parse_json_checked(r.out);
     EXPECT_EQ(out.get_int("index", -1), 1);
     EXPECT_EQ(out.get_string("name", ""), "band 2");
-    const tc::JsonValue listed = parse(run({"title", second}).out);
+    const tc::JsonValue listed = parse_json_checked(run({"title", second}).out);
     EXPECT_EQ(listed.get_array("objects").size(), 2u);
     EXPECT_EQ(listed.get_array("assets").size(), 2u);
 }
@@ -206,7 +173,7 @@ TEST_F(HvtoolTest, ImportImageFailuresWriteNothing) {
     const fs::path notes = dir / "notes.png";
     { std::ofstream(notes) << "not a picture"; }
     const std::string out = (dir / "out.hvnt").string();
-    ToolRun r = run({"import-image", "-", notes.string(), out});
+    ProgramRun r = run({"import-image", "-", notes.string(), out});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "'" + notes.string() + "' is not a supported image (PNG, JPG, BMP, TGA, GIF)\n");
     EXPECT_FALSE(fs::exists(out));

@@ -1,16 +1,14 @@
 // hvtool psd and hvtool import-psd, run as the built program over real Photoshop files.
-#include "json.h"
+#include "json_checked.h"
+#include "run_program.h"
 #include "title_core.h"
 
 #include "codecs.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,10 +18,8 @@ namespace {
 
 const std::string kPsd = HV_TESTDATA_DIR "/psd/";
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using hvtest::ProgramRun;
+using hvtest::parse_json_checked;
 
 struct PsdCommands : ::testing::Test {
     fs::path dir;
@@ -35,36 +31,17 @@ struct PsdCommands : ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    ToolRun run(const std::vector<std::string>& args) {
-        std::string cmd = "'" + std::string(HV_BIN_DIR) + "/hvtool'";
-        for (const auto& a : args) cmd += " '" + a + "'";
-        const fs::path err = dir / "stderr.txt";
-        cmd += " 2>'" + err.string() + "'";
-        ToolRun r;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-        const int status = pclose(p);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream f(err);
-        r.err.assign(std::istreambuf_iterator<char>(f), {});
-        return r;
-    }
-    tc::JsonValue parse(const std::string& text) {
-        tc::JsonValue v;
-        std::string error;
-        EXPECT_TRUE(tc::parse_json(text, v, error)) << error << "\n" << text;
-        return v;
+    ProgramRun run(const std::vector<std::string>& args) {
+        return hvtest::run_program(hvtest::command_line(HV_BIN_DIR "/hvtool", args), dir / "stderr.txt");
     }
 };
 
 } // namespace
 
 TEST_F(PsdCommands, DescribesFileAndLayers) {
-    const ToolRun r = run({"psd", kPsd + "hidden-groups.psd"});
+    const ProgramRun r = run({"psd", kPsd + "hidden-groups.psd"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const tc::JsonValue v = parse(r.out);
+    const tc::JsonValue v = parse_json_checked(r.out);
     const tc::JsonValue* info = v.get_object("info");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->get_int("width", 0), 100);
@@ -82,7 +59,7 @@ TEST_F(PsdCommands, DescribesFileAndLayers) {
     EXPECT_GT(layers[1].get_object("pixels")->get_float("meanR", 0), 200.0f);
     EXPECT_EQ(layers[4].get_object("pixels")->get_int("alphaSum", 0), 255 * 100 * 200);
 
-    const ToolRun lab = run({"psd", kPsd + "colormodes/4x4_8bit_lab.psd"});
+    const ProgramRun lab = run({"psd", kPsd + "colormodes/4x4_8bit_lab.psd"});
     EXPECT_EQ(lab.status, 1);
     EXPECT_NE(lab.err.find("unsupported color mode: Lab \xE2\x80\x94 convert to RGB in Photoshop first"),
               std::string::npos) << lab.err;
@@ -90,9 +67,9 @@ TEST_F(PsdCommands, DescribesFileAndLayers) {
 
 TEST_F(PsdCommands, ImportsIntoANewTitle) {
     const std::string out = (dir / "text.hvnt").string();
-    ToolRun r = run({"import-psd", kPsd + "text.psd", out, "--text", "--fit", "--size", "800", "400"});
+    ProgramRun r = run({"import-psd", kPsd + "text.psd", out, "--text", "--fit", "--size", "800", "400"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(parse(r.out).get_int("added", 0), 2);
+    EXPECT_EQ(parse_json_checked(r.out).get_int("added", 0), 2);
     TitleDocument* doc = tc_open_title(out.c_str());
     ASSERT_TRUE(doc) << tc_last_error();
     TitleInfo info{};
@@ -110,7 +87,7 @@ TEST_F(PsdCommands, ImportsIntoANewTitle) {
 
     r = run({"import-psd", kPsd + "text.psd", out, "--flattened", "--set-size"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const tc::JsonValue v = parse(r.out);
+    const tc::JsonValue v = parse_json_checked(r.out);
     EXPECT_EQ(v.get_int("added", 0), 1);
     EXPECT_EQ(v.get_int("width", 0), 400);
 

@@ -3,6 +3,7 @@
 // damaged files fail or warn as they should.
 #include "psd/psd_layers.h"
 #include "psd_file_bytes.h"
+#include "psd_parsed.h"
 
 #include "codecs.h"
 
@@ -14,23 +15,13 @@
 
 using namespace tc::psd;
 using psdtest::Bytes;
+using psdtest::parse;
+using psdtest::Parsed;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kDir = HV_TESTDATA_DIR "/psd/";
-
-struct Parsed {
-    bool ok = false;
-    PsdDocument doc;
-    std::string error;
-};
-
-Parsed parse(const Bytes& bytes) {
-    Parsed p;
-    p.ok = psd_parse(bytes, p.doc, p.error);
-    return p;
-}
 
 Parsed open(const std::string& name) { return parse(psdtest::read_file(kDir + name)); }
 

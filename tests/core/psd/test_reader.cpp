@@ -1,6 +1,7 @@
 // The byte reader, the header's acceptance rules and the walk over the file's sections.
 #include "psd/psd_layers.h"
 #include "psd_file_bytes.h"
+#include "psd_parsed.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 using namespace tc::psd;
 using psdtest::Bytes;
+using psdtest::parse;
+using psdtest::Parsed;
 using psdtest::Writer;
 
 namespace {
@@ -20,18 +23,6 @@ std::string reader_error(const std::function<void()>& f) {
         return e.what();
     }
     return "";
-}
-
-struct Parsed {
-    bool ok = false;
-    PsdDocument doc;
-    std::string error;
-};
-
-Parsed parse(const Bytes& bytes, const PsdLimits& limits = PsdLimits{}) {
-    Parsed p;
-    p.ok = psd_parse(bytes, p.doc, p.error, limits);
-    return p;
 }
 
 } // namespace

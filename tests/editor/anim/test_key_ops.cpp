@@ -163,8 +163,11 @@ TEST(KeyOps, StopAnimatingKeepsTheLayerInPlace) {
         EXPECT_NEAR(after.scaleX, before.scaleX, 1e-4f);
         EXPECT_NEAR(r->rotation + after.rotation, 5 + before.rotation, 1e-3f);
         EXPECT_NEAR(after.opacity, before.opacity, 1e-4f);
-        for (int32_t p = 0; p < TC_KEY_PROPERTY_COUNT; ++p)
-            if (p != row.property) EXPECT_EQ(r->keys[p].count, 2) << "other tracks untouched";
+        for (int32_t p = 0; p < TC_KEY_PROPERTY_COUNT; ++p) {
+            if (p != row.property) {
+                EXPECT_EQ(r->keys[p].count, 2) << "other tracks untouched";
+            }
+        }
     }
 
     auto r = animated_layer();

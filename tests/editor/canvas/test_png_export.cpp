@@ -19,6 +19,7 @@
 #include "files/png_export.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
+#include "run_program.h"
 #include "shell/editor_state.h"
 
 namespace fs = std::filesystem;
@@ -43,14 +44,9 @@ TEST(PngExport, OffscreenTestsRunUnderXvfbWithoutADisplay) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no display and no xvfb-run";
     // The GL driver's own leaks are suppressed as in every sanitizer run of the tests.
     const std::string cmd = "LSAN_OPTIONS=\"${LSAN_OPTIONS:-suppressions=" HV_TEST_FIXTURES "/../lsan.supp}\" xvfb-run -a /proc/" + std::to_string(::getpid()) + "/exe --gtest_filter='PngExportGl.*' 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, pipe)) output += buf;
-    const int rc = ::pclose(pipe);
-    EXPECT_EQ(rc, 0) << output;
-    EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
+    const hvtest::ProgramRun child = hvtest::run_program(cmd);
+    EXPECT_EQ(child.status, 0) << child.out;
+    EXPECT_EQ(child.out.find("[  SKIPPED ]"), std::string::npos) << child.out;
 }
 
 // A hidden window with an OpenGL 3.3 core context, the toolkit with its OpenGL renderer, and an

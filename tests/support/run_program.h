@@ -1,0 +1,61 @@
+// run_program.h — running a built program from a test through the shell: quoting its
+// arguments, capturing its output and exit status.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace hvtest {
+
+// One argument for /bin/sh, in single quotes (an embedded ' becomes '\'').
+inline std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// A program and its arguments, each quoted, as one command line.
+inline std::string command_line(const std::string& program, const std::vector<std::string>& args) {
+    std::string cmd = shell_quote(program);
+    for (const std::string& a : args) cmd += " " + shell_quote(a);
+    return cmd;
+}
+
+// The whole file as bytes; "" when it cannot be read.
+inline std::string read_whole_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct ProgramRun {
+    int status = -1; // exit status; -1 when the shell could not start or the program did not exit normally
+    std::string out; // standard output
+    std::string err; // standard error, when it was captured
+};
+
+// Exit status of a wait status, -1 unless the process exited normally.
+inline int exit_status(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1; }
+
+// Runs command (a shell command line, arguments already quoted) and captures its standard
+// output. With stderr_file given, standard error is redirected there and returned in err;
+// otherwise it goes wherever the command line sends it.
+inline ProgramRun run_program(const std::string& command, const std::filesystem::path& stderr_file = {}) {
+    std::string cmd = command;
+    if (!stderr_file.empty()) cmd += " 2>" + shell_quote(stderr_file.string());
+    ProgramRun r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+    r.status = exit_status(::pclose(p));
+    if (!stderr_file.empty()) r.err = read_whole_file(stderr_file);
+    return r;
+}
+
+} // namespace hvtest
