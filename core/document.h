@@ -122,14 +122,27 @@ std::string sanitize_utf8(std::string_view bytes);
 size_t utf8_cut_length(std::string_view text, size_t max_bytes);
 // Copies text into a fixed field of capacity bytes: cut at a boundary, zero-terminated.
 void copy_to_field(char* field, size_t capacity, std::string_view text);
-// The bytes of a fixed field up to its first zero byte (at most capacity), made valid UTF-8.
-std::string read_field(const char* field, size_t capacity);
 // True when bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
 // The raw bytes of a fixed field up to its first zero byte (at most capacity), unchecked.
 std::string_view field_view(const char* field, size_t capacity);
 // A string argument of the flat interface: null is empty, invalid UTF-8 repaired.
 std::string text_arg(const char* text);
+
+// ---- Numbers ----
+
+// Clamps v into lo..hi. NaN is outside every range and takes lo, so a broken record cannot
+// carry NaN through a clamp; infinities clamp like any number.
+inline float clamp_nan_low(float v, float lo, float hi) {
+    if (!(v >= lo)) return lo;
+    return v > hi ? hi : v;
+}
+
+// ---- Files (title_file.cpp) ----
+
+// Reads a whole file (a folder fails with the system's "is a directory" text). On failure
+// returns false with `reason` holding the system's description of the failure.
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason);
 
 // ---- Errors and the guard (errors.cpp) ----
 

@@ -2,37 +2,9 @@
 #include "document.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace {
-
-// Reads the whole file. On failure `reason` holds the system's description.
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
-    errno = 0;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        reason = std::strerror(errno ? errno : EIO);
-        return false;
-    }
-    bytes.clear();
-    uint8_t chunk[65536];
-    for (;;) {
-        const size_t n = std::fread(chunk, 1, sizeof chunk, f);
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (n < sizeof chunk) break;
-    }
-    const bool failed = std::ferror(f) != 0; // e.g. a folder: opens, but reading fails
-    const int read_errno = errno;
-    std::fclose(f);
-    if (failed) {
-        reason = std::strerror(read_errno ? read_errno : EIO);
-        return false;
-    }
-    return true;
-}
 
 // The file name without folder and extension; "Image" when there is none or it is not UTF-8.
 std::string proposed_picture_name(std::string_view path) {
@@ -57,7 +29,7 @@ extern "C" int32_t tc_import_image(TitleDocument* doc, const char* path) {
 
         std::vector<uint8_t> bytes;
         std::string reason;
-        if (!read_whole_file(raw_path, bytes, reason)) {
+        if (!tc::read_whole_file(raw_path, bytes, reason)) {
             tc::set_error("cannot read '" + shown_path + "': " + reason);
             return -1;
         }

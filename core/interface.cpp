@@ -69,8 +69,9 @@ int32_t tc_add_object(TitleDocument* doc, uint32_t kind) {
     return tc::no_unwind([&] {
         if (!doc) return -1;
         TitleContent& c = doc->content;
-        const int32_t k = kind <= TC_KIND_ELLIPSE ? static_cast<int32_t>(kind) : TC_KIND_TEXT;
-        c.objects.push_back(tc::make_added_object(c, k));
+        // Values past INT32_MAX turn negative here; make_added_object makes every value
+        // outside 0..3 a text object.
+        c.objects.push_back(tc::make_added_object(c, static_cast<int32_t>(kind)));
         tc::mark_changed(*doc);
         return static_cast<int32_t>(c.objects.size() - 1);
     });

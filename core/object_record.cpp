@@ -7,6 +7,7 @@
 
 #include "anim/anim_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -16,11 +17,7 @@ namespace {
 
 // [SECTION] Clamps
 
-// NaN is outside every range and takes the lower bound; infinities clamp like any number.
-float clamp_range(float v, float lo, float hi) {
-    if (!(v >= lo)) return lo;
-    return v > hi ? hi : v;
-}
+using tc::clamp_nan_low;
 
 float at_least(float v, float lo) { return (v >= lo) ? v : lo; }
 
@@ -86,8 +83,8 @@ TitleObject clamped_values(const ObjectRecord& r) {
     o.w = at_least(r.w, 1.0f);
     o.h = at_least(r.h, 1.0f);
     o.rotation = r.rotation;
-    o.opacity = clamp_range(r.opacity, 0.0f, 1.0f);
-    o.scale = std::isfinite(r.scale) ? clamp_range(r.scale, 0.0f, 100.0f) : 1.0f;
+    o.opacity = clamp_nan_low(r.opacity, 0.0f, 1.0f);
+    o.scale = std::isfinite(r.scale) ? clamp_nan_low(r.scale, 0.0f, 100.0f) : 1.0f;
     o.visible = r.visible != 0;
     o.locked = r.locked != 0;
     o.fill = r.fill;
@@ -95,7 +92,7 @@ TitleObject clamped_values(const ObjectRecord& r) {
     o.stroke = r.stroke;
     o.strokeWidth = at_least(r.strokeWidth, 0.0f);
     o.cornerRadius = at_least(r.cornerRadius, 0.0f);
-    o.fontSize = clamp_range(r.fontSize, 1.0f, 2000.0f);
+    o.fontSize = clamp_nan_low(r.fontSize, 1.0f, 2000.0f);
     o.color = r.color;
     o.colorGradient = stored_gradient(r.colorGradient);
     o.alignH = clamp_int(r.alignH, 0, 2);
@@ -107,16 +104,16 @@ TitleObject clamped_values(const ObjectRecord& r) {
     o.shadowColor = r.shadowColor;
     o.shadowX = r.shadowX;
     o.shadowY = r.shadowY;
-    o.shadowBlur = clamp_range(r.shadowBlur, 0.0f, 500.0f);
-    o.lineSpacing = clamp_range(r.lineSpacing, 0.3f, 5.0f);
+    o.shadowBlur = clamp_nan_low(r.shadowBlur, 0.0f, 500.0f);
+    o.lineSpacing = clamp_nan_low(r.lineSpacing, 0.3f, 5.0f);
     o.asset = r.asset;
     o.keepAspect = r.keepAspect != 0;
-    o.skewX = clamp_range(r.skewX, -75.0f, 75.0f);
-    o.skewY = clamp_range(r.skewY, -75.0f, 75.0f);
-    o.feather = clamp_range(r.feather, 0.0f, 1000.0f);
-    o.reflect = clamp_range(r.reflect, 0.0f, 1.0f);
-    o.reflectSize = clamp_range(r.reflectSize, 0.05f, 1.0f);
-    o.reflectGap = clamp_range(r.reflectGap, -2000.0f, 2000.0f);
+    o.skewX = clamp_nan_low(r.skewX, -75.0f, 75.0f);
+    o.skewY = clamp_nan_low(r.skewY, -75.0f, 75.0f);
+    o.feather = clamp_nan_low(r.feather, 0.0f, 1000.0f);
+    o.reflect = clamp_nan_low(r.reflect, 0.0f, 1.0f);
+    o.reflectSize = clamp_nan_low(r.reflectSize, 0.05f, 1.0f);
+    o.reflectGap = clamp_nan_low(r.reflectGap, -2000.0f, 2000.0f);
     o.in = tc::clamp_preset(r.in);
     o.out = tc::clamp_preset(r.out);
     return o;
@@ -139,21 +136,10 @@ bool keeps_long_text(const std::string& stored, std::string_view incoming) {
     return incoming == std::string_view(stored).substr(0, cut);
 }
 
-struct IncomingTrack {
-    int32_t count = 0;
-    Keyframe keys[TC_MAX_KEYS];
-};
-
-void normalise_incoming(const KeyTrack& in, IncomingTrack& out) {
-    const int32_t n = in.count < 0 ? 0 : in.count > TC_MAX_KEYS ? TC_MAX_KEYS : in.count;
-    std::memcpy(out.keys, in.keys, sizeof(Keyframe) * static_cast<size_t>(n));
-    out.count = tc::normalize_keys(out.keys, n);
-}
-
-bool same_track(const std::vector<Keyframe>& stored, const IncomingTrack& in) {
-    if (stored.size() != static_cast<size_t>(in.count)) return false;
-    for (int32_t i = 0; i < in.count; ++i) {
-        if (!same(stored[static_cast<size_t>(i)], in.keys[i])) return false;
+bool same_track(const std::vector<Keyframe>& stored, const Keyframe* keys, int32_t count) {
+    if (stored.size() != static_cast<size_t>(count)) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!same(stored[static_cast<size_t>(i)], keys[i])) return false;
     }
     return true;
 }
@@ -174,11 +160,12 @@ int32_t store_record(TitleDocument& doc, size_t index, const ObjectRecord& r) {
     const bool text_changed = text != cur.text && !keeps_long_text(cur.text, text);
     changed = changed || name_changed || font_changed || text_changed;
 
-    IncomingTrack tracks[TC_KEY_PROPERTY_COUNT];
+    tc::NormalizedTracks tracks; // in a fixed array: nothing allocated unless a track changed
+    tc::copy_normalized_tracks(r, tracks);
     bool track_changed[TC_KEY_PROPERTY_COUNT];
     for (int p = 0; p < TC_KEY_PROPERTY_COUNT; ++p) {
-        normalise_incoming(r.keys[p], tracks[p]);
-        track_changed[p] = !same_track(cur.keys[static_cast<size_t>(p)], tracks[p]);
+        track_changed[p] =
+            !same_track(cur.keys[static_cast<size_t>(p)], tracks.keys[p], tracks.count[p]);
         changed = changed || track_changed[p];
     }
     if (!changed) return 0; // the document is left untouched: no redraw, no autosave
@@ -191,7 +178,7 @@ int32_t store_record(TitleDocument& doc, size_t index, const ObjectRecord& r) {
     for (int p = 0; p < TC_KEY_PROPERTY_COUNT; ++p) {
         auto& dst = next.keys[static_cast<size_t>(p)];
         if (track_changed[p]) {
-            dst.assign(tracks[p].keys, tracks[p].keys + tracks[p].count);
+            dst.assign(tracks.keys[p], tracks.keys[p] + tracks.count[p]);
         } else {
             dst = std::move(cur.keys[static_cast<size_t>(p)]);
         }

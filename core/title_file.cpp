@@ -419,7 +419,7 @@ void put_keys(JsonValue& o, const TitleObject& ob) {
         }
         keys.put_array(kTrackNames[t], std::move(items));
     }
-    if (keys.is_object() && !keys.members().empty()) o.put("keys", std::move(keys));
+    if (!keys.members().empty()) o.put("keys", std::move(keys));
 }
 
 void put_text_fields(JsonValue& o, const TitleObject& ob) {
@@ -596,40 +596,6 @@ namespace {
 
 std::string system_text(int err) { return std::generic_category().message(err); }
 
-// Reads a whole file; false with the errno value in err.
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, int& err) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        err = errno;
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return false;
-    }
-    // The size is only a hint: the file is read until its real end (one byte of room beyond
-    // it, so a file of the expected size ends without growing the buffer).
-    size_t have = 0;
-    bytes.assign(S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) + 1 : 65536, 0);
-    for (;;) {
-        if (have == bytes.size()) bytes.resize(bytes.size() * 2);
-        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            err = errno;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        have += size_t(n);
-    }
-    ::close(fd);
-    bytes.resize(have);
-    return true;
-}
-
 bool write_all(int fd, const uint8_t* p, size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, std::min<size_t>(n, size_t(1) << 30));
@@ -642,6 +608,40 @@ bool write_all(int fd, const uint8_t* p, size_t n) {
 }
 
 } // namespace
+
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
+    auto fail = [&](int err) {
+        reason = system_text(err);
+        return false;
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return fail(err);
+    }
+    // The size is only a hint: the file is read until its real end (one byte of room beyond
+    // it, so a file of the expected size ends without growing the buffer).
+    size_t have = 0;
+    bytes.assign(S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) + 1 : 65536, 0);
+    for (;;) {
+        if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            return fail(err);
+        }
+        if (n == 0) break;
+        have += size_t(n);
+    }
+    ::close(fd);
+    bytes.resize(have);
+    return true;
+}
 
 bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes,
                           std::string& error) {
@@ -698,9 +698,9 @@ extern "C" TitleDocument* tc_open_title(const char* path) {
     return tc::run_guarded<TitleDocument*>("opening the title", nullptr, [&]() -> TitleDocument* {
         const std::string raw_path = path ? path : "";
         std::vector<uint8_t> bytes;
-        int err = 0;
-        if (!tc::read_whole_file(raw_path, bytes, err)) {
-            tc::set_error("cannot read '" + tc::text_arg(path) + "': " + tc::system_text(err));
+        std::string reason;
+        if (!tc::read_whole_file(raw_path, bytes, reason)) {
+            tc::set_error("cannot read '" + tc::text_arg(path) + "': " + reason);
             return nullptr;
         }
         std::string error;

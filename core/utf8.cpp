@@ -99,10 +99,6 @@ std::string_view field_view(const char* field, size_t capacity) {
     return std::string_view(field, n);
 }
 
-std::string read_field(const char* field, size_t capacity) {
-    return sanitize_utf8(field_view(field, capacity));
-}
-
 std::string text_arg(const char* text) {
     return text ? sanitize_utf8(text) : std::string();
 }

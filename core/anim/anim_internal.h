@@ -36,7 +36,8 @@ AnimPreset clamp_preset(const AnimPreset& p);
 // The eased value of linear progress u (AnimEase; out-of-range values clamp into 0..3).
 float ease_value(int32_t ease, float u);
 
-// A layer's tracks copied out of a record and normalised: the evaluator's private copy.
+// A layer's tracks copied out of a record (counts clamped to 0..48) and normalised: the
+// evaluator's private copy, and the tracks tc_set_object stores.
 struct NormalizedTracks {
     int32_t count[TC_KEY_PROPERTY_COUNT];
     Keyframe keys[TC_KEY_PROPERTY_COUNT][TC_MAX_KEYS];

@@ -1,6 +1,7 @@
 // effects.cpp — the In and Out presets: progress, easing and the nine effects, and
 // tc_evaluate_animation, which combines them with the keyed values.
 #include "anim/anim_internal.h"
+#include "document.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,17 +15,11 @@ namespace {
 constexpr float kSlideMin = 40.0f;
 constexpr float kSlideMax = 400.0f;
 
-// Clamp that sends NaN to lo, so that a broken record cannot leak NaN through a clamp.
-float clamp_or_low(float v, float lo, float hi) {
-    if (!(v >= lo)) return lo;
-    return v > hi ? hi : v;
-}
-
 // Linear progress h of a preset at time t on its clock, 0..1; NaN reads as 0.
 float preset_progress(const AnimPreset& p, float t) {
     const float d = t - p.delay;
     if (p.effect == TC_EFFECT_NONE || p.duration <= 0.0f) return d >= 0.0f ? 1.0f : 0.0f;
-    return clamp_or_low(d / p.duration, 0.0f, 1.0f);
+    return clamp_nan_low(d / p.duration, 0.0f, 1.0f);
 }
 
 AnimSample hidden_sample() {
@@ -47,7 +42,7 @@ void wipe(AnimSample& s, int32_t from, float e) {
 
 void slide(AnimSample& s, int32_t from, float e, const EffectBox& box) {
     const bool across = from == TC_FROM_LEFT || from == TC_FROM_RIGHT;
-    const float travel = clamp_or_low((across ? box.w : box.h) / 2.0f, kSlideMin, kSlideMax);
+    const float travel = clamp_nan_low((across ? box.w : box.h) / 2.0f, kSlideMin, kSlideMax);
     const float dist = (1.0f - e) * travel;
     switch (from) {
     case TC_FROM_LEFT: s.offsetX = -dist; break;

@@ -44,10 +44,10 @@ void unpack_row(const uint8_t* src, size_t n, uint8_t* row, size_t row_bytes) {
     while (out < row_bytes && in < n) {
         uint8_t h = src[in++];
         if (h < 128) {
-            size_t run = std::min<size_t>(size_t(h) + 1, n - in);
-            run = std::min(run, row_bytes - out);
+            const size_t literal = std::min<size_t>(size_t(h) + 1, n - in); // bytes left in the range
+            const size_t run = std::min(literal, row_bytes - out);
             std::memcpy(row + out, src + in, run);
-            in += std::min<size_t>(size_t(h) + 1, n - in);
+            in += literal;
             out += run;
         } else if (h > 128) {
             if (in >= n) break; // a header with no byte after it
@@ -85,8 +85,6 @@ void unpredict_row(uint8_t* row, uint32_t width, uint16_t depth, std::vector<uin
     }
 }
 
-} // namespace
-
 // RLE rows with an explicit row table (counts) and the data after it; shared by layer channels
 // and the merged image. out receives width x height 8-bit samples.
 void decode_rle_rows(std::span<const uint64_t> counts, std::span<const uint8_t> data, uint32_t width,
@@ -109,6 +107,8 @@ void decode_rle_rows(std::span<const uint64_t> counts, std::span<const uint8_t> 
         }
     }
 }
+
+} // namespace
 
 std::vector<uint8_t> decode_channel(std::span<const uint8_t> bytes, uint16_t compression,
                                     uint32_t width, uint32_t height, uint16_t depth, bool isPsb) {
@@ -173,8 +173,10 @@ void apply_user_mask(std::vector<uint8_t>& rgba, uint32_t width, uint32_t height
     const int64_t mw = std::max<int64_t>(0, int64_t(m.right) - m.left);
     const int64_t mh = std::max<int64_t>(0, int64_t(m.bottom) - m.top);
     const size_t n = size_t(width) * height;
-    const uint8_t* plane = find_plane(planes, -2, size_t(mw * mh));
-    if (!plane || mw * mh == 0) {
+    // Each side is below 2^32, so the product fits in 64 unsigned bits (not in 64 signed ones).
+    const uint64_t mask_samples = uint64_t(mw) * uint64_t(mh);
+    const uint8_t* plane = mask_samples ? find_plane(planes, -2, size_t(mask_samples)) : nullptr;
+    if (!plane) {
         // No mask pixels: the default colour covers the whole layer.
         if (m.defaultColor == 255) return;
         for (size_t i = 0; i < n; ++i)

@@ -41,32 +41,21 @@ void make_fill_pixels(PsdLayerRecord& record, uint32_t canvasWidth, uint32_t can
     }
     if (rect.empty()) return;
 
-    const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
     const PsdRgb c = *record.fill;
-    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    std::vector<uint8_t> pixels(size_t(rect.right - rect.left) * size_t(rect.bottom - rect.top) * 4);
     for (size_t i = 0; i < pixels.size(); i += 4) {
         pixels[i] = c.r;
         pixels[i + 1] = c.g;
         pixels[i + 2] = c.b;
         pixels[i + 3] = 255; // full coverage
     }
-    if (record.vectorMask) {
-        // Coverage a band of rows at a time, straight into the alpha bytes.
-        CoverageRasterizer raster(*record.vectorMask, rect.left, rect.top, w);
-        std::vector<float> band(size_t(w) * kCoverageBandRows);
-        for (int32_t first = 0; first < h; first += kCoverageBandRows) {
-            const int32_t rows = std::min(kCoverageBandRows, h - first);
-            raster.rows(first, rows, band);
-            uint8_t* px = pixels.data() + size_t(first) * size_t(w) * 4;
-            for (size_t i = 0; i < size_t(rows) * size_t(w); ++i)
-                px[i * 4 + 3] = uint8_t(std::clamp(0.5f + 255.0f * band[i], 0.0f, 255.0f));
-        }
-    }
     record.pixels = std::move(pixels);
     record.left = rect.left;
     record.top = rect.top;
     record.right = rect.right;
     record.bottom = rect.bottom;
+    // Over full alpha, the multiply gives trunc(clamp(0.5 + 255 × coverage, 0, 255)).
+    apply_vector_mask(record);
 }
 
 } // namespace tc::psd

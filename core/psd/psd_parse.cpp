@@ -57,9 +57,9 @@ std::vector<PsdLayerRecord> read_layer_section(PsdReader& r, uint64_t S, uint64_
     const uint64_t info_length = r.read_length();
     uint64_t pos = r.position();
     if (info_length > 0) {
-        const uint64_t end = std::min(saturating_add(pos, info_length), E);
-        if (end > pos) records = read_layer_info(file.subspan(size_t(pos), size_t(end - pos)), format, warnings, budget);
-        else records = read_layer_info({}, format, warnings, budget);
+        // The block ends at the section's end at the latest (an empty block when E < pos).
+        const uint64_t end = std::max(pos, std::min(saturating_add(pos, info_length), E));
+        records = read_layer_info(file.subspan(size_t(pos), size_t(end - pos)), format, warnings, budget);
         pos = saturating_add(pos, info_length);
     }
     if (pos <= E && E - pos >= 4) {
@@ -156,8 +156,10 @@ bool psd_open(const std::string& path, PsdDocument& out, std::string& error, con
     if (!f) return fail(errno);
     std::vector<uint8_t> bytes;
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
+    const bool stat_ok = fstat(fileno(f), &st) == 0;
+    if (!stat_ok || !S_ISREG(st.st_mode)) {
+        // errno speaks only for a failed fstat; a directory or device gets a reason of its own.
+        const int err = !stat_ok ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         std::fclose(f);
         return fail(err);
     }

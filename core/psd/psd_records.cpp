@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 namespace tc::psd {
 
@@ -62,8 +61,7 @@ void handle_tagged_block(const std::string& key, std::span<const uint8_t> block,
     } else if (key == "lsct" || key == "lsdk") {
         PsdReader r(block, format.isPsb);
         if (block.size() >= 4) rec.sectionType = r.read_u32();
-        if (block.size() >= 12 && std::memcmp(block.data() + 4, "8BIM", 4) == 0)
-            rec.blendKey = tc::sanitize_utf8(std::string_view(reinterpret_cast<const char*>(block.data() + 8), 4));
+        if (block.size() >= 12 && r.read_signature() == "8BIM") rec.blendKey = tc::sanitize_utf8(r.read_signature());
     } else if (key == "iOpa") {
         if (!block.empty()) rec.fillOpacity = block[0];
     } else if (key == "TySh") {
@@ -177,15 +175,15 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
 
     std::vector<ChannelPlane> planes;
     for (const PsdChannelInfo& ch : rec.channels) {
-        const std::span<const uint8_t> bytes = r.take(ch.length);
+        PsdReader channel(r.take(ch.length));
         const bool is_mask = ch.id == -2 || ch.id == -3;
         const int64_t w = is_mask ? mw : lw, h = is_mask ? mh : lh;
         if (ch.id == -3 || ch.length < 2 || w == 0 || h == 0) continue;
         if (!(is_mask ? mask_ok : layer_ok)) continue;
-        const uint16_t compression = static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+        const uint16_t compression = channel.read_u16();
         try {
-            planes.push_back({ch.id, decode_channel(bytes.subspan(2), compression, uint32_t(w),
-                                                    uint32_t(h), format.depth, format.isPsb)});
+            planes.push_back({ch.id, decode_channel(channel.take(channel.remaining()), compression,
+                                                    uint32_t(w), uint32_t(h), format.depth, format.isPsb)});
         } catch (const PsdError& e) {
             warnings.push_back(layer_warning(rec, "channel " + std::to_string(ch.id) + ": " + e.what()));
         }

@@ -20,34 +20,25 @@ std::string_view as_text(std::span<const uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// The number written after position pos: spaces, tabs, CR and LF are skipped, then the longest
-// run of digits, '-' and '.' must convert as a whole.
-std::optional<double> number_at(std::string_view data, size_t pos) {
-    while (pos < data.size() &&
-           (data[pos] == ' ' || data[pos] == '\t' || data[pos] == '\r' || data[pos] == '\n'))
-        ++pos;
-    size_t end = pos;
-    while (end < data.size() &&
-           ((data[end] >= '0' && data[end] <= '9') || data[end] == '-' || data[end] == '.'))
-        ++end;
-    if (end == pos) return std::nullopt;
-    double v = 0;
-    auto [last, ec] = std::from_chars(data.data() + pos, data.data() + end, v);
-    if (ec != std::errc() || last != data.data() + end) return std::nullopt;
-    return v;
-}
-
-// Same as number_at, also giving the position after the run (for reading several in a row).
+// The number written at pos: spaces, tabs, CR and LF are skipped, then the longest run of
+// digits, '-' and '.' must convert as a whole. pos ends after the run (for reading several in a
+// row), also when the run does not convert.
 std::optional<double> next_number(std::string_view data, size_t& pos) {
     while (pos < data.size() &&
            (data[pos] == ' ' || data[pos] == '\t' || data[pos] == '\r' || data[pos] == '\n'))
         ++pos;
-    size_t start = pos;
+    const size_t start = pos;
     while (pos < data.size() &&
            ((data[pos] >= '0' && data[pos] <= '9') || data[pos] == '-' || data[pos] == '.'))
         ++pos;
-    return number_at(data, start);
+    if (pos == start) return std::nullopt;
+    double v = 0;
+    auto [last, ec] = std::from_chars(data.data() + start, data.data() + pos, v);
+    if (ec != std::errc() || last != data.data() + pos) return std::nullopt;
+    return v;
 }
+
+std::optional<double> number_at(std::string_view data, size_t pos) { return next_number(data, pos); }
 
 // The number after the first occurrence of key at or after from; nothing when the key is missing
 // or not followed by a number.

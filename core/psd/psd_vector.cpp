@@ -9,6 +9,8 @@
 
 namespace tc::psd {
 
+namespace {
+
 struct VectorEdge {
     double x0, y0, x1, y1;
 };
@@ -19,8 +21,6 @@ struct VectorScanPath {
     double left = 0, top = 0, right = 0, bottom = 0;
     uint16_t operation = 1;
 };
-
-namespace {
 
 constexpr uint64_t kPathRecordSize = 26;
 constexpr int kSubSamples = 5; // sample lines per pixel row
@@ -199,7 +199,26 @@ void combine_row(const VectorScanPath& path, bool first, double rowTop, double o
             path.operation, first);
 }
 
-} // namespace
+// Coverage a band of rows at a time, so that apply_vector_mask needs no second full-size buffer
+// beside the layer's pixels. Rows are numbered from originY; each row's values do not depend on
+// how the rows are banded.
+class CoverageRasterizer {
+public:
+    CoverageRasterizer(const VectorMask& mask, int32_t originX, int32_t originY, int32_t width);
+    // Writes rows first ... first + count - 1 into out (count × width values; does nothing when
+    // out is smaller).
+    void rows(int32_t first, int32_t count, std::span<float> out);
+
+private:
+    int32_t originX_, originY_;
+    size_t width_;
+    bool invert_;
+    std::vector<VectorScanPath> paths_; // flattened subpaths, one per subpath of the mask
+    std::vector<double> row_; // one row of one subpath's coverage (scratch)
+};
+
+// Rows per band of apply_vector_mask.
+constexpr int32_t kCoverageBandRows = 64;
 
 CoverageRasterizer::CoverageRasterizer(const VectorMask& mask, int32_t originX, int32_t originY,
                                        int32_t width)
@@ -208,8 +227,6 @@ CoverageRasterizer::CoverageRasterizer(const VectorMask& mask, int32_t originX, 
     paths_.reserve(mask.subpaths.size());
     for (const VectorSubpath& sub : mask.subpaths) paths_.push_back(prepare(sub));
 }
-
-CoverageRasterizer::~CoverageRasterizer() = default;
 
 void CoverageRasterizer::rows(int32_t first, int32_t count, std::span<float> out) {
     if (count <= 0 || width_ == 0 || out.size() < size_t(count) * width_) return;
@@ -225,6 +242,8 @@ void CoverageRasterizer::rows(int32_t first, int32_t count, std::span<float> out
             for (float& a : accRow) a = 1.0f - a;
     }
 }
+
+} // namespace
 
 std::optional<VectorMask> read_vector_mask(std::span<const uint8_t> block, uint32_t canvasWidth,
                                            uint32_t canvasHeight) {

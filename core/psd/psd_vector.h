@@ -34,30 +34,6 @@ std::vector<BezierPoint> flatten_subpath(const VectorSubpath& subpath);
 std::vector<float> rasterize_vector_mask(const VectorMask& mask, int32_t originX, int32_t originY,
                                          int32_t width, int32_t height);
 
-struct VectorScanPath; // a subpath's polyline edges, ready for scan conversion
-
-// The same coverage as rasterize_vector_mask, a band of rows at a time, for callers that would
-// otherwise hold a second full-size buffer (apply_vector_mask, make_fill_pixels). Rows are
-// numbered from originY; each row's values do not depend on how the rows are banded.
-class CoverageRasterizer {
-public:
-    CoverageRasterizer(const VectorMask& mask, int32_t originX, int32_t originY, int32_t width);
-    ~CoverageRasterizer();
-    // Writes rows first ... first + count - 1 into out (count × width values; does nothing when
-    // out is smaller).
-    void rows(int32_t first, int32_t count, std::span<float> out);
-
-private:
-    int32_t originX_, originY_;
-    size_t width_;
-    bool invert_;
-    std::vector<VectorScanPath> paths_; // flattened subpaths, one per subpath of the mask
-    std::vector<double> row_; // one row of one subpath's coverage (scratch)
-};
-
-// Rows per band where the core rasterises a band at a time.
-inline constexpr int32_t kCoverageBandRows = 64;
-
 // Canvas rectangle holding every point of every knot, widened to whole pixels and clamped to the
 // canvas; the whole canvas for an inverted mask; empty when there are no points.
 PsdRect vector_mask_bounds(const VectorMask& mask, uint32_t canvasWidth, uint32_t canvasHeight);

@@ -14,7 +14,7 @@ constexpr int32_t kMaxKeysPerTrack = TC_MAX_KEYS;
 constexpr float kKeyMatchDistance = 0.0005f;
 
 // The status text shown when a key is refused because its track is full:
-// "No key added: a property can have at most 48 keys". (Also declared in editor_state.h.)
+// "No key added: a property can have at most 48 keys".
 std::string key_limit_message();
 
 struct UpsertResult {

@@ -63,7 +63,7 @@ void zoom_buttons(EditorState& s) {
 void bar_separator() {
     ImGui::SameLine(0, 6);
     const ImVec2 p = ImGui::GetCursorScreenPos();
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(p.x + 0.5f, p.y + 4), ImVec2(p.x + 0.5f, p.y + 24), hex_colour(kBorder), 1.0f);
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(p.x + 0.5f, p.y + 4), ImVec2(p.x + 0.5f, p.y + 24), hex_colour(kColourLine), 1.0f);
     ImGui::Dummy(ImVec2(1, 28));
     ImGui::SameLine(0, 6);
 }
@@ -102,7 +102,7 @@ bool swatch_button(EditorState& s, CanvasBackground which, const char* tooltip) 
         break;
     }
     if (s.view.background == which) dl->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(b.x + 1, b.y + 1), accent(), 0.0f, 0, 2.0f);
-    else dl->AddRect(a, b, hex_colour(kFrame), 0.0f, 0, 1.0f);
+    else dl->AddRect(a, b, hex_colour(kColourFrame), 0.0f, 0, 1.0f);
     return clicked;
 }
 
@@ -130,11 +130,11 @@ bool draw_empty_title_card(EditorState& s, const PanelRect& panel) {
                     panel.min.y + std::floor((panel.max.y - panel.min.y - kCardH) * 0.5f));
     const ImVec2 end(at.x + kCardW, at.y + kCardH);
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(at, end, hex_colour(kCardBackground));
-    dl->AddRect(at, end, hex_colour(kBorder), 0.0f, 0, 1.0f);
-    dl->AddText(ImVec2(at.x + 20, at.y + 18), hex_colour(0x6B7686), "Empty title");
-    dl->AddText(ImVec2(at.x + 20, at.y + 40), hex_colour(kBrightText), "Import a Photoshop file to get one layer per PSD layer,");
-    dl->AddText(ImVec2(at.x + 20, at.y + 60), hex_colour(0x9AA5B4), "or add text and shapes. Files can be dropped on the window.");
+    dl->AddRectFilled(at, end, hex_colour(kColourPanel));
+    dl->AddRect(at, end, hex_colour(kColourLine), 0.0f, 0, 1.0f);
+    dl->AddText(ImVec2(at.x + 20, at.y + 18), hex_colour(kColourMuted), "Empty title");
+    dl->AddText(ImVec2(at.x + 20, at.y + 40), hex_colour(kColourText), "Import a Photoshop file to get one layer per PSD layer,");
+    dl->AddText(ImVec2(at.x + 20, at.y + 60), hex_colour(kColourIdle), "or add text and shapes. Files can be dropped on the window.");
     const ImVec2 keep = ImGui::GetCursorScreenPos();
     card_buttons(s, ImVec2(at.x + 20, at.y + 104));
     ImGui::SetCursorScreenPos(keep);
@@ -161,8 +161,8 @@ void draw_canvas_context_menu(EditorState& s) {
 bool draw_zoom_bar(EditorState& s, ImVec2 pos, float width) {
     const ImVec2 end(pos.x + width, pos.y + kZoomBarHeight);
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(pos, end, hex_colour(kCardBackground));
-    dl->AddLine(ImVec2(pos.x, pos.y + 0.5f), ImVec2(end.x, pos.y + 0.5f), hex_colour(kBorder), 1.0f);
+    dl->AddRectFilled(pos, end, hex_colour(kColourPanel));
+    dl->AddLine(ImVec2(pos.x, pos.y + 0.5f), ImVec2(end.x, pos.y + 0.5f), hex_colour(kColourLine), 1.0f);
     ImGui::SetCursorScreenPos(ImVec2(pos.x + 6.0f, pos.y + 4.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 3));
     zoom_buttons(s);

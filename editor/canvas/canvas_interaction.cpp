@@ -46,6 +46,13 @@ void set_zoom(EditorState& s, float zoom) {
     s.canvas.auto_fit = false;
 }
 
+void set_actual_size(EditorState& s) {
+    s.view.zoom = 1.0f;
+    s.view.pan_x = s.view.pan_y = 20.0f;
+    s.view.fit_requested = false;
+    s.canvas.auto_fit = false;
+}
+
 void update_fit(EditorState& s, float panel_w, float panel_h) {
     const bool resized = std::fabs(panel_w - s.canvas.last_panel_size[0]) > 0.5f ||
                          std::fabs(panel_h - s.canvas.last_panel_size[1]) > 0.5f;
@@ -166,20 +173,25 @@ void commit_by_id(EditorState& s, const ObjectRecord& rec) {
     if (index >= 0) commit_layer_edit(s, index, rec); // layers gone meanwhile are skipped
 }
 
-// Snap lines of one axis: title edges and centre, the safe-area lines, and the bounds of every
-// visible layer that is not selected.
-std::vector<float> snap_candidates(const EditorState& s, bool vertical, float extent) {
-    std::vector<float> lines = {0.0f, extent * 0.5f, extent};
+// Snap lines of both axes (x lines first, then y): title edges and centre, the safe-area lines,
+// and the bounds of every visible layer that is not selected. One pass over the layers, which are
+// sampled at the playhead, serves both axes.
+struct SnapLines {
+    std::vector<float> x, y;
+};
+
+SnapLines snap_candidates(const EditorState& s, float width, float height) {
+    SnapLines lines{{0.0f, width * 0.5f, width}, {0.0f, height * 0.5f, height}};
     if (s.view.safe_areas) {
-        lines.push_back(extent * 0.05f);
-        lines.push_back(extent * 0.95f);
+        lines.x.insert(lines.x.end(), {width * 0.05f, width * 0.95f});
+        lines.y.insert(lines.y.end(), {height * 0.05f, height * 0.95f});
     }
     ObjectRecord rec;
     for (int32_t i = 0; i < layer_count(s); ++i) {
         if (!read_layer_at_playhead(s, i, rec) || !rec.visible || is_selected(s, rec.id)) continue;
         const auto b = layer_bounds(rec);
-        const float lo = vertical ? b[0] : b[1], hi = vertical ? b[2] : b[3];
-        lines.insert(lines.end(), {lo, (lo + hi) * 0.5f, hi});
+        lines.x.insert(lines.x.end(), {b[0], (b[0] + b[2]) * 0.5f, b[2]});
+        lines.y.insert(lines.y.end(), {b[1], (b[1] + b[3]) * 0.5f, b[3]});
     }
     return lines;
 }
@@ -187,17 +199,12 @@ std::vector<float> snap_candidates(const EditorState& s, bool vertical, float ex
 ImVec2 snap_move(EditorState& s, ImVec2 d) {
     TitleInfo info{};
     if (s.canvas.start_records.empty() || !title_info(s, info)) return d;
-    float b[4] = {1e30f, 1e30f, -1e30f, -1e30f};
-    for (const auto& [id, rec] : s.canvas.start_records) {
-        (void)id;
-        const auto r = layer_bounds(rec);
-        b[0] = std::min(b[0], r[0]), b[1] = std::min(b[1], r[1]), b[2] = std::max(b[2], r[2]), b[3] = std::max(b[3], r[3]);
-    }
+    auto b = kEmptyBounds;
+    for (const auto& entry : s.canvas.start_records) add_bounds(b, layer_bounds(entry.second));
+    const SnapLines lines = snap_candidates(s, static_cast<float>(info.width), static_cast<float>(info.height));
     const float threshold = kSnapThreshold / s.view.zoom;
-    snap_axis(b[0] + d.x, b[2] + d.x, snap_candidates(s, true, static_cast<float>(info.width)), threshold, d.x,
-              s.canvas.vertical_guides);
-    snap_axis(b[1] + d.y, b[3] + d.y, snap_candidates(s, false, static_cast<float>(info.height)), threshold, d.y,
-              s.canvas.horizontal_guides);
+    snap_axis(b[0] + d.x, b[2] + d.x, lines.x, threshold, d.x, s.canvas.vertical_guides);
+    snap_axis(b[1] + d.y, b[3] + d.y, lines.y, threshold, d.y, s.canvas.horizontal_guides);
     return d;
 }
 

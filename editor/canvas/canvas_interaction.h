@@ -36,6 +36,9 @@ struct CanvasOutcome {
 // Sets zoom (clamped to 0.02..16) keeping the title point at the panel's centre; clears fit
 // requested and auto fit.
 void set_zoom(EditorState& s, float zoom);
+// Actual Size: zoom 1 with the title's top-left 20 screen pixels into the panel. Like any zoom
+// it ends a requested fit and auto fit, so a later panel resize keeps the 100 % view.
+void set_actual_size(EditorState& s);
 // Applies a requested fit, or a refit on a panel resize while auto fit lasts; remembers the
 // panel size.
 void update_fit(EditorState& s, float panel_w, float panel_h);

@@ -43,7 +43,7 @@ void draw_selection(const EditorState& s, ImDrawList* dl, const RenderView& v) {
     for (ObjectId id : s.selection) {
         const int32_t index = tc_find_object(s.document, id);
         if (index < 0 || !read_layer_at_playhead(s, index, rec)) continue;
-        outline_layer(dl, rec, v, rec.locked ? hex_colour(kLockedGrey, 204.0f / 255.0f) : selection_blue(), 1.5f);
+        outline_layer(dl, rec, v, rec.locked ? hex_colour(kColourIdle, 204.0f / 255.0f) : selection_blue(), 1.5f);
         if (s.selection.size() == 1 && !rec.locked) draw_handles(dl, rec, v);
     }
 }
@@ -60,8 +60,8 @@ void draw_drag_label(const EditorState& s, ImDrawList* dl) {
     else std::snprintf(text, sizeof text, "%.1f\xC2\xB0", static_cast<double>(rec.rotation));
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const ImVec2 at(mouse.x + 16.0f, mouse.y + 16.0f), size = ImGui::CalcTextSize(text);
-    dl->AddRectFilled(at, ImVec2(at.x + size.x + 10.0f, at.y + size.y + 6.0f), hex_colour(kPanelBackground, 235.0f / 255.0f));
-    dl->AddText(ImVec2(at.x + 5.0f, at.y + 3.0f), hex_colour(kBrightText), text);
+    dl->AddRectFilled(at, ImVec2(at.x + size.x + 10.0f, at.y + size.y + 6.0f), hex_colour(kColourWell, 235.0f / 255.0f));
+    dl->AddText(ImVec2(at.x + 5.0f, at.y + 3.0f), hex_colour(kColourText), text);
 }
 
 void draw_guides(const EditorState& s, ImDrawList* dl, const PanelRect& p, const RenderView& v) {

@@ -66,7 +66,7 @@ void draw_title_background(const EditorState& s, ImDrawList* dl, const TitleRect
 
 // Layer parts outside the title stay visible, dimmed.
 void dim_outside(ImDrawList* dl, const PanelRect& p, const TitleRect& t) {
-    const ImU32 col = hex_colour(kPanelBackground, 199.0f / 255.0f);
+    const ImU32 col = hex_colour(kColourWell, 199.0f / 255.0f);
     const float top = std::clamp(t.min.y, p.min.y, p.max.y), bottom = std::clamp(t.max.y, p.min.y, p.max.y);
     const float left = std::clamp(t.min.x, p.min.x, p.max.x), right = std::clamp(t.max.x, p.min.x, p.max.x);
     dl->AddRectFilled(p.min, ImVec2(p.max.x, top), col);
@@ -125,14 +125,14 @@ void draw_layers_of_canvas(EditorState& s, ImDrawList* dl, const RenderView& v) 
 
 void draw_canvas_scene(EditorState& s, ImDrawList* dl, const PanelRect& panel, const RenderView& view) {
     const TitleRect t = title_rect(s, panel, view);
-    dl->AddRectFilled(panel.min, panel.max, hex_colour(kPanelBackground));
+    dl->AddRectFilled(panel.min, panel.max, hex_colour(kColourWell));
     dl->AddRectFilled(ImVec2(t.min.x + 4.0f, t.min.y + 4.0f), ImVec2(t.max.x + 4.0f, t.max.y + 4.0f), IM_COL32(0, 0, 0, 89));
     draw_title_background(s, dl, t);
     if (!s.view.show_off_canvas) dl->PushClipRect(t.vis_min, ImVec2(std::max(t.vis_min.x, t.vis_max.x), std::max(t.vis_min.y, t.vis_max.y)), true);
     draw_layers_of_canvas(s, dl, view);
     if (s.view.show_off_canvas) dim_outside(dl, panel, t);
     else dl->PopClipRect();
-    dl->AddRect(ImVec2(t.min.x - 1.0f, t.min.y - 1.0f), ImVec2(t.max.x + 1.0f, t.max.y + 1.0f), hex_colour(kFrame), 0.0f, 0, 1.0f);
+    dl->AddRect(ImVec2(t.min.x - 1.0f, t.min.y - 1.0f), ImVec2(t.max.x + 1.0f, t.max.y + 1.0f), hex_colour(kColourFrame), 0.0f, 0, 1.0f);
     draw_grid(s, dl, t, view);
     draw_safe_areas(s, dl, t);
 }
@@ -154,11 +154,11 @@ void draw_canvas_labels(EditorState& s, ImDrawList* dl, const PanelRect& panel, 
     const ImVec2 a = ImGui::CalcTextSize(line1), b = ImGui::CalcTextSize(line2);
     const ImVec2 p(panel.min.x + 12.0f, panel.min.y + 12.0f);
     const ImVec2 q(p.x + std::max(a.x, b.x) + 36.0f, p.y + a.y + b.y + 16.0f);
-    dl->AddRectFilled(p, q, hex_colour(kPanelBackground, 235.0f / 255.0f));
-    dl->AddRect(p, q, hex_colour(kBorder), 0.0f, 0, 1.0f);
+    dl->AddRectFilled(p, q, hex_colour(kColourWell, 235.0f / 255.0f));
+    dl->AddRect(p, q, hex_colour(kColourLine), 0.0f, 0, 1.0f);
     const float sq = p.y + 8.0f + (a.y - 6.0f) * 0.5f;
     dl->AddRectFilled(ImVec2(p.x + 10.0f, sq), ImVec2(p.x + 16.0f, sq + 6.0f), out ? out_colour() : accent());
-    dl->AddText(ImVec2(p.x + 26.0f, p.y + 8.0f), hex_colour(kBrightText), line1);
+    dl->AddText(ImVec2(p.x + 26.0f, p.y + 8.0f), hex_colour(kColourText), line1);
     dl->AddText(ImVec2(p.x + 26.0f, p.y + 8.0f + a.y), disabled_text_colour(), line2);
 }
 

@@ -29,12 +29,6 @@ void draw_canvas_context_menu(EditorState& s);
 // the mouse is over it.
 bool draw_zoom_bar(EditorState& s, ImVec2 pos, float width);
 
-// Colours of the canvas, 0xRRGGBB.
-constexpr unsigned kPanelBackground = 0x0D1116;
-constexpr unsigned kCardBackground = 0x1B222B;
-constexpr unsigned kBorder = 0x293442;
-constexpr unsigned kFrame = 0x3A475A;
-constexpr unsigned kBrightText = 0xE8ECF1;
+// Colours of the canvas only, 0xRRGGBB (the rest come from the kit's palette in widgets.h).
 constexpr unsigned kGuidePink = 0xFF28A0;
 constexpr unsigned kOrange = 0xF0A43A;
-constexpr unsigned kLockedGrey = 0x9AA5B4;

@@ -467,13 +467,16 @@ std::array<ImVec2, 4> layer_corners(const ObjectRecord& rec) {
 }
 
 std::array<float, 4> layer_bounds(const ObjectRecord& rec) {
-    const auto corners = layer_corners(rec);
-    std::array<float, 4> b = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
-    for (const ImVec2& p : corners) {
-        b[0] = std::min(b[0], p.x), b[1] = std::min(b[1], p.y);
-        b[2] = std::max(b[2], p.x), b[3] = std::max(b[3], p.y);
-    }
+    std::array<float, 4> b = kEmptyBounds;
+    for (const ImVec2& p : layer_corners(rec)) add_bounds(b, {p.x, p.y, p.x, p.y});
     return b;
+}
+
+void add_bounds(std::array<float, 4>& into, const std::array<float, 4>& b) {
+    into[0] = std::min(into[0], b[0]);
+    into[1] = std::min(into[1], b[1]);
+    into[2] = std::max(into[2], b[2]);
+    into[3] = std::max(into[3], b[3]);
 }
 
 int ellipse_segments(float radius_x, float radius_y) {

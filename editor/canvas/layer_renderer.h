@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,11 @@ void apply_gradient(ImDrawList* dl, int first_vertex, ImVec2 p0, ImVec2 p1, cons
 std::array<ImVec2, 4> layer_corners(const ObjectRecord& rec);
 // Axis-aligned bounds of layer_corners: min x, min y, max x, max y.
 std::array<float, 4> layer_bounds(const ObjectRecord& rec);
+// Bounds that cover nothing yet: add_bounds of any box gives that box.
+constexpr std::array<float, 4> kEmptyBounds = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                                               -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+// Grows into (min x, min y, max x, max y) to cover b.
+void add_bounds(std::array<float, 4>& into, const std::array<float, 4>& b);
 
 // A fresh draw list on the toolkit's shared draw data with every layer in its held state (phase
 // Held, time 0) at zoom 1, clipped to width x height, the font atlas bound. Must be called

@@ -22,13 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kHover = 0xE8ECF1;   // text of hovered and selected items
-constexpr uint32_t kIdle = 0x9AA5B4;    // text of idle items
-constexpr uint32_t kMuted = 0x6B7686;   // disabled icons, letters in fields
-constexpr uint32_t kLine = 0x293442;    // borders and separators
-constexpr uint32_t kWell = 0x0D1116;    // recessed backgrounds
-constexpr uint32_t kWellHover = 0x222A35;
-
 UiFonts g_fonts; // pointers into the toolkit's atlas; set once at start-up
 
 float clamp01(float a) { return a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a); }
@@ -56,9 +49,9 @@ float text_width(Face f, const char* text, const char* end = nullptr) {
 
 // Icon colour of the idle / hovered / active / disabled states shared by the buttons.
 ImU32 state_colour(bool disabled, bool active, bool hovered) {
-    if (disabled) return hex_colour(kMuted, 153.0f / 255.0f);
+    if (disabled) return hex_colour(kColourMuted, 153.0f / 255.0f);
     if (active) return accent();
-    return hex_colour(hovered ? kHover : kIdle);
+    return hex_colour(hovered ? kColourText : kColourIdle);
 }
 
 void tooltip_if_hovered(bool hovered, const char* tooltip) {
@@ -94,7 +87,7 @@ void draw_value_bar(ImRect r, float fraction, bool hovered, bool disabled) {
     const float x = r.Min.x + (r.Max.x - r.Min.x) * fraction;
     dl->AddRectFilled(ImVec2(r.Min.x, y0), ImVec2(x, y1), accent(alpha));
     const float mx = std::clamp(x - 1.0f, r.Min.x, r.Max.x - 2.0f);
-    dl->AddRectFilled(ImVec2(mx, y1 - 5.0f), ImVec2(mx + 2.0f, y1), hovered ? IM_COL32_WHITE : hex_colour(kIdle));
+    dl->AddRectFilled(ImVec2(mx, y1 - 5.0f), ImVec2(mx + 2.0f, y1), hovered ? IM_COL32_WHITE : hex_colour(kColourIdle));
 }
 
 // The "%" of a plain text shown as a slider format must not act as a conversion.
@@ -118,7 +111,7 @@ void slider_cursor() {
 ImU32 hex_colour(uint32_t rgb, float a) {
     return IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, static_cast<int>(std::lround(clamp01(a) * 255.0f)));
 }
-ImU32 accent(float a) { return hex_colour(0x13A58B, a); }
+ImU32 accent(float a) { return hex_colour(kColourAccent, a); }
 ImU32 out_colour(float a) { return hex_colour(0xE5484D, a); }
 ImU32 selection_blue(float a) { return hex_colour(0x4C9AFF, a); }
 ImU32 text_colour(float a) { return theme_colour(ImGuiCol_Text, a); }
@@ -288,9 +281,9 @@ bool section_header(const char* label, bool default_open, ImU32 marker) {
     }
     const bool hovered = ImGui::IsItemHovered();
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddLine(pos, ImVec2(pos.x + w, pos.y), hex_colour(kLine));
+    dl->AddLine(pos, ImVec2(pos.x + w, pos.y), hex_colour(kColourLine));
     const float cy = pos.y + h / 2, tx = pos.x + 5.0f;
-    const ImU32 tri = hex_colour(hovered ? kHover : kMuted);
+    const ImU32 tri = hex_colour(hovered ? kColourText : kColourMuted);
     if (open)
         dl->AddTriangleFilled(ImVec2(tx, cy - 2.5f), ImVec2(tx + 7.0f, cy - 2.5f), ImVec2(tx + 3.5f, cy + 2.5f), tri);
     else
@@ -302,7 +295,7 @@ bool section_header(const char* label, bool default_open, ImU32 marker) {
     }
     const Face f = face_of(g_fonts.small_bold);
     const std::string visible(label, ImGui::FindRenderedTextEnd(label));
-    caps_label_at(dl, ImVec2(lx, cy - f.size / 2), visible.c_str(), hex_colour(hovered ? kHover : kIdle));
+    caps_label_at(dl, ImVec2(lx, cy - f.size / 2), visible.c_str(), hex_colour(hovered ? kColourText : kColourIdle));
     if (open) ImGui::Dummy(ImVec2(0.0f, 2.0f));
     return open;
 }
@@ -314,8 +307,8 @@ bool segmented_control(const char* id, int* selected, const char* const* labels,
     const float h = height > 0.0f ? height : ImGui::GetFrameHeight();
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(pos, ImVec2(pos.x + w, pos.y + h), hex_colour(kWell));
-    dl->AddRect(pos, ImVec2(pos.x + w, pos.y + h), hex_colour(kLine));
+    dl->AddRectFilled(pos, ImVec2(pos.x + w, pos.y + h), hex_colour(kColourWell));
+    dl->AddRect(pos, ImVec2(pos.x + w, pos.y + h), hex_colour(kColourLine));
     bool changed = false;
     ImGui::PushID(id);
     ImGui::BeginGroup();
@@ -335,11 +328,11 @@ bool segmented_control(const char* id, int* selected, const char* const* labels,
             dl->AddRectFilled(ImVec2(x0, pos.y), ImVec2(x1, pos.y + h), hex_colour(0x1F4548));
             dl->AddRect(ImVec2(x0, pos.y), ImVec2(x1, pos.y + h), hex_colour(0x127A69));
         } else if (hovered) {
-            dl->AddRectFilled(ImVec2(x0 + 1, pos.y + 1), ImVec2(x1 - 1, pos.y + h - 1), hex_colour(kWellHover));
+            dl->AddRectFilled(ImVec2(x0 + 1, pos.y + 1), ImVec2(x1 - 1, pos.y + h - 1), hex_colour(kColourWellHover));
         }
         if (i > 0 && !is_sel && *selected != i - 1)
-            dl->AddLine(ImVec2(x0, pos.y + 4.0f), ImVec2(x0, pos.y + h - 4.0f), hex_colour(kLine));
-        const ImU32 col = hex_colour(is_sel || hovered ? kHover : kIdle);
+            dl->AddLine(ImVec2(x0, pos.y + 4.0f), ImVec2(x0, pos.y + h - 4.0f), hex_colour(kColourLine));
+        const ImU32 col = hex_colour(is_sel || hovered ? kColourText : kColourIdle);
         const char* label = labels && labels[i] ? labels[i] : "";
         if (icons && icons[i] >= 0) {
             draw_icon(dl, ImVec2((x0 + x1) / 2, pos.y + h / 2), std::min(h * 0.62f, 16.0f), icons[i], col);
@@ -379,12 +372,12 @@ bool tab_bar(const char* id, const char* const* labels, int count, int* selected
         const bool is_sel = *selected == i;
         const Face df = is_sel ? bold : regular;
         dl->AddText(df.font, df.size, ImVec2(x + 12.0f, start.y + (28.0f - df.size) / 2),
-                    hex_colour(is_sel || hovered ? kHover : kIdle), label);
+                    hex_colour(is_sel || hovered ? kColourText : kColourIdle), label);
         if (is_sel) dl->AddRectFilled(ImVec2(x, start.y + 26.0f), ImVec2(x + tw + 24.0f, start.y + 28.0f), accent());
         x += tw + 24.0f;
     }
     dl->AddLine(ImVec2(start.x, start.y + 28.0f), ImVec2(start.x + std::max(full_w, x - start.x), start.y + 28.0f),
-                hex_colour(kLine));
+                hex_colour(kColourLine));
     ImGui::SetCursorScreenPos(ImVec2(start.x, start.y));
     ImGui::Dummy(ImVec2(std::max(x - start.x, 1.0f), 29.0f));
     ImGui::PopID();
@@ -415,7 +408,7 @@ bool toggle_switch(const char* label, bool* value) {
     dl->AddRectFilled(ImVec2(mid, a.y + 2), ImVec2(b.x - 2, b.y - 2), *value ? pressed : raised, 3.0f,
                       ImDrawFlags_RoundCornersRight);
     dl->AddLine(ImVec2(mid, a.y + 2), ImVec2(mid, b.y - 2), IM_COL32(0, 0, 0, 160));
-    dl->AddRect(a, b, hex_colour(kLine), 4.0f);
+    dl->AddRect(a, b, hex_colour(kColourLine), 4.0f);
     const float cy = y0 + 10.0f;
     if (*value) {
         const float cx = pos.x + 40.0f * 5.0f / 6.0f;
@@ -528,7 +521,7 @@ bool labelled_drag(const char* id, const char* letter, float* value, float speed
     if (letter && *letter) {
         const ImVec2 mn = ImGui::GetItemRectMin(), mx = ImGui::GetItemRectMax();
         const float th = ImGui::GetFontSize();
-        ImGui::GetWindowDrawList()->AddText(ImVec2(mn.x + 8.0f, (mn.y + mx.y - th) / 2), hex_colour(kMuted), letter);
+        ImGui::GetWindowDrawList()->AddText(ImVec2(mn.x + 8.0f, (mn.y + mx.y - th) / 2), hex_colour(kColourMuted), letter);
     }
     return changed;
 }
@@ -601,8 +594,8 @@ bool colour_button(const char* id, Rgba& colour, float width) {
     const bool clicked = ImGui::InvisibleButton("##swatch", ImVec2(w, h));
     const bool hovered = ImGui::IsItemHovered();
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(pos, ImVec2(pos.x + w, pos.y + h), hex_colour(hovered ? kWellHover : kWell));
-    dl->AddRect(pos, ImVec2(pos.x + w, pos.y + h), hex_colour(hovered ? 0x3A475A : kLine));
+    dl->AddRectFilled(pos, ImVec2(pos.x + w, pos.y + h), hex_colour(hovered ? kColourWellHover : kColourWell));
+    dl->AddRect(pos, ImVec2(pos.x + w, pos.y + h), hex_colour(hovered ? kColourFrame : kColourLine));
     const float side = std::max(h - 8.0f, 1.0f);
     draw_swatch(dl, ImVec2(pos.x + 4.0f, pos.y + 4.0f), ImVec2(pos.x + 4.0f + side, pos.y + 4.0f + side), colour);
     const Face mono = face_of(g_fonts.mono);
@@ -643,8 +636,8 @@ int dialog_footer(const DialogButton* buttons, int count, int default_index, int
     const float band_bottom = std::max(band_top + 68.0f, window->Pos.y + window->Size.y);
     ImDrawList* dl = window->DrawList;
     dl->PushClipRect(ImVec2(left, band_top), ImVec2(right, band_bottom), false);
-    dl->AddRectFilled(ImVec2(left, band_top), ImVec2(right, band_bottom), hex_colour(kWell));
-    dl->AddLine(ImVec2(left, band_top), ImVec2(right, band_top), hex_colour(kLine));
+    dl->AddRectFilled(ImVec2(left, band_top), ImVec2(right, band_bottom), hex_colour(kColourWell));
+    dl->AddLine(ImVec2(left, band_top), ImVec2(right, band_top), hex_colour(kColourLine));
     dl->PopClipRect();
 
     float total = 0.0f;
@@ -714,7 +707,7 @@ bool modal_window(const char* title, bool* closed, ImVec2 size, float min_width)
     }
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20.0f, 18.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, own_os_window ? 0.0f : 1.0f);
-    ImGui::PushStyleColor(ImGuiCol_PopupBg, hex_colour(0x1B222B));
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, hex_colour(kColourPanel));
     bool keep_open = true;
     const bool open = ImGui::BeginPopupModal(title, &keep_open, flags);
     ImGui::PopStyleColor();

@@ -22,7 +22,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -38,10 +37,6 @@ using ObjectId = int32_t;
 enum class ArrangeMode : int32_t { BringToFront = 0, BringForward = 1, SendBackward = 2, SendToBack = 3 };
 enum class AlignMode : int32_t { Left = 0, Centre = 1, Right = 2, Top = 3, Middle = 4, Bottom = 5 };
 enum class CanvasBackground : int32_t { Checkerboard = 0, Black = 1, Green = 2, Custom = 3 };
-
-// The refusal text of a full key track; "No key added: a property can have at most 48 keys"
-// (defined with the key operations in anim/key_ops.cpp).
-std::string key_limit_message();
 
 // [SECTION] Per-panel state ----------------------------------------------------------------
 
@@ -325,3 +320,6 @@ void duplicate_selection(EditorState& s);
 void nudge_selection(EditorState& s, float dx, float dy);
 void arrange_selection(EditorState& s, ArrangeMode mode);
 void align_selection(EditorState& s, AlignMode mode);
+// Removes the Timeline's selected keyframes in one undo step, each matched by time within
+// 0.0005 s; clears the key selection.
+void delete_selected_keys(EditorState& s);

@@ -1,42 +1,21 @@
 // editor_state_ops.cpp — selection and the editing operations of EditorState: add, delete, copy,
-// paste, duplicate, nudge, arrange and align. Each operation that changes the title takes exactly
-// one checkpoint first; ids that are no longer found are skipped.
+// paste, duplicate, nudge, arrange, align, and deleting the selected keyframes. Each operation
+// that changes the title takes exactly one checkpoint first; ids that are no longer found are
+// skipped.
 #include "shell/editor_state.h"
 
 #include <algorithm>
-#include <cfloat>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "anim/key_ops.h"
+#include "canvas/layer_renderer.h"
 
 namespace {
 
-struct Bounds {
-    float min_x = FLT_MAX, min_y = FLT_MAX, max_x = -FLT_MAX, max_y = -FLT_MAX;
-    void add(float x, float y) {
-        min_x = std::min(min_x, x);
-        min_y = std::min(min_y, y);
-        max_x = std::max(max_x, x);
-        max_y = std::max(max_y, y);
-    }
-    void add(const Bounds& b) {
-        add(b.min_x, b.min_y);
-        add(b.max_x, b.max_y);
-    }
-};
-
-// Axis-aligned bounds of the box rotated about its centre (skew ignored).
-Bounds rotated_bounds(const ObjectRecord& r) {
-    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-    const double a = r.rotation * 3.14159265358979323846 / 180.0;
-    const float c = static_cast<float>(std::cos(a)), sn = static_cast<float>(std::sin(a));
-    const float corners[4][2] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
-    Bounds b;
-    for (const auto& p : corners) {
-        const float dx = p[0] - cx, dy = p[1] - cy;
-        b.add(cx + dx * c - dy * sn, cy + dx * sn + dy * c);
-    }
-    return b;
-}
+using Bounds = std::array<float, 4>; // min x, min y, max x, max y, as layer_bounds gives them
 
 ObjectId id_at(const EditorState& s, int32_t index) {
     ObjectRecord r;
@@ -231,33 +210,56 @@ void arrange_selection(EditorState& s, ArrangeMode mode) {
 void align_selection(EditorState& s, AlignMode mode) {
     if (s.selection.empty() || !s.document) return;
     const std::vector<int32_t> sel = selected_indexes(s);
-    Bounds ref;
+    // Two or more layers align to the union of their turned boxes, one layer to the title.
+    Bounds ref = kEmptyBounds;
     if (sel.size() >= 2) {
         for (int32_t i : sel) {
             ObjectRecord r;
-            if (read_layer_at_playhead(s, i, r)) ref.add(rotated_bounds(r));
+            if (read_layer_at_playhead(s, i, r)) add_bounds(ref, layer_bounds(r));
         }
     } else {
         TitleInfo info;
         title_info(s, info);
-        ref = Bounds{0, 0, static_cast<float>(info.width), static_cast<float>(info.height)};
+        ref = {0, 0, static_cast<float>(info.width), static_cast<float>(info.height)};
     }
     tc_checkpoint(s.document);
     for (int32_t i : sel) {
         ObjectRecord r;
         if (!read_layer_at_playhead(s, i, r) || r.locked) continue;
-        const Bounds b = rotated_bounds(r);
+        const Bounds b = layer_bounds(r);
         float dx = 0, dy = 0;
         switch (mode) {
-        case AlignMode::Left: dx = ref.min_x - b.min_x; break;
-        case AlignMode::Centre: dx = (ref.min_x + ref.max_x) / 2 - (b.min_x + b.max_x) / 2; break;
-        case AlignMode::Right: dx = ref.max_x - b.max_x; break;
-        case AlignMode::Top: dy = ref.min_y - b.min_y; break;
-        case AlignMode::Middle: dy = (ref.min_y + ref.max_y) / 2 - (b.min_y + b.max_y) / 2; break;
-        case AlignMode::Bottom: dy = ref.max_y - b.max_y; break;
+        case AlignMode::Left: dx = ref[0] - b[0]; break;
+        case AlignMode::Centre: dx = (ref[0] + ref[2]) / 2 - (b[0] + b[2]) / 2; break;
+        case AlignMode::Right: dx = ref[2] - b[2]; break;
+        case AlignMode::Top: dy = ref[1] - b[1]; break;
+        case AlignMode::Middle: dy = (ref[1] + ref[3]) / 2 - (b[1] + b[3]) / 2; break;
+        case AlignMode::Bottom: dy = ref[3] - b[3]; break;
         }
         r.x = std::round(r.x + dx);
         r.y = std::round(r.y + dy);
         commit_layer_edit(s, i, r);
     }
+}
+
+// [SECTION] Keyframes
+
+void delete_selected_keys(EditorState& s) {
+    tc_checkpoint(s.document);
+    for (const KeyRef& ref : s.timeline.key_selection) {
+        const int32_t index = tc_find_object(s.document, ref.layer);
+        ObjectRecord r;
+        if (index < 0 || ref.property < 0 || ref.property >= TC_KEY_PROPERTY_COUNT ||
+            tc_get_object(s.document, index, &r) != 0)
+            continue;
+        KeyTrack& track = r.keys[ref.property];
+        for (int32_t k = 0; k < track.count; ++k) {
+            if (std::fabs(track.keys[k].time - ref.time) <= kKeyMatchDistance) {
+                remove_key_at(track, k);
+                break;
+            }
+        }
+        tc_set_object(s.document, index, &r);
+    }
+    s.timeline.key_selection.clear();
 }

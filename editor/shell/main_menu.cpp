@@ -2,6 +2,7 @@
 // disabled.
 #include "shell/frame.h"
 
+#include "canvas/canvas_interaction.h"
 #include "files/file_commands.h"
 #include "shell/editor_state.h"
 
@@ -98,11 +99,7 @@ void view_menu(EditorState& s) {
     if (!ImGui::BeginMenu("View")) return;
     CanvasView& v = s.view;
     if (ImGui::MenuItem("Fit to Window", "Ctrl+0")) v.fit_requested = true;
-    if (ImGui::MenuItem("Actual Size (100%)", "Ctrl+1")) {
-        v.zoom = 1.0f;
-        v.pan_x = v.pan_y = 20.0f;
-        v.fit_requested = false;
-    }
+    if (ImGui::MenuItem("Actual Size (100%)", "Ctrl+1")) set_actual_size(s);
     ImGui::Separator();
     ImGui::MenuItem("Safe Areas", nullptr, &v.safe_areas);
     ImGui::MenuItem("Grid", nullptr, &v.grid);

@@ -2,12 +2,10 @@
 // while a text field takes keyboard input or a popup is open.
 #include "shell/frame.h"
 
-#include "anim/key_ops.h"
+#include "canvas/canvas_interaction.h"
 #include "shell/editor_state.h"
 
 #include <imgui.h>
-
-#include <cmath>
 
 namespace {
 
@@ -29,34 +27,9 @@ void ctrl_shortcuts(EditorState& s, bool shift) {
     if (pressed(ImGuiKey_X)) cut_selection(s);
     if (pressed(ImGuiKey_A)) select_all(s);
     if (pressed(ImGuiKey_0)) s.view.fit_requested = true;
-    if (pressed(ImGuiKey_1)) {
-        s.view.zoom = 1.0f;
-        s.view.pan_x = s.view.pan_y = 20.0f;
-        s.view.fit_requested = false;
-    }
+    if (pressed(ImGuiKey_1)) set_actual_size(s);
     if (pressed(ImGuiKey_RightBracket)) arrange_selection(s, shift ? ArrangeMode::BringToFront : ArrangeMode::BringForward);
     if (pressed(ImGuiKey_LeftBracket)) arrange_selection(s, shift ? ArrangeMode::SendToBack : ArrangeMode::SendBackward);
-}
-
-// Removes the selected keyframes (one undo step); each is matched by time within 0.0005 s.
-void delete_selected_keys(EditorState& s) {
-    tc_checkpoint(s.document);
-    for (const KeyRef& ref : s.timeline.key_selection) {
-        const int32_t index = tc_find_object(s.document, ref.layer);
-        ObjectRecord r;
-        if (index < 0 || ref.property < 0 || ref.property >= TC_KEY_PROPERTY_COUNT ||
-            tc_get_object(s.document, index, &r) != 0)
-            continue;
-        KeyTrack& track = r.keys[ref.property];
-        for (int32_t k = 0; k < track.count; ++k) {
-            if (std::fabs(track.keys[k].time - ref.time) <= kKeyMatchDistance) {
-                remove_key_at(track, k);
-                break;
-            }
-        }
-        tc_set_object(s.document, index, &r);
-    }
-    s.timeline.key_selection.clear();
 }
 
 // Keys of the Timeline while it has keyboard focus. False when the frame's keys end here.

@@ -32,7 +32,7 @@ void draw_message(const EditorState& s) {
     ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, y), ImVec2(at.x + 6.0f, y + 6.0f), mark);
     ImGui::Dummy(ImVec2(6.0f, ImGui::GetTextLineHeight()));
     ImGui::SameLine(0.0f, 4.0f);
-    ImGui::PushStyleColor(ImGuiCol_Text, s.status_is_error ? out_colour() : hex_colour(0x9AA5B4));
+    ImGui::PushStyleColor(ImGuiCol_Text, s.status_is_error ? out_colour() : hex_colour(kColourIdle));
     ImGui::TextUnformatted(s.status_text.c_str());
     ImGui::PopStyleColor();
 }

@@ -1,5 +1,7 @@
 #include "shell/theme.h"
 
+#include "panels/widgets.h"
+
 #include <imgui.h>
 
 namespace {
@@ -26,42 +28,42 @@ void set_sizes(ImGuiStyle& s) {
 }
 
 void set_palette(ImVec4* c) {
-    const ImVec4 accent = hex(0x13A58B);
+    const ImVec4 accent = hex(kColourAccent);
     const ImVec4 clear(0, 0, 0, 0);
-    c[ImGuiCol_Text] = hex(0xE8ECF1);
-    c[ImGuiCol_TextDisabled] = hex(0x6B7686);
-    c[ImGuiCol_WindowBg] = c[ImGuiCol_PopupBg] = hex(0x1B222B);
+    c[ImGuiCol_Text] = hex(kColourText);
+    c[ImGuiCol_TextDisabled] = hex(kColourMuted);
+    c[ImGuiCol_WindowBg] = c[ImGuiCol_PopupBg] = hex(kColourPanel);
     c[ImGuiCol_ChildBg] = c[ImGuiCol_BorderShadow] = c[ImGuiCol_ScrollbarBg] = clear;
     c[ImGuiCol_ResizeGrip] = c[ImGuiCol_ResizeGripHovered] = c[ImGuiCol_ResizeGripActive] = clear;
-    c[ImGuiCol_Border] = hex(0x293442);
-    c[ImGuiCol_FrameBg] = hex(0x0D1116);
-    c[ImGuiCol_FrameBgHovered] = hex(0x222A35);
+    c[ImGuiCol_Border] = hex(kColourLine);
+    c[ImGuiCol_FrameBg] = hex(kColourWell);
+    c[ImGuiCol_FrameBgHovered] = hex(kColourWellHover);
     c[ImGuiCol_FrameBgActive] = hex(0x2B3542);
-    c[ImGuiCol_TitleBg] = c[ImGuiCol_TitleBgActive] = c[ImGuiCol_TitleBgCollapsed] = hex(0x0D1116);
-    c[ImGuiCol_MenuBarBg] = hex(0x0D1116);
-    c[ImGuiCol_ScrollbarGrab] = hex(0x3A475A);
-    c[ImGuiCol_ScrollbarGrabHovered] = hex(0x6B7686);
-    c[ImGuiCol_ScrollbarGrabActive] = hex(0x9AA5B4);
+    c[ImGuiCol_TitleBg] = c[ImGuiCol_TitleBgActive] = c[ImGuiCol_TitleBgCollapsed] = hex(kColourWell);
+    c[ImGuiCol_MenuBarBg] = hex(kColourWell);
+    c[ImGuiCol_ScrollbarGrab] = hex(kColourFrame);
+    c[ImGuiCol_ScrollbarGrabHovered] = hex(kColourMuted);
+    c[ImGuiCol_ScrollbarGrabActive] = hex(kColourIdle);
     c[ImGuiCol_CheckMark] = accent;
-    c[ImGuiCol_SliderGrab] = hex(0x9AA5B4);
-    c[ImGuiCol_SliderGrabActive] = hex(0xE8ECF1);
-    c[ImGuiCol_Button] = c[ImGuiCol_Header] = hex(0x222A35);
+    c[ImGuiCol_SliderGrab] = hex(kColourIdle);
+    c[ImGuiCol_SliderGrabActive] = hex(kColourText);
+    c[ImGuiCol_Button] = c[ImGuiCol_Header] = hex(kColourWellHover);
     c[ImGuiCol_ButtonHovered] = c[ImGuiCol_HeaderHovered] = hex(0x2B3542);
-    c[ImGuiCol_ButtonActive] = c[ImGuiCol_HeaderActive] = hex(0x3A475A);
-    c[ImGuiCol_Separator] = hex(0x293442);
-    c[ImGuiCol_SeparatorHovered] = hex(0x3A475A);
+    c[ImGuiCol_ButtonActive] = c[ImGuiCol_HeaderActive] = hex(kColourFrame);
+    c[ImGuiCol_Separator] = hex(kColourLine);
+    c[ImGuiCol_SeparatorHovered] = hex(kColourFrame);
     c[ImGuiCol_SeparatorActive] = accent;
-    c[ImGuiCol_TabHovered] = hex(0x222A35);
-    c[ImGuiCol_Tab] = hex(0x0D1116);
-    c[ImGuiCol_TabSelected] = hex(0x1B222B);
+    c[ImGuiCol_TabHovered] = hex(kColourWellHover);
+    c[ImGuiCol_Tab] = hex(kColourWell);
+    c[ImGuiCol_TabSelected] = hex(kColourPanel);
     c[ImGuiCol_TabSelectedOverline] = accent;
-    c[ImGuiCol_TabDimmed] = hex(0x0D1116);
-    c[ImGuiCol_TabDimmedSelected] = hex(0x1B222B);
-    c[ImGuiCol_TabDimmedSelectedOverline] = hex(0x3A475A);
-    c[ImGuiCol_DockingPreview] = hex(0x13A58B, 0.5f);
+    c[ImGuiCol_TabDimmed] = hex(kColourWell);
+    c[ImGuiCol_TabDimmedSelected] = hex(kColourPanel);
+    c[ImGuiCol_TabDimmedSelectedOverline] = hex(kColourFrame);
+    c[ImGuiCol_DockingPreview] = hex(kColourAccent, 0.5f);
     c[ImGuiCol_DockingEmptyBg] = hex(0x11151B);
     c[ImGuiCol_PlotHistogram] = accent;
-    c[ImGuiCol_TextSelectedBg] = hex(0x13A58B, 0.35f);
+    c[ImGuiCol_TextSelectedBg] = hex(kColourAccent, 0.35f);
     c[ImGuiCol_DragDropTarget] = accent;
     c[ImGuiCol_NavCursor] = accent;
     c[ImGuiCol_ModalWindowDimBg] = hex(0x05070A, 0.66f);

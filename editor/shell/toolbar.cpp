@@ -63,7 +63,7 @@ void draw_logo(EditorState& s) {
     ImGui::TextUnformatted("Halvorn");
     ImGui::PopFont();
     ImGui::PopFont();
-    caps_label("Title Designer", hex_colour(0x6B7686));
+    caps_label("Title Designer", hex_colour(kColourMuted));
     ImGui::EndGroup();
 }
 

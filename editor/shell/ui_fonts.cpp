@@ -27,7 +27,7 @@ constexpr float kFallbackFactor = 1.33f;
 constexpr const char* kSystemFontFolders[] = {"/usr/share/fonts/truetype/liberation2",
                                               "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/dejavu"};
 
-struct FaceSpec {
+struct UiFace {
     const char* asset;  // the face shipped in assets/fonts (".ttf", or the same name as ".otf")
     float base;         // nominal size in pixels
     float factor;       // size factor of the shipped face
@@ -56,14 +56,14 @@ fs::path find_fallback(const fs::path& fonts_dir, std::initializer_list<const ch
     return {};
 }
 
-ImFont* load_ui_face(const fs::path& fonts_dir, const FaceSpec& spec, float scale) {
-    fs::path shipped = fonts_dir / spec.asset;
+ImFont* load_ui_face(const fs::path& fonts_dir, const UiFace& face, float scale) {
+    fs::path shipped = fonts_dir / face.asset;
     if (!is_file(shipped)) shipped.replace_extension(".otf");
     if (is_file(shipped)) {
-        if (ImFont* f = load_face(shipped, spec.base * spec.factor * scale)) return f;
+        if (ImFont* f = load_face(shipped, face.base * face.factor * scale)) return f;
     }
-    const fs::path fallback = find_fallback(fonts_dir, spec.fallbacks);
-    return fallback.empty() ? nullptr : load_face(fallback, spec.base * kFallbackFactor * scale);
+    const fs::path fallback = find_fallback(fonts_dir, face.fallbacks);
+    return fallback.empty() ? nullptr : load_face(fallback, face.base * kFallbackFactor * scale);
 }
 
 void load_canvas_default_face(EditorState& s, const fs::path& fonts_dir, ImFont* stand_in) {

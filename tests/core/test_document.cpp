@@ -82,6 +82,7 @@ TEST(AddObject, SizesPositionsAndDefaultsByKind) {
         {TC_KIND_RECT, TC_KIND_RECT, 480, 120, 720, 480, "Box"},
         {TC_KIND_ELLIPSE, TC_KIND_ELLIPSE, 200, 200, 860, 440, "Circle"},
         {77, TC_KIND_TEXT, 960, 100, 480, 490, "Text 2"}, // out of range: text
+        {0x80000001u, TC_KIND_TEXT, 960, 100, 480, 490, "Text 3"}, // negative as int32: text
     };
     auto doc = new_title();
     int32_t expected_id = 1;
@@ -110,8 +111,8 @@ TEST(AddObject, SizesPositionsAndDefaultsByKind) {
         for (const KeyTrack& t : r->keys) EXPECT_EQ(t.count, 0);
     }
     const TitleInfo info = info_of(doc.get());
-    EXPECT_EQ(info.objectCount, 5u);
-    EXPECT_EQ(info.revision, 6u);
+    EXPECT_EQ(info.objectCount, 6u);
+    EXPECT_EQ(info.revision, 7u);
     EXPECT_EQ(info.dirty, 1);
     EXPECT_EQ(info.canUndo, 0); // the core never takes a checkpoint by itself
 }

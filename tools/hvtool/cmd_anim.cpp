@@ -12,8 +12,6 @@
 
 namespace {
 
-using DocPtr = std::unique_ptr<TitleDocument, decltype(&tc_free_title)>;
-
 // Whole-argument integer; false for anything else (trailing text, overflow).
 bool parse_int(const std::string& s, int32_t& out) {
     if (s.empty()) return false;
@@ -60,7 +58,7 @@ int run_sample(const std::vector<std::string>& args) {
     if (args.size() != 4 || !parse_int(args[1], index) || !parse_int(args[2], phase) ||
         !parse_float(args[3], time))
         return hvtool::usage_error("sample");
-    DocPtr doc(tc_open_title(args[0].c_str()), &tc_free_title);
+    hvtool::DocPtr doc(tc_open_title(args[0].c_str()), &tc_free_title);
     if (!doc) return hvtool::fail_with_core_error();
     TitleInfo info{};
     tc_title_info(doc.get(), &info);
@@ -79,7 +77,7 @@ int run_sample(const std::vector<std::string>& args) {
 int run_length(const std::vector<std::string>& args) {
     if (args.size() != 2 || (args[1] != "in" && args[1] != "out"))
         return hvtool::usage_error("length");
-    DocPtr doc(tc_open_title(args[0].c_str()), &tc_free_title);
+    hvtool::DocPtr doc(tc_open_title(args[0].c_str()), &tc_free_title);
     if (!doc) return hvtool::fail_with_core_error();
     hvtool::JsonWriter json;
     json.value(static_cast<double>(tc_animation_length(doc.get(), args[1] == "out" ? 1 : 0)));

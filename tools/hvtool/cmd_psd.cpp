@@ -124,7 +124,7 @@ int run_import_psd(const std::vector<std::string>& args) {
     }
     PsdPtr psd(tc_open_psd(args[0].c_str()), tc_free_psd);
     if (!psd) return fail_with_core_error();
-    std::unique_ptr<TitleDocument, void (*)(TitleDocument*)> doc(tc_new_title(width, height), tc_free_title);
+    DocPtr doc(tc_new_title(width, height), tc_free_title);
     auto info = std::make_unique<PsdInfo>();
     tc_psd_info(psd.get(), info.get());
     std::vector<int32_t> all(static_cast<size_t>(info->layerCount));

@@ -119,7 +119,7 @@ void write_object(JsonWriter& j, const ObjectRecord& r, const std::string& text)
 
 int run_title(const std::vector<std::string>& args) {
     if (args.size() != 1) return usage_error("title");
-    std::unique_ptr<TitleDocument, void (*)(TitleDocument*)> doc(tc_open_title(args[0].c_str()), tc_free_title);
+    DocPtr doc(tc_open_title(args[0].c_str()), tc_free_title);
     if (!doc) return fail_with_core_error();
     TitleInfo info{};
     if (tc_title_info(doc.get(), &info) != 0) return fail("cannot read the title information");

@@ -8,11 +8,15 @@
 #include "title_core.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace hvtool {
+
+// A title owned by a command, freed with tc_free_title.
+using DocPtr = std::unique_ptr<TitleDocument, void (*)(TitleDocument*)>;
 
 using CommandFn = int (*)(const std::vector<std::string>& args);
 

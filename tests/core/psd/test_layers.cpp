@@ -216,6 +216,9 @@ TEST(PsdCompose, UserMasks) {
     EXPECT_EQ(alphas(planes), (Bytes{200, 100}));
     rec.mask = {0, 0, 0, 0, 128, MaskState::Enabled};
     EXPECT_EQ(alphas(planes), (Bytes{100, 50})); // (200 * 128 + 127) / 255
+    // A mask rectangle spanning the whole i32 range has more samples than an i64 holds.
+    rec.mask = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 128, MaskState::Enabled};
+    EXPECT_EQ(alphas(planes), (Bytes{100, 50}));
     // A 1 x 1 mask at (11, 20): the first pixel lies outside it and takes the default colour.
     rec.mask = {20, 11, 21, 12, 255, MaskState::Enabled};
     std::vector<ChannelPlane> with_mask = planes;

@@ -217,6 +217,19 @@ TEST_F(Canvas, SnapsToTheTitleCentreUnlessAltIsHeld) {
     EXPECT_FLOAT_EQ(get(id).x, 955.0f);
 }
 
+TEST_F(Canvas, SnapsToTheLinesOfOtherLayersOnBothAxes) {
+    s.view.snapping = true;
+    add(400, 300, 100, 100); // lines x 400, 450, 500 and y 300, 350, 400
+    const ObjectId id = add(100, 100, 50, 50);
+    press(ImVec2(125, 125));
+    move(ImVec2(397, 278)); // box x 372..422 (centre 397), y 253..303
+    EXPECT_EQ(s.canvas.vertical_guides, std::vector<float>{400}) << "centre 397 -> 400";
+    EXPECT_EQ(s.canvas.horizontal_guides, std::vector<float>{300}) << "bottom 303 -> 300";
+    EXPECT_FLOAT_EQ(get(id).x, 375.0f);
+    EXPECT_FLOAT_EQ(get(id).y, 250.0f);
+    release(ImVec2(397, 278));
+}
+
 TEST_F(Canvas, SnapAxisPicksTheNearestPairAndKeepsTheFirstOnTies) {
     std::vector<float> guides;
     float delta = 0.0f;

@@ -143,6 +143,18 @@ TEST_F(Frame, ShortcutsEditTheTitle) {
     EXPECT_EQ(state.selection.size(), 7u);
 }
 
+TEST_F(Frame, ActualSizeSurvivesAWindowResize) {
+    frames(3);
+    ASSERT_TRUE(state.canvas.auto_fit) << "the first canvas frame fits the title";
+    ASSERT_NE(state.view.zoom, 1.0f);
+    press(ImGuiKey_1, true);
+    EXPECT_FLOAT_EQ(state.view.zoom, 1.0f);
+    ui.io().DisplaySize = ImVec2(1300, 800); // the canvas panel shrinks
+    frames(3);
+    EXPECT_FLOAT_EQ(state.view.zoom, 1.0f) << "no refit after Actual Size";
+    EXPECT_FLOAT_EQ(state.view.pan_x, 20.0f);
+}
+
 TEST_F(Frame, NoShortcutsWhileADialogIsOpen) {
     frames(2);
     state.dialogs.about = true;
