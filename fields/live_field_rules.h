@@ -1,0 +1,40 @@
+// live_field_rules.h — which text layers a title offers as live fields, and how they are told apart.
+//
+// Every text layer is a live field: on air the playout operators replace its text and find it by
+// the layer's name. These rules are shared by the editor (Title panel, Layers badge, Inspector
+// note, Save to Halvorn), hvtool and the web-graphic export, so they live here, over the flat
+// interface only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "title_core.h"
+
+// The name as operators compare it: each byte becomes itself in lower case when it is an ASCII
+// letter or digit, itself when it is '_' or '-', and '_' otherwise (spaces, punctuation and every
+// byte of a character outside ASCII). "Guest Name" and "guest_name" share the key "guest_name".
+std::string field_key(std::string_view name);
+
+// True for the names new text layers receive and that say nothing: empty, exactly "Text", or
+// "Text" followed by one space and one or more ASCII digits ("Text 3"). "Text " and "Text3" are not.
+bool is_generic_field_name(std::string_view name);
+
+struct LiveFieldEntry {
+    int32_t id = 0;
+    int32_t index = 0;      // stacking index, 0 is the bottom layer
+    std::string name;       // as stored, UTF-8
+    std::string key;        // field_key(name)
+    std::string text;       // the layer's whole text (not cut at a record's 4095 bytes)
+    bool duplicate = false; // another text layer has the same key
+    bool generic = false;   // is_generic_field_name(name)
+};
+
+// The live fields of doc, bottom layer first. Layers that cannot be read are left out; a null
+// document gives an empty list.
+std::vector<LiveFieldEntry> list_live_fields(const TitleDocument* doc);
+
+// Sets duplicate on every entry whose key occurs more than once in fields.
+void mark_duplicate_fields(std::vector<LiveFieldEntry>& fields);
