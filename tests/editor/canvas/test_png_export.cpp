@@ -222,6 +222,42 @@ TEST_F(PngExportGl, PicturesExportThroughTheTextureCache) {
     EXPECT_EQ(state->textures->textures.size(), 1u);
 }
 
+// The mirror image fades to nothing over reflectSize of the height for boxes and pictures too,
+// whose only vertices are their corners.
+TEST_F(PngExportGl, ReflectionFadesOutOverItsSizeOfTheHeight) {
+    const std::string white = (out / "white.png").string();
+    const std::vector<uint8_t> px8(8 * 8 * 4, 255);
+    ASSERT_EQ(tc_write_png(white.c_str(), 8, 8, px8.data()), 0);
+    for (const bool picture : {false, true}) {
+        for (const float size : {0.2f, 1.0f}) {
+            replace_document(*state, tc_new_title(1920, 1080), std::string());
+            const int32_t i = picture ? tc_import_image(state->document, white.c_str())
+                                      : add(TC_KIND_RECT, 0, 0, 1, 1, Rgba{1, 1, 1, 1});
+            ASSERT_GE(i, 0) << tc_last_error();
+            ObjectRecord r;
+            tc_get_object(state->document, i, &r);
+            r.x = 100, r.y = 100, r.w = 200, r.h = 200; // the mirror line is y = 300
+            r.in.effect = TC_EFFECT_NONE;
+            r.reflect = 1.0f;
+            r.reflectSize = size;
+            r.reflectGap = 0.0f;
+            tc_set_object(state->document, i, &r);
+            frame_with_export({(out / "reflection.png").string()});
+            int w = 0, h = 0;
+            const auto px = rasterize(w, h);
+            ASSERT_EQ(h, 1080);
+            const int fade = static_cast<int>(200 * size);
+            int last = 0;
+            for (int y = 300; y < 600; ++y)
+                if (at(px, w, 200, y)[3] > 0) last = y;
+            const std::string what = std::string(picture ? "picture" : "box") + " at size " + std::to_string(size);
+            EXPECT_NEAR(last, 300 + fade, 3) << what << ": the fade ends at " << size << " of the height";
+            EXPECT_NEAR(at(px, w, 200, 300 + fade / 2)[3], 128, 6) << what << ": half way through the fade";
+            EXPECT_GE(at(px, w, 200, 301)[3], 240) << what;
+        }
+    }
+}
+
 TEST_F(PngExportGl, TestTextIsNotExported) {
     const int32_t i = add(TC_KIND_TEXT, 0, 0, 1920, 200, Rgba{0, 0, 0, 0});
     ObjectRecord r;
