@@ -7,11 +7,11 @@
 #include "files/app_paths.h"
 #include "files/file_commands.h"
 #include "files/gl_functions.h"
+#include "files/gl_helpers.h"
 #include "files/png_export.h"
 #include "shell/apply_options.h"
 #include "shell/editor_state.h"
 #include "shell/frame.h"
-#include "shell/offscreen.h"
 #include "shell/run_options.h"
 #include "shell/theme.h"
 #include "shell/ui_fonts.h"
@@ -161,12 +161,12 @@ void write_export(Session& s, EditorState& state) {
     } else {
         std::fprintf(stderr, "wrote %s\n", path.c_str());
     }
-    bind_offscreen(&s.target);
 }
 
 void capture_shot(Session& s) {
     bind_offscreen(&s.target);
-    const std::vector<uint8_t> pixels = read_opaque_rgba(s.target.width, s.target.height);
+    std::vector<uint8_t> pixels = read_rgba_top_down(s.target.width, s.target.height);
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255; // the window has no meaningful alpha
     const char* path = s.options.shot_path.c_str();
     if (tc_write_png(path, s.target.width, s.target.height, pixels.data()) == 0)
         std::fprintf(stderr, "wrote %s\n", path);

@@ -4,9 +4,9 @@
 
 #include "files/app_paths.h"
 #include "files/codecs.h"
+#include "files/gl_helpers.h"
 #include "panels/widgets.h"
 #include "shell/editor_state.h"
-#include "shell/offscreen.h"
 
 #include <imgui.h>
 #include <imgui_internal.h> // vertical separator
@@ -32,7 +32,7 @@ void load_logo(EditorState& s) {
     int32_t w = 0, h = 0;
     uint8_t* rgba = codecs.decode_image(bytes.data(), bytes.size(), &w, &h);
     if (!rgba) return;
-    const uint32_t texture = upload_mipmapped_texture(rgba, w, h);
+    const uint32_t texture = upload_texture(rgba, w, h);
     codecs.release(rgba);
     if (!texture) return;
     // Dropping the state deletes the texture (while the GL context is still current).
