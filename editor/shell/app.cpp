@@ -39,19 +39,18 @@ constexpr int kShotPasses = 40;
 // Export runs draw a few frames first so that faces requested by the canvas are in the atlas.
 constexpr int kExportPass = 3;
 
-// The editor of this run, for GLFW's file-drop callback (which carries no user pointer of ours).
-EditorState* g_editor = nullptr;
-
 void on_glfw_error(int code, const char* description) {
     std::fprintf(stderr, "GLFW error %d: %s\n", code, description ? description : "");
 }
 
-// GLFW's file-drop callback.
-void on_drop(GLFWwindow*, int count, const char** paths) {
-    if (!g_editor || count <= 0) return;
+// GLFW's file-drop callback; the window's user pointer is the editor of the run (null once it
+// is gone).
+void on_drop(GLFWwindow* window, int count, const char** paths) {
+    auto* editor = static_cast<EditorState*>(glfwGetWindowUserPointer(window));
+    if (!editor || count <= 0) return;
     std::vector<std::string> list;
     for (int i = 0; i < count; ++i) list.emplace_back(paths[i] ? paths[i] : "");
-    drop_files(*g_editor, list);
+    drop_files(*editor, list);
 }
 
 // What lives for the whole run next to the EditorState.
@@ -228,7 +227,7 @@ void shut_down(Session& s, std::unique_ptr<EditorState>& state) {
     destroy_offscreen(s.target);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
-    g_editor = nullptr;
+    glfwSetWindowUserPointer(s.window, nullptr);
     state.reset(); // frees the document and the textures while the context is current
     ImGui::DestroyContext(); // writes the layout file of interactive runs
     glfwDestroyWindow(s.window);
@@ -263,7 +262,7 @@ int run_editor(const RunOptions& options) {
     set_up_toolkit(s);
     const float scale = content_scale(s.window);
     auto state = std::make_unique<EditorState>();
-    g_editor = state.get();
+    glfwSetWindowUserPointer(s.window, state.get()); // for the file-drop callback
     load_ui_fonts(*state, assets_folder(), scale);
     apply_theme(scale);
     ImGui_ImplGlfw_InitForOpenGL(s.window, true);

@@ -353,7 +353,7 @@ TEST_F(PngExportGl, TestTextIsNotExported) {
     r.color = Rgba{1, 1, 1, 1};
     tc_set_object(state->document, i, &r);
     state->live.test_text_on = true;
-    state->live.test_text_title = state->document;
+    state->live.test_text_title = state->document_serial;
     state->live.test_texts[r.id] = "MMMMMMMMMMMMMMMM";
     frame_with_export({(out / "text.png").string()});
     int w = 0, h = 0;
