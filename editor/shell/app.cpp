@@ -15,6 +15,7 @@
 #include "shell/run_options.h"
 #include "shell/theme.h"
 #include "shell/ui_fonts.h"
+#include "shell/viewport_windows.h"
 #include "shell/window_title.h"
 
 #include <imgui.h>
@@ -216,6 +217,7 @@ bool run_pass(Session& s, EditorState& state, int pass) {
         glfwMaximizeWindow(s.window);
         glfwFocusWindow(s.window);
         s.shown = true;
+        main_window_shown(); // dialogs opened meanwhile show above it now
     }
     update_caption(s, state);
     return true;
@@ -225,6 +227,7 @@ void shut_down(Session& s, std::unique_ptr<EditorState>& state) {
     if (!s.options.save_path.empty() && !save_to_path(*state, s.options.save_path))
         std::fprintf(stderr, "could not save %s\n", s.options.save_path.c_str());
     destroy_offscreen(s.target);
+    remove_viewport_window_hooks();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     glfwSetWindowUserPointer(s.window, nullptr);
@@ -269,6 +272,7 @@ int run_editor(const RunOptions& options) {
     ImGui_ImplOpenGL3_Init("#version 330 core");
     s.viewports = (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_ViewportsEnable) &&
                   (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_PlatformHasViewports);
+    if (s.viewports) install_viewport_window_hooks(options.screenshot_mode());
     glfwSetDropCallback(s.window, on_drop);
 
     state->unattended = options.unattended();

@@ -21,17 +21,14 @@
 #include "files/png_export.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
-#include "run_program.h"
+#include "display_run.h"
 #include "shell/editor_state.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool have_display() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
-}
+using hvtest::have_display;
 
 TEST(PngExport, PathGetsPngExtensionUnlessItHasOne) {
     const std::pair<const char*, const char*> cases[] = {
@@ -42,13 +39,10 @@ TEST(PngExport, PathGetsPngExtensionUnlessItHasOne) {
 }
 
 TEST(PngExport, OffscreenTestsRunUnderXvfbWithoutADisplay) {
-    if (have_display()) GTEST_SKIP() << "a display is present: the GL tests ran directly";
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no display and no xvfb-run";
-    // The GL driver's own leaks are suppressed as in every sanitizer run of the tests.
-    const std::string cmd = "LSAN_OPTIONS=\"${LSAN_OPTIONS:-suppressions=" HV_TEST_FIXTURES "/../lsan.supp}\" xvfb-run -a /proc/" + std::to_string(::getpid()) + "/exe --gtest_filter='PngExportGl.*' 2>&1";
-    const hvtest::ProgramRun child = hvtest::run_program(cmd);
-    EXPECT_EQ(child.status, 0) << child.out;
-    EXPECT_EQ(child.out.find("[  SKIPPED ]"), std::string::npos) << child.out;
+    const hvtest::DisplayRerun r = hvtest::rerun_under_xvfb("PngExportGl.*");
+    if (!r.ran) GTEST_SKIP() << r.why_not;
+    EXPECT_EQ(r.child.status, 0) << r.child.out;
+    EXPECT_EQ(r.child.out.find("[  SKIPPED ]"), std::string::npos) << r.child.out;
 }
 
 // A hidden window with an OpenGL 3.3 core context, the toolkit with its OpenGL renderer, and an
