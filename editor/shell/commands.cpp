@@ -11,9 +11,6 @@
 #include "panels/icons.h"
 #include "shell/editor_state.h"
 
-#include <algorithm>
-#include <array>
-
 namespace {
 
 // [SECTION] Enabled rules and actions
