@@ -7,14 +7,15 @@
 #include "files/app_paths.h"
 #include "files/file_commands.h"
 #include "files/gl_functions.h"
+#include "files/gl_helpers.h"
 #include "files/png_export.h"
 #include "shell/apply_options.h"
 #include "shell/editor_state.h"
 #include "shell/frame.h"
-#include "shell/offscreen.h"
 #include "shell/run_options.h"
 #include "shell/theme.h"
 #include "shell/ui_fonts.h"
+#include "shell/viewport_windows.h"
 #include "shell/window_title.h"
 
 #include <imgui.h>
@@ -39,19 +40,18 @@ constexpr int kShotPasses = 40;
 // Export runs draw a few frames first so that faces requested by the canvas are in the atlas.
 constexpr int kExportPass = 3;
 
-// The editor of this run, for GLFW's file-drop callback (which carries no user pointer of ours).
-EditorState* g_editor = nullptr;
-
 void on_glfw_error(int code, const char* description) {
     std::fprintf(stderr, "GLFW error %d: %s\n", code, description ? description : "");
 }
 
-// GLFW's file-drop callback.
-void on_drop(GLFWwindow*, int count, const char** paths) {
-    if (!g_editor || count <= 0) return;
+// GLFW's file-drop callback; the window's user pointer is the editor of the run (null once it
+// is gone).
+void on_drop(GLFWwindow* window, int count, const char** paths) {
+    auto* editor = static_cast<EditorState*>(glfwGetWindowUserPointer(window));
+    if (!editor || count <= 0) return;
     std::vector<std::string> list;
     for (int i = 0; i < count; ++i) list.emplace_back(paths[i] ? paths[i] : "");
-    drop_files(*g_editor, list);
+    drop_files(*editor, list);
 }
 
 // What lives for the whole run next to the EditorState.
@@ -161,12 +161,12 @@ void write_export(Session& s, EditorState& state) {
     } else {
         std::fprintf(stderr, "wrote %s\n", path.c_str());
     }
-    bind_offscreen(&s.target);
 }
 
 void capture_shot(Session& s) {
     bind_offscreen(&s.target);
-    const std::vector<uint8_t> pixels = read_opaque_rgba(s.target.width, s.target.height);
+    std::vector<uint8_t> pixels = read_rgba_top_down(s.target.width, s.target.height);
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255; // the window has no meaningful alpha
     const char* path = s.options.shot_path.c_str();
     if (tc_write_png(path, s.target.width, s.target.height, pixels.data()) == 0)
         std::fprintf(stderr, "wrote %s\n", path);
@@ -217,6 +217,7 @@ bool run_pass(Session& s, EditorState& state, int pass) {
         glfwMaximizeWindow(s.window);
         glfwFocusWindow(s.window);
         s.shown = true;
+        main_window_shown(); // dialogs opened meanwhile show above it now
     }
     update_caption(s, state);
     return true;
@@ -226,9 +227,10 @@ void shut_down(Session& s, std::unique_ptr<EditorState>& state) {
     if (!s.options.save_path.empty() && !save_to_path(*state, s.options.save_path))
         std::fprintf(stderr, "could not save %s\n", s.options.save_path.c_str());
     destroy_offscreen(s.target);
+    remove_viewport_window_hooks();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
-    g_editor = nullptr;
+    glfwSetWindowUserPointer(s.window, nullptr);
     state.reset(); // frees the document and the textures while the context is current
     ImGui::DestroyContext(); // writes the layout file of interactive runs
     glfwDestroyWindow(s.window);
@@ -263,13 +265,14 @@ int run_editor(const RunOptions& options) {
     set_up_toolkit(s);
     const float scale = content_scale(s.window);
     auto state = std::make_unique<EditorState>();
-    g_editor = state.get();
+    glfwSetWindowUserPointer(s.window, state.get()); // for the file-drop callback
     load_ui_fonts(*state, assets_folder(), scale);
     apply_theme(scale);
     ImGui_ImplGlfw_InitForOpenGL(s.window, true);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     s.viewports = (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_ViewportsEnable) &&
                   (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_PlatformHasViewports);
+    if (s.viewports) install_viewport_window_hooks(options.screenshot_mode());
     glfwSetDropCallback(s.window, on_drop);
 
     state->unattended = options.unattended();
