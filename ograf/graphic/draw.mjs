@@ -16,6 +16,8 @@ import { evaluateAnimation, KIND_TEXT, KIND_IMAGE, KIND_RECT, KIND_ELLIPSE } fro
 import { prepareTextContext } from './text.mjs';
 
 const DEG = Math.PI / 180;
+// Largest body (in pixels) drawn once into the scratch canvas and stamped as shadow copies.
+const MAX_SCRATCH_AREA = 4096 * 4096;
 
 // [SECTION] Colours and paints
 
@@ -291,14 +293,10 @@ function drawReflection(ctx, R, layer, box, m, o, reveal, clip) {
     x0 = Math.max(Math.floor(x0) - 1, c.x); y0 = Math.max(Math.floor(y0) - 1, c.y);
     x1 = Math.min(Math.ceil(x1) + 1, c.x + c.w); y1 = Math.min(Math.ceil(y1) + 1, c.y + c.h);
     if (!(x1 > x0 && y1 > y0)) return;
-    const sc = R.scratch();
-    sc.setTransform(1, 0, 0, 1, 0, 0);
-    sc.clearRect(x0, y0, x1 - x0, y1 - y0);
+    const sc = R.scratch(x1 - x0, y1 - y0);
     sc.save();
-    sc.beginPath();
-    sc.rect(x0, y0, x1 - x0, y1 - y0);
-    sc.clip();
-    sc.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+    sc.translate(-x0, -y0);
+    sc.transform(m[0], m[1], m[2], m[3], m[4], m[5]);
     sc.save();
     sc.translate(0, mirror);
     sc.scale(1, -1);
@@ -313,10 +311,36 @@ function drawReflection(ctx, R, layer, box, m, o, reveal, clip) {
     sc.fillStyle = g;
     sc.fillRect(bx0 - 1, Math.min(ry0, top) - 1, bx1 - bx0 + 2, Math.max(ry1, top + f.to) - Math.min(ry0, top) + 2);
     sc.restore();
+    const bitmap = sc.canvas.transferToImageBitmap();
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.drawImage(sc.canvas, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
+    ctx.drawImage(bitmap, x0, y0);
     ctx.restore();
+    bitmap.close();
+}
+
+// Twelve copies of one body: drawn once into the scratch canvas, then stamped at each offset.
+function drawShadowCopies(ctx, R, layer, box, o, reveal, paint, offsets) {
+    const b = bodyBounds(R, layer, box);
+    const x0 = Math.floor(b[0]) - 2, y0 = Math.floor(b[1]) - 2;
+    const w = Math.ceil(b[2]) + 2 - x0, h = Math.ceil(b[3]) + 2 - y0;
+    if (w * h > MAX_SCRATCH_AREA) { // too large to stamp: draw every copy
+        for (const [dx, dy] of offsets) {
+            ctx.save();
+            ctx.translate(dx, dy);
+            drawBody(ctx, R, layer, box, o, paint, reveal);
+            ctx.restore();
+        }
+        return;
+    }
+    const sc = R.scratch(w, h);
+    sc.save();
+    sc.translate(-x0, -y0);
+    drawBody(sc, R, layer, box, o, paint, reveal);
+    sc.restore();
+    const bitmap = sc.canvas.transferToImageBitmap();
+    for (const [dx, dy] of offsets) ctx.drawImage(bitmap, x0 + dx, y0 + dy);
+    bitmap.close();
 }
 
 function drawShadow(ctx, R, layer, box, o, reveal) {
@@ -327,18 +351,19 @@ function drawShadow(ctx, R, layer, box, o, reveal) {
     // Twelve overlapping copies of this alpha add up to the shadow colour's alpha.
     const copyAlpha = copies === 12 ? 1 - Math.pow(1 - Math.min(a, 0.98), 1 / 12) : a;
     const paint = shadowPaint(layer.shadowColor, copyAlpha);
-    for (let j = 0; j < copies; ++j) {
-        let dx = 0, dy = 0;
-        if (copies === 12) {
-            const angle = (j * 2 * Math.PI) / 12;
-            dx = blur * 0.5 * Math.cos(angle);
-            dy = blur * 0.5 * Math.sin(angle);
-        }
+    if (copies === 1) {
         ctx.save();
-        ctx.translate(layer.shadowX + dx, layer.shadowY + dy);
+        ctx.translate(layer.shadowX, layer.shadowY);
         drawBody(ctx, R, layer, box, o, paint, reveal);
         ctx.restore();
+        return;
     }
+    const offsets = [];
+    for (let j = 0; j < copies; ++j) {
+        const angle = (j * 2 * Math.PI) / 12;
+        offsets.push([layer.shadowX + blur * 0.5 * Math.cos(angle), layer.shadowY + blur * 0.5 * Math.sin(angle)]);
+    }
+    drawShadowCopies(ctx, R, layer, box, o, reveal, paint, offsets);
 }
 
 function drawFeathered(ctx, R, layer, box, o, reveal) {

@@ -53,14 +53,18 @@ export function easeValue(ease, u) {
     }
 }
 
+// Times are single-precision floats in the core: they are rounded the same way here, so that a
+// layer starts moving at exactly the frame it does in the editor.
+const f32 = Math.fround;
+
 export function clampPreset(p) {
     const src = p || {};
     return {
         effect: clampInt(src.effect, 0, 8),
         from: clampInt(src.from, 0, 3),
         ease: clampInt(src.ease, 0, 3),
-        delay: Number.isFinite(src.delay) ? clamp(src.delay, 0, MAX_TIME) : 0,
-        duration: Number.isFinite(src.duration) ? clamp(src.duration, 0, MAX_DURATION) : 0.5,
+        delay: Number.isFinite(src.delay) ? f32(clamp(src.delay, 0, MAX_TIME)) : 0,
+        duration: Number.isFinite(src.duration) ? f32(clamp(src.duration, 0, MAX_DURATION)) : 0.5,
     };
 }
 
@@ -72,7 +76,7 @@ export function normalizeTrack(keys) {
         if (!Array.isArray(k) || k.length < 3) continue;
         const [t, x, y] = k;
         if (!Number.isFinite(t) || !Number.isFinite(x) || !Number.isFinite(y)) continue;
-        kept.push([clamp(t, 0, MAX_TIME), x, y, clampInt(k[3], 0, 2)]);
+        kept.push([f32(clamp(t, 0, MAX_TIME)), f32(x), f32(y), clampInt(k[3], 0, 2)]);
     }
     kept.sort((a, b) => a[0] - b[0]); // Array.prototype.sort is stable
     const out = [];
@@ -224,8 +228,8 @@ function applyEffect(s, p, h, e, box, W, H) {
 
 function presetEffect(preset, box, W, H, outPhase, t) {
     const p = clampPreset(preset);
-    const d = t - p.delay;
-    let h = (p.effect === EFFECT_NONE || p.duration <= 0) ? (d >= 0 ? 1 : 0) : clampNanLow(d / p.duration, 0, 1);
+    const d = f32(t - p.delay);
+    let h = (p.effect === EFFECT_NONE || p.duration <= 0) ? (d >= 0 ? 1 : 0) : clampNanLow(f32(d / p.duration), 0, 1);
     if (outPhase) h = 1 - h; // the Out motion is the In motion played backwards
     if (h <= 0) return hiddenSample();
     if (h >= 1) return fullyOnSample();
@@ -240,7 +244,8 @@ function presetEffect(preset, box, W, H, outPhase, t) {
 // pixels, scales about the centre of the stored box, added rotation, the preset's opacity
 // factor, the visible part of the box, the revealed fraction of a text, and the keyed opacity.
 // tracks comes from layerTracks(layer).
-export function evaluateAnimation(layer, tracks, W, H, phase, t) {
+export function evaluateAnimation(layer, tracks, W, H, phase, time) {
+    const t = f32(time);
     const atTime = phase === PHASE_IN || phase === PHASE_EDIT;
     const keyed = keyedValues(layer, tracks, atTime, t);
     const box = effectBox(layer, keyed);
@@ -257,21 +262,4 @@ export function evaluateAnimation(layer, tracks, W, H, phase, t) {
     s.rotation += keyed.rotation - layer.rotation;
     s.opacity = keyed.opacity;
     return s;
-}
-
-// How long the title's In (out false) or Out animation runs, in seconds, over its shown layers:
-// the latest end of a preset (delay, plus duration unless the effect is a cut) and, for the In,
-// the latest key.
-export function animationLength(layers, out) {
-    let longest = 0;
-    const take = (v) => { if (v > longest) longest = v; };
-    for (const layer of layers) {
-        if (!layer.visible) continue;
-        const p = out ? layer.out : layer.in;
-        take(Math.max(p.delay, 0) + (p.effect !== EFFECT_NONE ? Math.max(p.duration, 0) : 0));
-        if (out) continue;
-        for (const name of ['position', 'scale', 'rotation', 'opacity'])
-            for (const k of (layer.keys && layer.keys[name]) || []) take(Math.max(k[0], 0));
-    }
-    return longest;
 }

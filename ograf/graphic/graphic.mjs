@@ -149,12 +149,20 @@ class Resources {
         return c;
     }
 
-    scratch() {
-        if (!this.scratchCtx) {
-            this.scratchCtx = new OffscreenCanvas(this.width, this.height).getContext('2d');
-            prepareTextContext(this.scratchCtx);
+    // A blank scratch context of w x h pixels without a transform. The drawing code takes its
+    // picture with transferToImageBitmap, which hands the pixels over without a copy and leaves
+    // the canvas blank again.
+    scratch(w, h) {
+        if (!this.scratchCtx) this.scratchCtx = new OffscreenCanvas(w, h).getContext('2d');
+        const sc = this.scratchCtx;
+        if (sc.canvas.width !== w || sc.canvas.height !== h) {
+            sc.canvas.width = w;
+            sc.canvas.height = h;
         }
-        return this.scratchCtx;
+        sc.setTransform(1, 0, 0, 1, 0, 0);
+        sc.globalCompositeOperation = 'source-over';
+        prepareTextContext(sc);
+        return sc;
     }
 
     dispose() {

@@ -97,7 +97,7 @@ public:
         session_ = attached["sessionId"];
         page("Page.enable", Json::object());
         page("Runtime.enable", Json::object());
-        page("Emulation.setDeviceMetricsOverride", {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
+        set_size(width, height);
         page("Emulation.setDefaultBackgroundColorOverride", {{"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}}}});
         ready_ = true;
     }
@@ -117,6 +117,12 @@ public:
     Chromium& operator=(const Chromium&) = delete;
 
     bool ready() const { return ready_; }
+
+    // The page's size in CSS pixels (device scale 1).
+    bool set_size(int width, int height) {
+        return page("Emulation.setDeviceMetricsOverride", {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}})
+            .is_object();
+    }
     const std::string& error() const { return error_; }
 
     // Opens url and waits for its load event.

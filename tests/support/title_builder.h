@@ -50,3 +50,33 @@ int32_t add_text(TitleDocument* doc, const std::string& name, const std::string&
 inline void no_change(ObjectRecord&) {}
 
 } // namespace hvtest
+
+namespace hvtest {
+
+// count layers of every kind with gradients, blurred shadows, soft edges, reflections, text
+// outlines and In and Out presets, spread over a title of w x h: a busy title for speed checks.
+inline void add_busy_layers(TitleDocument* doc, int count, float w, float h) {
+    for (int i = 0; i < count; ++i) {
+        const int32_t kind = i % 3 == 0 ? TC_KIND_RECT : i % 3 == 1 ? TC_KIND_ELLIPSE : TC_KIND_TEXT;
+        const float x = static_cast<float>((i * 97) % static_cast<int>(w - 200));
+        const float y = static_cast<float>((i * 53) % static_cast<int>(h - 120));
+        add_layer(doc, kind, "Layer " + std::to_string(i), x, y, 180, 100, [&](ObjectRecord& r) {
+            r.fill = Rgba{0.2f, 0.4f, 0.9f, kind == TC_KIND_TEXT ? 0.0f : 0.9f};
+            r.fillGradient = Gradient{kind != TC_KIND_TEXT, Rgba{0.9f, 0.2f, 0.3f, 0.6f}, 30.0f};
+            r.cornerRadius = 12;
+            r.shadowColor = Rgba{0, 0, 0, 0.6f};
+            r.shadowX = r.shadowY = 6;
+            r.shadowBlur = 12;
+            r.feather = i % 5 == 0 ? 8.0f : 0.0f;
+            r.reflect = i % 7 == 0 ? 0.4f : 0.0f;
+            r.rotation = static_cast<float>(i % 4) * 5.0f;
+            set_string(r.text, sizeof r.text, "Name " + std::to_string(i));
+            r.fontSize = 40;
+            r.outlineWidth = i % 2 ? 2.0f : 0.0f;
+            r.in = AnimPreset{1 + i % 8, i % 4, i % 4, 0.01f * static_cast<float>(i % 50), 0.5f};
+            r.out = AnimPreset{1 + (i + 3) % 8, (i + 1) % 4, 2, 0.0f, 0.4f};
+        });
+    }
+}
+
+} // namespace hvtest
