@@ -24,8 +24,8 @@ Json field_property(const LiveFieldEntry& f) {
 
 } // namespace
 
-std::string exported_field_key(const std::string& layer_name) {
-    return field_key(layer_name.empty() ? std::string("(unnamed)") : layer_name);
+std::string data_field_key(std::string_view layer_name) {
+    return field_key(layer_name.empty() ? std::string_view("(unnamed)") : layer_name);
 }
 
 Json make_manifest(const TitleInfo& info, const std::vector<LiveFieldEntry>& fields, const std::string& main) {
@@ -48,7 +48,7 @@ Json make_manifest(const TitleInfo& info, const std::vector<LiveFieldEntry>& fie
     // names it and gives its default.
     std::set<std::string> seen;
     for (const LiveFieldEntry& f : fields) {
-        const std::string key = exported_field_key(f.name);
+        const std::string key = data_field_key(f.name);
         if (seen.insert(key).second) properties[key] = field_property(f);
     }
     m["schema"] = Json{{"type", "object"}, {"properties", properties}};

@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "live_field_rules.h"
+#include "ograf_export.h"
 #include "title_core.h"
 
 namespace ograf {
 
 using Json = nlohmann::ordered_json;
-
-// A schema property and a graphic's field are found by this key: the live field's key of the
-// layer's name, or of "(unnamed)" when it has none (an OGraf property name is never empty).
-std::string exported_field_key(const std::string& layer_name);
 
 // The manifest (OGraf v1 schema) for a title of this size with these live fields.
 Json make_manifest(const TitleInfo& info, const std::vector<LiveFieldEntry>& fields, const std::string& main);
