@@ -52,6 +52,7 @@ struct FontMetrics {
     int descent = 0;
 };
 std::optional<FontMetrics> read_font_metrics(const std::string& path);
+std::optional<FontMetrics> read_font_metrics_from_memory(const uint8_t* data, size_t size);
 
 // ASCII letters and digits in lower case, less a trailing "psmt", "mt" or "regular"
 // (ArialMT -> arial, TimesNewRomanPSMT -> timesnewroman, Inter-Regular -> inter).

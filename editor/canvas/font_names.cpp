@@ -271,8 +271,9 @@ std::optional<FontEntry> read_names(FontSource& file, const std::string& path) {
 
 } // namespace
 
-std::optional<FontMetrics> read_font_metrics(const std::string& path) {
-    FontSource file(path);
+namespace {
+
+std::optional<FontMetrics> read_metrics(FontSource& file) {
     std::vector<uint8_t> head;
     const auto start = file.ok() ? font_start(file, head) : std::nullopt;
     if (!start) return std::nullopt;
@@ -296,6 +297,18 @@ std::optional<FontMetrics> read_font_metrics(const std::string& path) {
     m.unitsPerEm = static_cast<uint16_t>(m.unitsPerEm);
     if (m.unitsPerEm == 0 || m.ascent - m.descent <= 0) return std::nullopt;
     return m;
+}
+
+} // namespace
+
+std::optional<FontMetrics> read_font_metrics(const std::string& path) {
+    FontSource file(path);
+    return read_metrics(file);
+}
+
+std::optional<FontMetrics> read_font_metrics_from_memory(const uint8_t* data, size_t size) {
+    FontSource source(data, size);
+    return read_metrics(source);
 }
 
 std::optional<FontEntry> read_font_names(const std::string& path) {
