@@ -488,13 +488,13 @@ TEST_F(GraphicInChromium, FramesAtTheEndsOfInAndOut) {
     EXPECT_EQ(eval("hv.frameAt(0)")["statusCode"], 200);
     EXPECT_TRUE(all_transparent(shot())) << "every layer starts hidden by its In";
     eval("hv.frameAt(" + std::to_string(in_ms / 2) + ")");
-    const Picture middle = shot();
+    const Picture middle = shot("timed-in-middle");
     EXPECT_FALSE(all_transparent(middle));
     EXPECT_NE(middle.rgba, held.rgba);
     eval("hv.frameAt(" + std::to_string(in_ms + 1) + ")");
     EXPECT_EQ(shot().rgba, held.rgba) << "the In ends in the held state";
     eval("hv.frameAt(" + std::to_string(in_ms + 100 + out_ms / 2) + ", " + std::to_string(in_ms + 100) + ")");
-    const Picture leaving = shot();
+    const Picture leaving = shot("timed-out-middle");
     EXPECT_FALSE(all_transparent(leaving));
     EXPECT_NE(leaving.rgba, held.rgba);
     eval("hv.frameAt(" + std::to_string(in_ms + 100 + out_ms + 1) + ", " + std::to_string(in_ms + 100) + ")");
