@@ -5,6 +5,7 @@
 #include "shell/app.h"
 
 #include "files/app_paths.h"
+#include "files/field_stills.h"
 #include "files/file_commands.h"
 #include "files/gl_functions.h"
 #include "files/gl_helpers.h"
@@ -27,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -62,6 +65,8 @@ struct Session {
     std::string layout_path; // io.IniFilename points into this
     bool viewports = false;
     OffscreenTarget target;  // hidden runs draw here
+    FieldStillsPlan stills;  // --fields: one export per entry, from kExportPass on
+    size_t still = 0;        // the entry being exported
     std::string caption;     // last caption handed to the window
     int exit_status = 0;
     bool shown = false;
@@ -117,6 +122,32 @@ int fail_early(GLFWwindow* window, const char* message) {
     return 1;
 }
 
+// Where this pass's export goes: the --export-png path, or the path of the current still.
+std::string export_target(const Session& s) {
+    return s.still < s.stills.stills.size() ? s.stills.stills[s.still].path : s.options.export_png;
+}
+
+// --fields: reads the data and plans one still per entry before anything is drawn or written.
+bool prepare_stills(Session& s, const EditorState& state) {
+    const std::string& file = s.options.fields_path;
+    if (file.empty()) return true;
+    std::string error;
+    if (s.options.export_png.empty()) error = "--fields needs --export-png";
+    std::ifstream in(file, std::ios::binary);
+    if (error.empty() && !in) error = "cannot read the file";
+    if (error.empty()) {
+        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        s.stills = plan_field_stills(state.document, data, s.options.export_png);
+        error = s.stills.error;
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "could not use %s: %s\n", file.c_str(), error.c_str());
+        return false;
+    }
+    for (const std::string& w : s.stills.warnings) std::fprintf(stderr, "%s: %s\n", file.c_str(), w.c_str());
+    return true;
+}
+
 void prepare_pass(Session& s, EditorState& state, int pass) {
     if (!s.options.hidden_run()) return;
     if (s.options.screenshot_mode() && s.options.preview_direction != 2) {
@@ -134,8 +165,9 @@ void render_frame(Session& s, EditorState& state, int pass) {
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
     build_frame(state);
-    const bool exporting = !s.options.export_png.empty() && pass == kExportPass;
-    if (exporting) request_png_export(state, s.options.export_png);
+    const bool exporting = !s.options.export_png.empty() && pass >= kExportPass;
+    if (exporting && s.still < s.stills.stills.size()) apply_field_still(state.document, s.stills, s.stills.stills[s.still]);
+    if (exporting) request_png_export(state, export_target(s));
     ImGui::Render();
     int w = 0, h = 0;
     glfwGetFramebufferSize(s.window, &w, &h);
@@ -149,7 +181,7 @@ void render_frame(Session& s, EditorState& state, int pass) {
 
 // Rasterises the export requested in this pass and writes it; sets the exit status.
 void write_export(Session& s, EditorState& state) {
-    const std::string path = png_export_path(s.options.export_png);
+    const std::string path = png_export_path(export_target(s));
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
     if (!rasterize_export(state, pixels, w, h)) {
@@ -202,8 +234,10 @@ bool run_pass(Session& s, EditorState& state, int pass) {
         return true;
     }
     render_frame(s, state, pass);
-    if (!s.options.export_png.empty() && pass == kExportPass) {
+    if (!s.options.export_png.empty() && pass >= kExportPass) {
         write_export(s, state);
+        if (++s.still < s.stills.stills.size()) return true;
+        if (!s.stills.stills.empty()) apply_field_still(state.document, s.stills, FieldStill{}); // the title as designed again
         return false;
     }
     update_platform_windows(s);
@@ -278,8 +312,9 @@ int run_editor(const RunOptions& options) {
     state->unattended = options.unattended();
     start_up(*state);
     apply_run_options(*state, options);
-    bool run = true;
-    if (options.hidden_run()) {
+    bool run = prepare_stills(s, *state);
+    if (!run) s.exit_status = 1;
+    if (run && options.hidden_run()) {
         int w = 0, h = 0;
         glfwGetFramebufferSize(s.window, &w, &h);
         if (!create_offscreen(s.target, w, h)) { // hidden runs cannot draw without it
