@@ -262,22 +262,12 @@ function bodyBounds(R, layer, box) {
     return [x0, y0, x1, y1];
 }
 
-// How strongly the mirror image shows at a depth below the box's bottom edge: reflect, fading
-// to nothing over reflectSize of the height. The editor fades each vertex and the graphics card
-// blends between vertices, so the fade runs straight between the depths where a shape has
-// vertices across its width: a plain box or a picture (one quad) fades evenly over its whole
-// height; a rounded box from its bottom edge to where its upper corners begin and on to its top;
-// a circle (a fan from its rightmost point) through its middle. Glyphs are small quads of their
-// own, so text fades as the rule says.
+// How strongly the mirror image shows at a depth below the box's bottom edge: reflect at the
+// mirror line, fading linearly to nothing over reflectSize of the height (at least a pixel), for
+// every kind. The editor cuts the mirrored shape where the fade ends, so its fade is exactly this.
 function reflectionStops(layer, box) {
-    const H = box.H, L = Math.max(H * layer.reflectSize, 1);
-    const fade = (d) => clamp01(1 - d / L) * layer.reflect;
-    let knots;
-    if (layer.kind === KIND_IMAGE || (layer.kind === KIND_RECT && box.radius < 0.5)) knots = [0, H];
-    else if (layer.kind === KIND_RECT) knots = [0, H - Math.min(box.radius, H / 2), H];
-    else if (layer.kind === KIND_ELLIPSE) knots = [0, H / 2, H];
-    else knots = L < H ? [0, L, H] : [0, H];
-    return { from: 0, to: H, stops: knots.map((d) => [d / H, fade(d)]) };
+    const L = Math.max(box.H * layer.reflectSize, 1);
+    return { from: 0, to: L, stops: [[0, clamp01(layer.reflect)], [1, 0]] };
 }
 
 function drawReflection(ctx, R, layer, box, m, o, reveal, clip) {
