@@ -3,7 +3,7 @@
 #include "shell/frame.h"
 
 #include "files/app_paths.h"
-#include "files/codecs.h"
+#include "codecs.h"
 #include "panels/widgets.h"
 #include "shell/editor_state.h"
 #include "shell/offscreen.h"
