@@ -126,6 +126,7 @@ bool ids_available(const TitleContent& content, uint32_t count, Failure& failure
 void mark_changed(TitleDocument& doc) {
     doc.dirty = true;
     ++doc.revision;
+    if (doc.dropped.active) doc.dropped = DroppedByCheckpoint{};
 }
 
 TitleDocument* make_document(TitleContent content) {

@@ -341,6 +341,10 @@ int32_t tc_object_text(const TitleDocument* doc, int32_t index, char* buffer, in
 
 /* Pushes a copy of the content (pixels shared) onto the undo list (at most 200); empties redo. */
 void tc_checkpoint(TitleDocument* doc);
+/* Takes back the last tc_checkpoint when nothing has changed since (an action that failed):
+ * the undo and redo lists are again what they were before it; content, dirty and revision are
+ * untouched. Flag: 0 when there is no such checkpoint (or a null document). */
+int32_t tc_drop_checkpoint(TitleDocument* doc);
 int32_t tc_undo(TitleDocument* doc);
 int32_t tc_redo(TitleDocument* doc);
 

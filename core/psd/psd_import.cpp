@@ -217,13 +217,22 @@ int32_t tc_import_psd_layers(TitleDocument* doc, const PsdHandle* psd, const int
     return tc::run_guarded<int32_t>("importing the Photoshop layers", -1, [&]() -> int32_t {
         const PsdDocument& d = psd->doc;
         tc::TitleContent& c = tc::content_of(*doc);
-        const Placement p = place_canvas(c, d, flags);
-        if (flags & PSD_IMPORT_FLATTENED) return import_flattened(*doc, d, p);
         std::vector<int32_t> chosen;
         for (int32_t i = 0; indexes && i < count; ++i)
             if (indexes[i] >= 0 && size_t(indexes[i]) < d.layers.size()) chosen.push_back(indexes[i]);
         std::sort(chosen.begin(), chosen.end());
         chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        // Each layer takes at most two ids (its picture's and its own); checked before anything
+        // changes.
+        const bool flattened = (flags & PSD_IMPORT_FLATTENED) != 0;
+        tc::Failure failure;
+        if (!tc::ids_available(c, flattened ? 2 : uint32_t(std::min<size_t>(chosen.size(), INT32_MAX)) * 2u,
+                               failure)) {
+            tc::set_error(failure);
+            return -1;
+        }
+        const Placement p = place_canvas(c, d, flags);
+        if (flattened) return import_flattened(*doc, d, p);
         int32_t added = 0;
         // Bottom-most first, so the topmost Photoshop layer ends on top of the title.
         for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
