@@ -17,7 +17,11 @@
 namespace hv::codecs {
 namespace {
 
-constexpr int kCompressionLevel = 6;
+// zlib's fastest level with libpng's per-row filter choice: on a 3840 x 2160 picture it encodes
+// in half the time of stb_image_write at its level 6 and gives a third smaller file; zlib's
+// level 6 would be twice as slow as stb for 17 % less again (bench_title_file). Titles are saved
+// and autosaved on the interface thread, so time counts more than the last bytes.
+constexpr int kCompressionLevel = 1;
 
 [[noreturn]] void on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void on_warning(png_structp, png_const_charp) {}

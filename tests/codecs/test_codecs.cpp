@@ -1,17 +1,14 @@
 // The codec table: each of the five formats decodes to the right pixels through its own
 // decoder, anything else is refused, and the decoders guard their own sizes.
 #include "codecs.h"
+#include "jpeg_bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio> // jpeglib.h needs FILE
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -37,34 +34,6 @@ Decoded decode(const Bytes& bytes) {
     d.rgba.assign(px, px + size_t(d.width) * size_t(d.height) * 4);
     t.release(px);
     return d;
-}
-
-// A JPEG of width x height from samples of `components` channels in colour space `space`.
-Bytes encode_jpeg(int width, int height, int components, J_COLOR_SPACE space, const Bytes& samples) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr e{};
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_mem_dest(&c, &buffer, &length);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = components;
-    c.in_color_space = space;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 100, TRUE);
-    if (space == JCS_CMYK) c.write_Adobe_marker = TRUE;
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        auto row = const_cast<JSAMPROW>(samples.data() + size_t(c.next_scanline) * width * components);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes out(buffer, buffer + length);
-    std::free(buffer);
-    return out;
 }
 
 const Bytes kFourPixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
@@ -110,7 +79,7 @@ TEST(Codecs, JpegInEveryColourSpace) {
         SCOPED_TRACE(c.name);
         Bytes samples;
         for (int i = 0; i < 16 * 16; ++i) samples.insert(samples.end(), c.sample.begin(), c.sample.end());
-        const Decoded d = decode(encode_jpeg(16, 16, c.components, c.space, samples));
+        const Decoded d = decode(hvtest::encode_jpeg(16, 16, c.components, c.space, samples));
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.width, 16);
         EXPECT_EQ(d.height, 16);
