@@ -75,7 +75,7 @@ void import_image_file(EditorState& s, const std::string& path) {
     const int32_t index = tc_import_image(s.document, path.c_str());
     if (index < 0) {
         const std::string details = file_name_of(path) + ": " + tc_last_error();
-        tc_undo(s.document);
+        tc_drop_checkpoint(s.document); // nothing changed: the title stays exactly as it was
         set_status(s, "Could not import the picture", true);
         show_error(s, "Could not import the picture", details);
         return;

@@ -51,13 +51,12 @@ protected:
     RunResult run(const std::string& command, int timeout_seconds = 180) {
         std::string env = "HALVORN_DESIGNER_DIR=" + shell_quote((dir / "settings").string());
         // Mesa leaks a few blocks whose allocation stacks the sanitizer's fast unwinder cannot
-        // follow into the driver (no frame pointers there), so no suppression can name them.
-        // Leaks are still printed (and show in a failing test's output) but do not decide the
-        // exit status; the editor's own code is leak-checked by the unit tests.
-        const char* lsan = std::getenv("LSAN_OPTIONS");
-        const std::string base = lsan && *lsan ? std::string(lsan)
-                                               : "suppressions=" + std::string(HV_TEST_FIXTURES) + "/../lsan.supp";
-        env += " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0");
+        // follow into the driver (no frame pointers there), so no suppression can name them. The
+        // leak check is therefore off here (the editor's own code is leak-checked by the unit
+        // tests); every other sanitizer report still ends the program with its own exit status.
+        hvtest::set_sanitizer_exit_codes();
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env += " ASAN_OPTIONS=" + shell_quote(std::string(asan ? asan : "") + ":detect_leaks=0");
         const fs::path err = dir / "stderr.txt";
         const std::string full = "cd " + shell_quote(dir.string()) + " && env " + env + " timeout " +
                                  std::to_string(timeout_seconds) + " " + command + " > " + shell_quote(err.string()) + " 2>&1";

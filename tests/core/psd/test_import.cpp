@@ -271,7 +271,7 @@ TEST_F(PsdImport, Flattened) {
     DocPtr doc = new_title();
     EXPECT_EQ(tc_import_psd_layers(doc.get(), none.get(), nullptr, 0, PSD_IMPORT_FLATTENED | PSD_IMPORT_SET_SIZE), -1);
     EXPECT_STREQ(tc_last_error(), "this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
-    EXPECT_EQ(tc::content_of(*doc).width, 8u) << "the size is taken before the check";
+    EXPECT_EQ(tc::content_of(*doc).width, 1920u) << "a failed import changes nothing, not even the size";
 
     PsdPtr with = open_layers(1000, 1000, {}, true);
     DocPtr title = new_title();
