@@ -191,10 +191,6 @@ std::optional<FontEntry> read_names(FontSource& file, const std::string& path) {
     return entry;
 }
 
-} // namespace
-
-namespace {
-
 std::optional<FontMetrics> read_metrics(FontSource& file) {
     std::vector<uint8_t> head;
     const auto start = file.ok() ? font_start(file, head) : std::nullopt;
@@ -205,10 +201,10 @@ std::optional<FontMetrics> read_metrics(FontSource& file) {
         for (const auto& t : table_directory(file, *start, head)) {
             if (t[0] != want) continue;
             std::vector<uint8_t> b;
-            uint16_t v = 0;
-            if (t[2] < at + 2 || !file.read_exact(uint64_t(t[1]) + at, 2, b) || !ByteView{b.data(), b.size()}.u16(0, v)) return false;
-            out = static_cast<int16_t>(v);
-            return true;
+            if (t[2] < at + 2 || !file.read_exact(uint64_t(t[1]) + at, 2, b)) return false;
+            hv::ByteCursor c = over(b);
+            out = static_cast<int16_t>(c.u16be());
+            return c.ok();
         }
         return false;
     };
