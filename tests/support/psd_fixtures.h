@@ -448,6 +448,18 @@ inline std::string source_name(const ::testing::TestParamInfo<Source>& info) {
     GTEST_SKIP() << "real Photoshop files not found in " << psdtest::shared_dir()                  \
                  << ": this check over them is skipped (our own fixtures ran)"
 
+namespace psdtest {
+
+// A test over the files of one source (see PSD_OWN_AND_SHARED), skipped over the shared folder
+// when it is not there.
+struct SourceTest : ::testing::TestWithParam<Source> {
+    void SetUp() override { PSD_SKIP_WITHOUT_SHARED(GetParam()); }
+    Bytes bytes(const std::string& name) const { return psd_bytes(GetParam(), name); }
+    std::string path(const std::string& name) const { return psd_path(GetParam(), name); }
+};
+
+} // namespace psdtest
+
 // Runs a parameterised suite over our own files and over the shared folder's.
 #define PSD_OWN_AND_SHARED(suite)                                                                  \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(psdtest::Source::Own, psdtest::Source::Shared), \

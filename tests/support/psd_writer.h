@@ -8,9 +8,10 @@
 // empty layer-information length, and the merged image after the layer section. Text, fill and
 // shape layers and stroke settings carry descriptors shaped like the ones Photoshop saves.
 //
-// Everything a sample goes through is exact: a 16-bit sample is the byte twice (v × 257) and a
-// 32-bit sample the linear float that the 1/2.2 gamma turns back into v, so a reader must give
-// back the 8-bit picture it was written from, whatever the depth and packing.
+// Everything a sample goes through is exact: a 16-bit sample has v as its high byte (and a low
+// byte that differs from it), a 32-bit sample is the linear float that the 1/2.2 gamma turns back
+// into v, and CMYK stores every colour with its own black, so a reader must give back the 8-bit
+// picture it was written from, whatever the depth, packing and colour mode.
 #pragma once
 
 #include "psd_file_bytes.h"
@@ -80,16 +81,32 @@ inline Bytes component(const Picture& p, int c) {
     return out;
 }
 
+// CMYK samples (stored values, 255 = no ink) whose naive conversion red = c × k / 255 (and so
+// on) gives a pixel back exactly: k is the brightest component, each colour ceil(x × 255 / k).
+inline void cmyk_planes(const Picture& p, Bytes (&cmyk)[4]) {
+    const size_t n = size_t(p.width) * p.height;
+    for (Bytes& plane : cmyk) plane.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* px = &p.rgba[i * 4];
+        const unsigned k = std::max({px[0], px[1], px[2]});
+        cmyk[3][i] = uint8_t(k);
+        for (int c = 0; c < 3 && k; ++c) cmyk[c][i] = uint8_t((px[c] * 255u + k - 1) / k);
+    }
+}
+
 // The 8-bit planes (channel id, samples) that store a picture in a colour mode, transparency
-// first as in layer records. Grayscale and Duotone take the red component; CMYK stores red,
-// green and blue as cyan, magenta and yellow with black at 255 (no ink), so that c × k / 255
-// gives them back.
+// first as in layer records. Grayscale and Duotone take the red component; CMYK as above.
 inline std::vector<std::pair<int16_t, Bytes>> mode_planes(const Picture& p, uint16_t mode, bool alpha) {
     std::vector<std::pair<int16_t, Bytes>> planes;
     if (alpha) planes.push_back({-1, component(p, 3)});
-    const int colours = mode == 3 || mode == 4 || mode == 9 ? 3 : 1; // Lab has three too
+    if (mode == 4) {
+        Bytes cmyk[4];
+        cmyk_planes(p, cmyk);
+        for (int16_t c = 0; c < 4; ++c) planes.push_back({c, cmyk[c]});
+        return planes;
+    }
+    const int colours = mode == 3 || mode == 9 ? 3 : 1; // Lab has three too
     for (int c = 0; c < colours; ++c) planes.push_back({int16_t(c), component(p, c)});
-    if (mode == 4) planes.push_back({3, Bytes(size_t(p.width) * p.height, 255)});
     return planes;
 }
 
@@ -99,7 +116,7 @@ inline Bytes deepen(const Bytes& samples, uint16_t depth) {
     Writer w;
     for (uint8_t v : samples) {
         if (depth == 16) {
-            w.u8(v).u8(v);
+            w.u8(v).u8(uint8_t(v * 151 + 89));
         } else {
             const float linear = std::pow(float(v) / 255.0f, 2.2f);
             uint32_t bits;
@@ -393,8 +410,9 @@ struct TextStyle {
 inline std::string engine_number(double v) {
     if (v == std::floor(v) && std::fabs(v) < 1e9) return std::to_string(int64_t(v)) + ".0";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6g", v);
+    std::snprintf(buf, sizeof buf, "%.8f", v); // never with an exponent
     std::string s = buf;
+    while (s.back() == '0') s.pop_back();
     if (s.rfind("0.", 0) == 0) s.erase(0, 1);
     if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
     return s;

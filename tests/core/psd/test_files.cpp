@@ -240,8 +240,7 @@ TEST(PsdWrittenFiles, ColourModesGiveTheirRgb) {
             d.merged = opaque(picture);
             const Parsed p = parse(psdtest::write(d));
             ASSERT_TRUE(p.ok) << p.error;
-            // Grey modes repeat their one channel (the picture's red); CMYK with black at 255 gives
-            // the stored cyan, magenta and yellow back as red, green and blue.
+            // Grey modes repeat their one channel (the picture's red); CMYK gives the picture back.
             psdtest::Picture want = picture;
             if (mode != TC_PSD_CMYK)
                 for (size_t i = 0; i < want.rgba.size(); i += 4) want.rgba[i + 1] = want.rgba[i + 2] = want.rgba[i];
@@ -316,12 +315,11 @@ TEST_F(PsdFilesOnDisk, EverySharedFileOpensOrFailsWithItsOwnText) {
 
 namespace {
 
-struct PsdFiles : ::testing::TestWithParam<Source> {
+struct PsdFiles : psdtest::SourceTest {
     void SetUp() override {
         hv_register_codecs();
-        PSD_SKIP_WITHOUT_SHARED(GetParam());
+        SourceTest::SetUp();
     }
-    Bytes bytes(const std::string& name) const { return psdtest::psd_bytes(GetParam(), name); }
     Parsed open(const std::string& name) const { return parse(bytes(name)); }
 };
 
