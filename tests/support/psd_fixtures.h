@@ -97,7 +97,8 @@ inline Bytes five_by_five(uint16_t depth, bool psb) {
 inline Picture ramp() {
     Picture p{4, 4, {}};
     for (uint8_t y = 0; y < 4; ++y)
-        for (uint8_t x = 0; x < 4; ++x) p.rgba.insert(p.rgba.end(), {uint8_t(x * 80), uint8_t(y * 70), uint8_t(250 - x * 60), 255});
+        for (uint8_t x = 0; x < 4; ++x)
+            p.rgba.insert(p.rgba.end(), {uint8_t(x * 80), uint8_t(y * 70), uint8_t(250 - x * 60), 255});
     return p;
 }
 
@@ -177,13 +178,13 @@ inline Bytes vector_mask(bool disabled) {
     d.colorModeData = Bytes(112, 0);
     const auto polygon = PathBlock(128, 128).preamble().polygon(
         {{50.5, 72}, {55.5, 46.5}, {49.5, 22}, {37.5, 17}, {28, 35.5}, {29, 63}, {39, 79.5}});
+    const auto ellipse = PathBlock(128, 128).preamble().ellipse(69, 69, 23.5, 31);
+    const auto cut = PathBlock(128, 128, disabled ? 4 : 0).preamble().ellipse(59.5, 67.5, 18.75, 34.5);
     d.layers = {pixel_layer(u"Background", 0, 0, varied_picture(128, 128, true, 41), e, 3, false),
                 blocks_layer(u"Shape 1", 3, {{"SoCo", solid_fill(255, 0, 0)}, {"vmsk", polygon.bytes()}}),
-                blocks_layer(u"Shape 2", 3, {{"SoCo", solid_fill(0, 0, 255)},
-                                             {"vmsk", PathBlock(128, 128).preamble().ellipse(69, 69, 23.5, 31).bytes()}}),
+                blocks_layer(u"Shape 2", 3, {{"SoCo", solid_fill(0, 0, 255)}, {"vmsk", ellipse.bytes()}}),
                 pixel_layer(u"Background copy", 0, 0, varied_picture(128, 128, true, 42), e, 3, true,
-                            {{"vmsk", PathBlock(128, 128, disabled ? 4 : 0).preamble().ellipse(59.5, 67.5, 18.75, 34.5).bytes()},
-                             {"vogk", Bytes(340, 0)}})};
+                            {{"vmsk", cut.bytes()}, {"vogk", Bytes(340, 0)}})};
     d.merged = varied_picture(128, 128, true, 43);
     d.mergedPacking = Packing::Raw;
     return write(d);
@@ -243,9 +244,12 @@ inline Bytes fillers() {
                                     {{"SoCo", solid_fill(101.99844360351562, 101.99844360351562, 101.99844360351562)},
                                      {"vmsk", PathBlock(128, 128).preamble(1).bytes()}});
     add_plain_mask(colourFill, 255);
-    const Bytes stroke = stroke_settings(rgbc(0, 0, 0), "RGBC");
+    const Bytes stroke = stroke_settings(rgb_color(0, 0, 0), "RGBC");
     const auto pentagon = [](double dx) {
-        return PathBlock(128, 128).preamble().polygon({{37 + dx, 12}, {19 + dx, 15}, {14.5 + dx, 42}, {36.5 + dx, 49.5}, {50.5 + dx, 31}}).bytes();
+        return PathBlock(128, 128)
+            .preamble()
+            .polygon({{37 + dx, 12}, {19 + dx, 15}, {14.5 + dx, 42}, {36.5 + dx, 49.5}, {50.5 + dx, 31}})
+            .bytes();
     };
     d.layers = {
         background(128, 128, e),
@@ -259,7 +263,8 @@ inline Bytes fillers() {
                                               {255, 251.996109187603, 0.0038910505827516317}})},
                       {"vmsk", pentagon(60)}, {"vstk", stroke}}),
         blocks_layer(u"Ellipse 1", 3,
-                     {{"PtFl", pattern_fill()}, {"vmsk", PathBlock(128, 128).preamble().ellipse(23, 90, 12, 12).bytes()},
+                     {{"PtFl", pattern_fill()},
+                      {"vmsk", PathBlock(128, 128).preamble().ellipse(23, 90, 12, 12).bytes()},
                       {"vogk", Bytes(340, 0)}}),
         pixel_layer(u"TEXT", 64, 100, ink_picture(40, 10), e, 3, true,
                     {{"TySh", type_tool(styled(u"TEXT", {u"MyriadPro-Regular", u"AdobeInvisFont"}, 0, 12))}}),
@@ -280,7 +285,7 @@ inline Bytes strokes(uint16_t mode, const Desc& colour, std::string_view colourC
                               {"vstk", stroke_settings(colour, colourClass)}}),
                 blocks_layer(u"Rectangle 2", mode,
                              {{"SoCo", solid_fill(90, 90, 90)}, {"vmsk", square(30)},
-                              {"vstk", stroke_settings(rgbc(1, 2, 3), "RGBC")}})};
+                              {"vstk", stroke_settings(rgb_color(1, 2, 3), "RGBC")}})};
     d.merged = solid_picture(64, 64, 255, 255, 255);
     return write(d);
 }
@@ -290,7 +295,8 @@ inline Bytes type_layer() {
     Document d{64, 64};
     TextStyle t = styled(u"A", {u"ArialMT", u"AdobeInvisFont"}, 0, 30, {1, 1, 0.00002, 0.00002}, 2);
     t.transform[0] = 1.0000000000000002, t.transform[5] = 4.978787878787878;
-    d.layers = {background(64, 64, kRle), pixel_layer(u"A", 20, 18, ink_picture(20, 22), kRle, 3, true, {{"TySh", type_tool(t)}})};
+    d.layers = {background(64, 64, kRle),
+                pixel_layer(u"A", 20, 18, ink_picture(20, 22), kRle, 3, true, {{"TySh", type_tool(t)}})};
     d.merged = solid_picture(64, 64, 255, 255, 255);
     return write(d);
 }
@@ -365,7 +371,8 @@ inline std::map<std::string, std::function<Bytes()>> builders() {
         {"vector-mask.psd", [] { return vector_mask(false); }},
         {"vector-mask-disabled.psd", [] { return vector_mask(true); }},
         {"adjustment-fillers.psd", fillers},
-        {"descriptors/stroke-color-descriptors-rgb.psd", [] { return strokes(3, rgbc(33.2, 38.7, 32.8), "RGBC"); }},
+        {"descriptors/stroke-color-descriptors-rgb.psd",
+         [] { return strokes(3, rgb_color(33.2, 38.7, 32.8), "RGBC"); }},
         {"descriptors/stroke-color-descriptors-gray.psd",
          [] { return strokes(1, Desc().num("Gry ", 92.7201509475708), "Grsc"); }},
         {"descriptors/stroke-color-descriptors-hsb-with-rgb-mode.psd",
@@ -431,7 +438,8 @@ inline std::string psd_path(Source source, const std::string& name) {
     if (!std::filesystem::exists(path)) {
         std::filesystem::create_directories(path.parent_path());
         const Bytes bytes = psd_bytes(source, name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     return path.string();
 }

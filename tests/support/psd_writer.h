@@ -324,30 +324,31 @@ inline void add_plain_mask(Layer& l, uint8_t defaultColor, bool disabled = false
 // Fill and stroke blocks: a u32 version (16), then the descriptor.
 inline Bytes versioned(const Bytes& descriptor) { return padded4(Writer().u32(16).raw(descriptor).b); }
 
-inline Desc rgbc(double r, double g, double b) { return rgb_color(r, g, b); }
+// Photoshop names most descriptors with a single U+0000.
+inline const std::u16string kNulName(1, u'\0');
 
 inline Bytes solid_fill(double r, double g, double b) {
-    return versioned(Desc().obj("Clr ", rgbc(r, g, b), "RGBC", std::u16string(1, u'\0')).bytes("null", std::u16string(1, u'\0')));
+    return versioned(Desc().obj("Clr ", rgb_color(r, g, b), "RGBC", kNulName).bytes("null", kNulName));
 }
 
 // A gradient fill: dither, angle, type, then the gradient with its colour stops ("Clrt" each
 // with a colour, a type, a location and a midpoint) and transparency stops.
 inline Bytes gradient_fill(const std::vector<std::array<double, 3>>& stops) {
-    const std::u16string nul(1, u'\0');
     std::vector<std::pair<std::string, Bytes>> colours, opacities;
     for (size_t i = 0; i < stops.size(); ++i) {
         const int32_t at = stops.size() > 1 ? int32_t(4096 * i / (stops.size() - 1)) : 0;
         colours.push_back({"Objc", Desc()
-                                       .obj("Clr ", rgbc(stops[i][0], stops[i][1], stops[i][2]), "RGBC", nul)
+                                       .obj("Clr ", rgb_color(stops[i][0], stops[i][1], stops[i][2]), "RGBC", kNulName)
                                        .enumerated("Type", "Clry", "UsrS")
                                        .integer("Lctn", at)
                                        .integer("Mdpn", 50)
-                                       .bytes("Clrt", nul)});
+                                       .bytes("Clrt", kNulName)});
     }
     for (int32_t at : {0, 4096})
-        opacities.push_back({"Objc", Desc().unit("Opct", "#Prc", 100).integer("Lctn", at).integer("Mdpn", 50).bytes("TrnS", nul)});
+        opacities.push_back(
+            {"Objc", Desc().unit("Opct", "#Prc", 100).integer("Lctn", at).integer("Mdpn", 50).bytes("TrnS", kNulName)});
     const Desc gradient = Desc()
-                              .text("Nm  ", std::u16string(u"$$$/DefaultGradient/Custom=Custom") + nul)
+                              .text("Nm  ", std::u16string(u"$$$/DefaultGradient/Custom=Custom") + kNulName)
                               .enumerated("GrdF", "GrdF", "CstS")
                               .num("Intr", 4096)
                               .list("Clrs", list_value(colours))
@@ -356,24 +357,23 @@ inline Bytes gradient_fill(const std::vector<std::array<double, 3>>& stops) {
                          .boolean("Dthr", true)
                          .unit("Angl", "#Ang", 90)
                          .enumerated("Type", "GrdT", "Lnr ")
-                         .obj("Grad", gradient, "Grdn", std::u16string(u"Gradient") + nul)
-                         .bytes("null", nul));
+                         .obj("Grad", gradient, "Grdn", std::u16string(u"Gradient") + kNulName)
+                         .bytes("null", kNulName));
 }
 
 // A pattern fill: the pattern's name and id, no colour anywhere.
 inline Bytes pattern_fill() {
-    const std::u16string nul(1, u'\0');
+    const std::u16string name = u"$$$/Patterns/Defaults/RightDiagonalLine1=Right Diagonal Line 1";
     const Desc pattern = Desc()
-                             .text("Nm  ", std::u16string(u"$$$/Patterns/Defaults/RightDiagonalLine1=Right Diagonal Line 1") + nul)
-                             .text("Idnt", std::u16string(u"bf565312-67b6-1177-9181-9d5762aa7056") + nul);
-    return versioned(Desc().obj("Ptrn", pattern, "Ptrn", nul).bytes("null", nul));
+                             .text("Nm  ", name + kNulName)
+                             .text("Idnt", std::u16string(u"bf565312-67b6-1177-9181-9d5762aa7056") + kNulName);
+    return versioned(Desc().obj("Ptrn", pattern, "Ptrn", kNulName).bytes("null", kNulName));
 }
 
 // Stroke settings ("vstk") of a shape layer, with the stroke colour as `colour` of class
 // `colourClass` ("RGBC", "Grsc", "HSBC", "LbCl" ...).
 inline Bytes stroke_settings(const Desc& colour, std::string_view colourClass) {
-    const std::u16string nul(1, u'\0');
-    const Desc content = Desc().obj("Clr ", colour, colourClass, nul);
+    const Desc content = Desc().obj("Clr ", colour, colourClass, kNulName);
     return versioned(Desc()
                          .integer("strokeStyleVersion", 2)
                          .boolean("strokeEnabled", true)
@@ -389,9 +389,9 @@ inline Bytes stroke_settings(const Desc& colour, std::string_view colourClass) {
                          .list("strokeStyleLineDashSet", list_value({}))
                          .enumerated("strokeStyleBlendMode", "BlnM", "Nrml")
                          .unit("strokeStyleOpacity", "#Prc", 100)
-                         .obj("strokeStyleContent", content, "solidColorLayer", nul)
+                         .obj("strokeStyleContent", content, "solidColorLayer", kNulName)
                          .num("strokeStyleResolution", 72)
-                         .bytes("strokeStyle", nul));
+                         .bytes("strokeStyle", kNulName));
 }
 
 // [SECTION] Text layers
@@ -438,7 +438,8 @@ inline std::string engine_data(const TextStyle& t) {
     const std::string n = std::to_string(t.text.size() + 1);
     std::string fonts;
     for (const std::u16string& f : t.fonts)
-        fonts += "\n\t\t\t<<\n\t\t\t\t/Name " + engine_string(f) + "\n\t\t\t\t/Script 0\n\t\t\t\t/FontType 1\n\t\t\t\t/Synthetic 0\n\t\t\t>>";
+        fonts += "\n\t\t\t<<\n\t\t\t\t/Name " + engine_string(f) +
+                 "\n\t\t\t\t/Script 0\n\t\t\t\t/FontType 1\n\t\t\t\t/Synthetic 0\n\t\t\t>>";
     const std::string colour = "/Values [ " + engine_number(t.argb[0]) + " " + engine_number(t.argb[1]) + " " +
                                engine_number(t.argb[2]) + " " + engine_number(t.argb[3]) + " ]";
     const std::string resources =
@@ -447,7 +448,8 @@ inline std::string engine_data(const TextStyle& t) {
         "\n\t\t\t/Name " + engine_string(u"Normal RGB") + "\n\t\t\t/DefaultStyleSheet 0\n\t\t\t/Properties\n\t\t\t<<"
         "\n\t\t\t\t/Justification 0\n\t\t\t\t/AutoLeading 1.2\n\t\t\t>>\n\t\t>>\n\t\t]\n\t\t/StyleSheetSet [\n\t\t<<"
         "\n\t\t\t/Name " + engine_string(u"Normal RGB") + "\n\t\t\t/StyleSheetData\n\t\t\t<<\n\t\t\t\t/Font 0"
-        "\n\t\t\t\t/FontSize 12.0\n\t\t\t\t/FillColor\n\t\t\t\t<<\n\t\t\t\t\t/Type 1\n\t\t\t\t\t/Values [ 1.0 0.0 0.0 0.0 ]"
+        "\n\t\t\t\t/FontSize 12.0\n\t\t\t\t/FillColor\n\t\t\t\t<<\n\t\t\t\t\t/Type 1"
+        "\n\t\t\t\t\t/Values [ 1.0 0.0 0.0 0.0 ]"
         "\n\t\t\t\t>>\n\t\t\t>>\n\t\t>>\n\t\t]\n\t\t/FontSet [" + fonts + "\n\t\t]\n\t\t/SuperscriptSize .583\n\t>>";
     return "\n\n<<\n\t/EngineDict\n\t<<\n\t\t/Editor\n\t\t<<\n\t\t\t/Text " + engine_string(t.text + u"\r") +
            "\n\t\t>>\n\t\t/ParagraphRun\n\t\t<<\n\t\t\t/DefaultRunData\n\t\t\t<<\n\t\t\t\t/ParagraphSheet\n\t\t\t\t<<"
@@ -459,13 +461,15 @@ inline std::string engine_data(const TextStyle& t) {
            "\n\t\t\t/DefaultRunData\n\t\t\t<<\n\t\t\t\t/StyleSheet\n\t\t\t\t<<\n\t\t\t\t\t/StyleSheetData\n\t\t\t\t\t<<"
            "\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t/RunArray [\n\t\t\t<<\n\t\t\t\t/StyleSheet\n\t\t\t\t<<"
            "\n\t\t\t\t\t/StyleSheetData\n\t\t\t\t\t<<\n\t\t\t\t\t\t/Font " + std::to_string(t.font) +
-           "\n\t\t\t\t\t\t/FontSize " + engine_number(t.size) + "\n\t\t\t\t\t\t/FauxBold false\n\t\t\t\t\t\t/Leading .01"
-           "\n\t\t\t\t\t\t/Tracking 0\n\t\t\t\t\t\t/FillColor\n\t\t\t\t\t\t<<\n\t\t\t\t\t\t\t/Type 1\n\t\t\t\t\t\t\t" + colour +
+           "\n\t\t\t\t\t\t/FontSize " + engine_number(t.size) +
+           "\n\t\t\t\t\t\t/FauxBold false\n\t\t\t\t\t\t/Leading .01\n\t\t\t\t\t\t/Tracking 0"
+           "\n\t\t\t\t\t\t/FillColor\n\t\t\t\t\t\t<<\n\t\t\t\t\t\t\t/Type 1\n\t\t\t\t\t\t\t" + colour +
            "\n\t\t\t\t\t\t>>\n\t\t\t\t\t\t/StrokeColor\n\t\t\t\t\t\t<<\n\t\t\t\t\t\t\t/Type 1"
            "\n\t\t\t\t\t\t\t/Values [ 1.0 1.0 1.0 1.0 ]\n\t\t\t\t\t\t>>\n\t\t\t\t\t\t/FillFlag true\n\t\t\t\t\t>>"
            "\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t]\n\t\t\t/RunLengthArray [ " + n + " ]\n\t\t\t/IsJoinable 2\n\t\t>>"
            "\n\t\t/GridInfo\n\t\t<<\n\t\t\t/GridIsOn false\n\t\t\t/GridColor\n\t\t\t<<\n\t\t\t\t/Type 1"
-           "\n\t\t\t\t/Values [ 0.0 0.0 0.0 1.0 ]\n\t\t\t>>\n\t\t>>\n\t\t/AntiAlias 4\n\t>>\n\t/ResourceDict" + resources +
+           "\n\t\t\t\t/Values [ 0.0 0.0 0.0 1.0 ]\n\t\t\t>>\n\t\t>>\n\t\t/AntiAlias 4\n\t>>"
+           "\n\t/ResourceDict" + resources +
            "\n\t/DocumentResources" + resources + "\n>>";
 }
 
@@ -473,19 +477,18 @@ inline std::string engine_data(const TextStyle& t) {
 // ("Txt " with its trailing U+0000, orientation, anti-aliasing, the engine data), then the warp
 // descriptor and bounds that readers do not need.
 inline Bytes type_tool(const TextStyle& t) {
-    const std::u16string nul(1, u'\0');
     Writer w;
     w.u16(1);
     for (double v : t.transform) w.f64(v);
     w.u16(50).u32(16);
     w.raw(Desc()
-              .text("Txt ", t.text + nul)
+              .text("Txt ", t.text + kNulName)
               .enumerated("textGridding", "textGridding", "None")
               .enumerated("Ornt", "Ornt", "Hrzn")
               .enumerated("AntA", "Annt", "AnSm")
               .integer("TextIndex", 0)
               .tdta("EngineData", engine_data(t))
-              .bytes("TxLr", nul));
+              .bytes("TxLr", kNulName));
     w.u16(1).u32(16);
     w.raw(Desc()
               .enumerated("warpStyle", "warpStyle", "warpNone")
@@ -493,7 +496,7 @@ inline Bytes type_tool(const TextStyle& t) {
               .num("warpPerspective", 0)
               .num("warpPerspectiveOther", 0)
               .enumerated("warpRotate", "Ornt", "Hrzn")
-              .bytes("warp", nul));
+              .bytes("warp", kNulName));
     w.i32(0).i32(0).i32(0).i32(0);
     return padded4(w.b);
 }

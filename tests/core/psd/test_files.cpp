@@ -264,8 +264,8 @@ TEST(PsdWrittenFiles, LayerMasksCutTheAlpha) {
             for (int x = 0; x < 8; ++x) {
                 const bool inside = x >= 2 && x < 6 && y >= 1 && y < 5;
                 const uint8_t* px = &masked.pixels[size_t(y * 8 + x) * 4];
-                EXPECT_EQ(Bytes(px, px + 4), (Bytes{200, 100, 50, inside ? samples[size_t((y - 1) * 4 + x - 2)] : uint8_t(0)}))
-                    << x << "," << y;
+                const uint8_t alpha = inside ? samples[size_t((y - 1) * 4 + x - 2)] : 0;
+                EXPECT_EQ(Bytes(px, px + 4), (Bytes{200, 100, 50, alpha})) << x << "," << y;
             }
     }
 }
