@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <new>
 
 // The handle owns the parsed file; it is read-only once opened.
 struct PsdHandle {
@@ -144,8 +146,16 @@ PsdHandle* tc_open_psd(const char* path) {
     return tc::run_guarded<PsdHandle*>("reading the Photoshop file", nullptr, [&]() -> PsdHandle* {
         auto handle = std::make_unique<PsdHandle>();
         std::string error;
-        if (!tc::psd::psd_open(path, handle->doc, error)) {
-            tc::set_error(error);
+        try {
+            if (!tc::psd::psd_open(path, handle->doc, error)) {
+                tc::set_error(error);
+                return nullptr;
+            }
+        } catch (const std::bad_alloc&) {
+            // The file's own bytes could not be held (the parse reports its own shortages).
+            std::error_code ec;
+            const uintmax_t size = std::filesystem::file_size(path, ec);
+            tc::set_error(tc::psd::out_of_memory_text(path, ec ? 0 : uint64_t(size)));
             return nullptr;
         }
         return handle.release();

@@ -37,11 +37,49 @@ struct PsdFormat {
 bool is_block_signature(const std::string& sig);
 bool has_long_length(const std::string& key);
 
-// Counts decoded layer pixels against the limits during one parse.
-struct PsdBudget {
-    PsdLimits limits;
-    uint64_t used = 0;
+// Where a channel's 8-bit samples go: sample (row, column) of a channel width samples wide lands
+// at base[(row * width + column) * stride]. Stride 1 fills a plane, stride 4 one component of RGBA.
+struct SampleSink {
+    uint8_t* base = nullptr;
+    size_t stride = 1;
 };
+
+// Working buffers of one layer, kept from layer to layer during one parse so that each is
+// allocated once at the largest size needed.
+struct DecodeScratch {
+    std::vector<uint8_t> row;   // one full-depth row (RLE rows, the merged image), or a band of
+                                // full-depth rows (ZIP data wider than 8 bits)
+    std::vector<uint8_t> plane; // one channel at 8 bits: ZIP output, or a channel read only for
+                                // its warnings
+    std::vector<uint8_t> black; // the black plane of a CMYK layer
+    std::vector<uint8_t> mask;  // the user mask plane
+    std::vector<uint8_t> spare; // one full-depth row while 32-bit prediction is undone
+};
+
+// The memory of one parse: the limits, the layer pixels claimed against them, the bytes of pixels
+// the result holds so far, and one layer's working buffers.
+struct PsdBudget {
+    PsdBudget() = default;
+    explicit PsdBudget(const PsdLimits& l, uint64_t claimed = 0) : limits(l), used(claimed) {}
+
+    PsdLimits limits;
+    uint64_t used = 0;      // pixels claimed
+    uint64_t heldBytes = 0; // bytes of layer pixels and merged image made so far
+    DecodeScratch scratch;
+};
+
+// An allocation that failed while reading; bytes = what the parse holds plus what it asked for.
+struct PsdOutOfMemory {
+    uint64_t bytes = 0;
+};
+
+// Grows a working buffer to at least n bytes (its contents are not kept); PsdOutOfMemory when the
+// memory cannot be had.
+uint8_t* grow_scratch(std::vector<uint8_t>& buffer, size_t n, const PsdBudget& budget);
+
+// A buffer of n bytes for pixels the result keeps (counted in heldBytes); PsdOutOfMemory when
+// the memory cannot be had.
+std::vector<uint8_t> allocate_pixels(size_t n, PsdBudget& budget);
 
 // Records of one layer-information block with their pixels (bottom layer first). Fatal faults
 // throw PsdError with offsets counted from the start of the block.
@@ -52,6 +90,28 @@ std::vector<PsdLayerRecord> read_layer_info(std::span<const uint8_t> block, cons
 // error text ("raw data too short", "RLE table too short", ...). The caller checks the size.
 std::vector<uint8_t> decode_channel(std::span<const uint8_t> bytes, uint16_t compression,
                                     uint32_t width, uint32_t height, uint16_t depth, bool isPsb);
+
+// decode_channel writing into sink, with the parse's working buffers. Samples are reduced to 8
+// bits a row at a time, so no full-depth copy of the channel is made. On failure (PsdError) the
+// sink may hold part of the samples.
+void decode_channel_into(std::span<const uint8_t> bytes, uint16_t compression, uint32_t width,
+                         uint32_t height, uint16_t depth, bool isPsb, SampleSink sink,
+                         PsdBudget& budget);
+
+// Which part of the RGBA a channel id fills in a colour mode.
+enum class ChannelRole : uint8_t { Red, Green, Blue, Alpha, Black, UserMask, Unused };
+ChannelRole channel_role(int16_t id, uint16_t colorMode);
+
+// Completes RGBA whose components were written where present[role] says (Red, Green, Blue,
+// Alpha): fills the absent ones (colour 0, or 255 for CMYK ink; alpha 255), copies grey into
+// green and blue, and turns CMYK ink into RGB with the black plane (null: no black).
+void finish_rgba(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t colorMode,
+                 const bool present[4], const uint8_t* black);
+
+// Multiplies alpha by the user mask: plane holds the mask rectangle's samples, or is null (then
+// the default colour covers the layer).
+void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
+                           const PsdLayerRecord& record, const uint8_t* plane);
 
 // Straight RGBA of the planes; with a record, its user mask is applied (the record gives the
 // layer's position and the mask). width x height must have been checked by the caller.
@@ -68,6 +128,10 @@ void apply_user_mask(std::vector<uint8_t>& rgba, uint32_t width, uint32_t height
 std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t height,
                                     uint16_t channelCount, uint16_t depth, uint16_t colorMode,
                                     bool isPsb);
+// The same with the parse's budget (the merged image's bytes are counted as held).
+std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t height,
+                                    uint16_t channelCount, uint16_t depth, uint16_t colorMode,
+                                    bool isPsb, PsdBudget& budget);
 
 // The resolved layer list (topmost first) of records stored bottom first; pixels are moved out.
 std::vector<PsdLayer> build_layer_tree(std::vector<PsdLayerRecord>&& records);
@@ -78,9 +142,14 @@ const char* blend_mode_name(std::string_view key);
 // ---- The file (psd_parse.cpp) ----
 
 // Parses a whole file held in memory. On failure returns false with the error text; nothing of a
-// failed parse is left in `out`.
+// failed parse is left in `out`. Memory that cannot be had fails the parse with
+// "not enough memory to read '<name>' (<N> MB needed)", N counting the pixels read so far and the
+// request that failed.
 bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, std::string& error,
-               const PsdLimits& limits = PsdLimits{});
+               const PsdLimits& limits = PsdLimits{}, std::string_view name = {});
+
+// The out-of-memory error text for a file name and a number of bytes (rounded up to whole MB).
+std::string out_of_memory_text(std::string_view name, uint64_t bytes);
 
 // Reads the file at path (UTF-8) and parses it; "cannot read '<path>': <reason>" when unreadable.
 bool psd_open(const std::string& path, PsdDocument& out, std::string& error,

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include <sys/stat.h>
 
@@ -82,7 +83,7 @@ std::vector<PsdLayerRecord> read_layer_section(PsdReader& r, uint64_t S, uint64_
     return records;
 }
 
-PsdDocument parse_document(std::span<const uint8_t> bytes, const PsdLimits& limits) {
+PsdDocument parse_document(std::span<const uint8_t> bytes, PsdBudget& budget) {
     PsdReader r(bytes);
     const std::string signature = r.read_signature();
     if (signature != "8BPS") psd_fail("not a Photoshop file (missing 8BPS signature)");
@@ -116,16 +117,15 @@ PsdDocument parse_document(std::span<const uint8_t> bytes, const PsdLimits& limi
     const uint64_t E = S + L;
 
     const PsdFormat format{doc.isPsb, doc.depth, doc.colorMode, doc.width, doc.height};
-    PsdBudget budget{limits, 0};
     std::vector<PsdLayerRecord> records;
     if (L > 0) records = read_layer_section(sections, S, E, format, doc.warnings, budget);
 
     sections.seek(E);
     if (sections.remaining() >= 2) {
         try {
-            if (canvas > limits.maxLayerPixels) psd_fail("too large for this reader");
+            if (canvas > budget.limits.maxLayerPixels) psd_fail("too large for this reader");
             doc.composite = read_composite(sections, doc.width, doc.height, channel_count, doc.depth,
-                                           doc.colorMode, doc.isPsb);
+                                           doc.colorMode, doc.isPsb, budget);
         } catch (const PsdError& e) {
             doc.warnings.push_back(std::string("composite image: ") + e.what());
         }
@@ -136,15 +136,27 @@ PsdDocument parse_document(std::span<const uint8_t> bytes, const PsdLimits& limi
 
 } // namespace
 
+std::string out_of_memory_text(std::string_view name, uint64_t bytes) {
+    constexpr uint64_t kMB = 1024 * 1024;
+    const uint64_t mb = std::max<uint64_t>(1, bytes / kMB + (bytes % kMB != 0));
+    return "not enough memory to read '" + std::string(name) + "' (" + std::to_string(mb) + " MB needed)";
+}
+
 bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, std::string& error,
-               const PsdLimits& limits) {
+               const PsdLimits& limits, std::string_view name) {
+    PsdBudget budget{limits};
     try {
-        out = parse_document(bytes, limits);
+        out = parse_document(bytes, budget);
         return true;
     } catch (const PsdError& e) {
         error = e.what();
-        return false;
+    } catch (const PsdOutOfMemory& e) {
+        error = out_of_memory_text(name, e.bytes);
+    } catch (const std::bad_alloc&) {
+        // A smaller allocation than the pixel buffers: the pixels held so far are what is known.
+        error = out_of_memory_text(name, budget.heldBytes);
     }
+    return false;
 }
 
 bool psd_open(const std::string& path, PsdDocument& out, std::string& error, const PsdLimits& limits) {
@@ -170,7 +182,7 @@ bool psd_open(const std::string& path, PsdDocument& out, std::string& error, con
     std::fclose(f);
     if (read_error) return fail(err ? err : EIO);
     bytes.resize(got);
-    return psd_parse(bytes, out, error, limits);
+    return psd_parse(bytes, out, error, limits, path);
 }
 
 } // namespace tc::psd

@@ -89,7 +89,36 @@ void read_record_blocks(PsdReader& r, uint64_t extra_end, PsdLayerRecord& rec,
     }
 }
 
-PsdLayerRecord read_record(PsdReader& r, const PsdFormat& format, std::vector<std::string>& warnings) {
+// The mask, blending ranges and name at the start of a record's extra data (ex ends with it),
+// leaving ex at the first tagged block.
+void read_mask_and_name(PsdReader& ex, PsdLayerRecord& rec) {
+    const uint32_t mask_length = ex.read_u32();
+    try {
+        const uint64_t mask_start = ex.position();
+        if (mask_length >= 18) {
+            rec.mask.top = ex.read_i32();
+            rec.mask.left = ex.read_i32();
+            rec.mask.bottom = ex.read_i32();
+            rec.mask.right = ex.read_i32();
+            rec.mask.defaultColor = ex.read_u8();
+            rec.mask.state = (ex.read_u8() & 0x02) ? MaskState::Disabled : MaskState::Enabled;
+        }
+        ex.seek(mask_start);
+        ex.skip(mask_length);
+    } catch (const PsdError&) {
+        rec.mask = UserMask{}; // mask data running past the extra data is not trusted
+        throw;
+    }
+    ex.skip(ex.read_u32()); // blending ranges
+    const uint8_t name_length = ex.read_u8();
+    rec.name = latin1_to_utf8(ex.take(name_length));
+    const uint64_t padding = (4 - (1 + uint64_t(name_length)) % 4) % 4;
+    ex.seek(std::min(ex.position() + padding, ex.size()));
+}
+
+// Record `index` (from 0, in file order) of a block.
+PsdLayerRecord read_record(PsdReader& r, int index, const PsdFormat& format,
+                           std::vector<std::string>& warnings) {
     PsdLayerRecord rec;
     rec.top = r.read_i32();
     rec.left = r.read_i32();
@@ -117,26 +146,18 @@ PsdLayerRecord read_record(PsdReader& r, const PsdFormat& format, std::vector<st
     // the next record; offsets still count from the start of the block.
     PsdReader ex(r.data(), extra_end, format.isPsb);
     ex.seek(r.position());
-
-    const uint32_t mask_length = ex.read_u32();
-    const uint64_t mask_start = ex.position();
-    if (mask_length >= 18) {
-        rec.mask.top = ex.read_i32();
-        rec.mask.left = ex.read_i32();
-        rec.mask.bottom = ex.read_i32();
-        rec.mask.right = ex.read_i32();
-        rec.mask.defaultColor = ex.read_u8();
-        rec.mask.state = (ex.read_u8() & 0x02) ? MaskState::Disabled : MaskState::Enabled;
-    }
-    ex.seek(mask_start);
-    ex.skip(mask_length);
-    ex.skip(ex.read_u32()); // blending ranges
-    const uint8_t name_length = ex.read_u8();
-    rec.name = latin1_to_utf8(ex.take(name_length));
-    const uint64_t padding = (4 - (1 + uint64_t(name_length)) % 4) % 4;
-    ex.seek(std::min(ex.position() + padding, extra_end));
-    read_record_blocks(ex, extra_end, rec, format, warnings);
     r.seek(extra_end);
+    try {
+        read_mask_and_name(ex, rec);
+    } catch (const PsdError& e) {
+        // The record's length still leads to the next one: keep the layer with what was read
+        // and leave out the rest of its extra data (tagged blocks included).
+        const std::string who = rec.name.empty() ? "layer " + std::to_string(index + 1) + " (from the bottom)"
+                                                 : "layer '" + rec.name + "'";
+        warnings.push_back(who + ": damaged extra data (" + e.what() + ")");
+        return rec;
+    }
+    read_record_blocks(ex, extra_end, rec, format, warnings);
     return rec;
 }
 
@@ -157,6 +178,58 @@ bool claim_pixels(PsdBudget& budget, uint64_t pixels, const PsdLayerRecord& rec,
     return true;
 }
 
+// What one record's channels are decoded into: the layer's RGBA (each colour and the alpha into
+// its component), the black and user mask planes, and the working plane for channels read only
+// for their warnings (unused ids, and later channels of an id already read).
+class LayerTarget {
+public:
+    LayerTarget(PsdLayerRecord& rec, const PsdFormat& format, PsdBudget& budget, bool makePixels,
+                int64_t maskWidth, int64_t maskHeight)
+        : rec_(rec), format_(format), budget_(budget), maskSize_(size_t(maskWidth) * size_t(maskHeight)) {
+        if (makePixels) rgba_ = allocate_pixels(size_t(rec.width()) * size_t(rec.height()) * 4, budget);
+    }
+
+    // Where channel id's samples go (a plane of w x h for anything but the RGBA).
+    SampleSink sink_for(int16_t id, size_t w, size_t h) {
+        DecodeScratch& s = budget_.scratch;
+        role_ = channel_role(id, format_.colorMode);
+        if (role_ <= ChannelRole::Alpha && !rgba_.empty() && !present_[int(role_)])
+            return {rgba_.data() + int(role_), 4};
+        if (role_ == ChannelRole::Black && !rgba_.empty() && !hasBlack_)
+            return {grow_scratch(s.black, w * h, budget_), 1};
+        if (role_ == ChannelRole::UserMask && !hasMask_) return {grow_scratch(s.mask, maskSize_, budget_), 1};
+        role_ = ChannelRole::Unused;
+        return {grow_scratch(s.plane, w * h, budget_), 1};
+    }
+
+    // The channel last given a sink was read completely.
+    void read_ok() {
+        if (role_ <= ChannelRole::Alpha) present_[int(role_)] = true;
+        else if (role_ == ChannelRole::Black) hasBlack_ = true;
+        else if (role_ == ChannelRole::UserMask) hasMask_ = true;
+    }
+
+    // The record's pixels: RGBA completed, user mask applied.
+    std::vector<uint8_t> finish() {
+        const uint32_t w = uint32_t(rec_.width()), h = uint32_t(rec_.height());
+        finish_rgba(rgba_.data(), w, h, format_.colorMode, present_, hasBlack_ ? budget_.scratch.black.data() : nullptr);
+        apply_user_mask_plane(rgba_.data(), w, h, rec_, user_mask());
+        return std::move(rgba_);
+    }
+
+    const uint8_t* user_mask() const { return hasMask_ ? budget_.scratch.mask.data() : nullptr; }
+
+private:
+    PsdLayerRecord& rec_;
+    const PsdFormat& format_;
+    PsdBudget& budget_;
+    size_t maskSize_;
+    std::vector<uint8_t> rgba_;
+    ChannelRole role_ = ChannelRole::Unused;
+    bool present_[4] = {false, false, false, false};
+    bool hasBlack_ = false, hasMask_ = false;
+};
+
 // Reads one record's channel data (reader at its first channel) and makes its pixels.
 void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& format,
                         std::vector<std::string>& warnings, PsdBudget& budget) {
@@ -173,7 +246,8 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
         std::any_of(rec.channels.begin(), rec.channels.end(), [](const PsdChannelInfo& c) { return c.id == -2 && c.length >= 2; });
     const bool mask_ok = !wants_mask || claim_pixels(budget, uint64_t(mw) * uint64_t(mh), rec, "mask", mw, mh, warnings);
 
-    std::vector<ChannelPlane> planes;
+    const bool normal = rec.sectionType == kSectionNormal;
+    LayerTarget target(rec, format, budget, normal && lw > 0 && lh > 0 && layer_ok, mw, mh);
     for (const PsdChannelInfo& ch : rec.channels) {
         PsdReader channel(r.take(ch.length));
         const bool is_mask = ch.id == -2 || ch.id == -3;
@@ -181,25 +255,30 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
         if (ch.id == -3 || ch.length < 2 || w == 0 || h == 0) continue;
         if (!(is_mask ? mask_ok : layer_ok)) continue;
         const uint16_t compression = channel.read_u16();
+        const SampleSink sink = target.sink_for(ch.id, size_t(w), size_t(h));
         try {
-            planes.push_back({ch.id, decode_channel(channel.take(channel.remaining()), compression,
-                                                    uint32_t(w), uint32_t(h), format.depth, format.isPsb)});
+            decode_channel_into(channel.take(channel.remaining()), compression, uint32_t(w), uint32_t(h),
+                                format.depth, format.isPsb, sink, budget);
+            target.read_ok();
         } catch (const PsdError& e) {
             warnings.push_back(layer_warning(rec, "channel " + std::to_string(ch.id) + ": " + e.what()));
         }
     }
-    if (rec.sectionType != kSectionNormal) return;
+    if (!normal) return;
     if (lw > 0 && lh > 0) {
         if (!layer_ok) return;
-        rec.pixels = compose_rgba(planes, uint32_t(lw), uint32_t(lh), format.colorMode, &rec);
+        rec.pixels = target.finish();
         apply_vector_mask(rec);
     } else if (rec.fill) {
-        // A fill layer without channel pixels covers at most the canvas.
-        const uint64_t canvas = uint64_t(format.width) * format.height;
-        if (!claim_pixels(budget, canvas, rec, "fill layer", format.width, format.height, warnings)) return;
+        // A fill layer without channel pixels covers its vector mask's bounds, or the canvas.
+        const PsdRect rect = fill_rect(rec, format.width, format.height);
+        const int64_t fw = int64_t(rect.right) - rect.left, fh = int64_t(rect.bottom) - rect.top;
+        if (rect.empty() || !claim_pixels(budget, uint64_t(fw) * uint64_t(fh), rec, "fill layer", fw, fh, warnings)) return;
         make_fill_pixels(rec, format.width, format.height);
+        budget.heldBytes += rec.pixels.size();
         if (!rec.pixels.empty())
-            apply_user_mask(rec.pixels, uint32_t(rec.width()), uint32_t(rec.height()), rec, planes);
+            apply_user_mask_plane(rec.pixels.data(), uint32_t(rec.width()), uint32_t(rec.height()), rec,
+                                  target.user_mask());
     }
 }
 
@@ -212,7 +291,7 @@ std::vector<PsdLayerRecord> read_layer_info(std::span<const uint8_t> block, cons
     std::vector<PsdLayerRecord> records;
     // A record takes at least 34 bytes, which bounds what a hostile count can reserve.
     records.reserve(std::min<size_t>(size_t(count), block.size() / 34));
-    for (int i = 0; i < count; ++i) records.push_back(read_record(r, format, warnings));
+    for (int i = 0; i < count; ++i) records.push_back(read_record(r, i, format, warnings));
     for (PsdLayerRecord& rec : records) read_record_pixels(r, rec, format, warnings, budget);
     return records;
 }
