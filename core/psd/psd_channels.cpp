@@ -1,9 +1,9 @@
 // psd_channels.cpp — channel decoding (raw, RLE, ZIP, ZIP with prediction), reduction to 8 bits,
 // composing RGBA, user masks and the merged image.
 //
-// Channels are decoded straight into the place their samples are kept (a component of the
-// layer's RGBA, or a plane), a row at a time, so no full-depth copy of a channel is held and no
-// buffer is filled twice.
+// RGBA is composed a row at a time from every channel's row: raw and PackBits rows are read as
+// they are needed, ZIP channels are inflated into 8-bit planes first. Samples are reduced to 8 bits
+// a row at a time, so no full-depth copy of a channel is held, and each pixel is written once.
 #include "psd_layers.h"
 
 #include "document.h"
@@ -14,7 +14,10 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <optional>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tc::psd {
 
@@ -34,27 +37,16 @@ uint8_t float_sample_to_8(const uint8_t* p) {
     return static_cast<uint8_t>(s);
 }
 
-// Reduces count full-depth samples of one row to 8 bits, sample i to dst[i * Stride].
-template <size_t Stride>
-void reduce_row_to(const uint8_t* src, uint8_t* dst, size_t count, uint16_t depth) {
+// Reduces count full-depth samples of one row to 8 bits. dst may equal src (the reduction only
+// moves data towards the front).
+void reduce_row(const uint8_t* src, uint8_t* dst, size_t count, uint16_t depth) {
     if (depth == 8) {
-        if constexpr (Stride == 1) {
-            if (dst != src) std::memcpy(dst, src, count);
-        } else {
-            for (size_t i = 0; i < count; ++i) dst[i * Stride] = src[i];
-        }
+        if (dst != src) std::memcpy(dst, src, count);
     } else if (depth == 16) {
-        for (size_t i = 0; i < count; ++i) dst[i * Stride] = src[2 * i];
+        for (size_t i = 0; i < count; ++i) dst[i] = src[2 * i];
     } else {
-        for (size_t i = 0; i < count; ++i) dst[i * Stride] = float_sample_to_8(src + 4 * i);
+        for (size_t i = 0; i < count; ++i) dst[i] = float_sample_to_8(src + 4 * i);
     }
-}
-
-// Row `row` of a channel width samples wide, from full-depth bytes into the sink.
-void reduce_row(const uint8_t* src, SampleSink sink, size_t row, uint32_t width, uint16_t depth) {
-    uint8_t* dst = sink.base + row * width * sink.stride;
-    if (sink.stride == 4) reduce_row_to<4>(src, dst, width, depth);
-    else reduce_row_to<1>(src, dst, width, depth);
 }
 
 // One PackBits row from [src, src + n) into row (row_bytes long; short output zero-padded).
@@ -79,39 +71,14 @@ void unpack_row(const uint8_t* src, size_t n, uint8_t* row, size_t row_bytes) {
 }
 
 // Entry i of an RLE row table (u16 counts, u32 in a PSB).
-uint64_t rle_count(const uint8_t* table, size_t i, bool isPsb) {
+uint64_t rle_count(std::span<const uint8_t> table, size_t i, bool isPsb) {
     if (!isPsb) return (uint64_t(table[2 * i]) << 8) | table[2 * i + 1];
-    const uint8_t* e = table + 4 * i;
+    const uint8_t* e = table.data() + 4 * i;
     return (uint64_t(e[0]) << 24) | (uint64_t(e[1]) << 16) | (uint64_t(e[2]) << 8) | e[3];
 }
 
-// The PackBits rows of one channel, in order: a row table (u16 counts, u32 in a PSB) and the data
-// after it. Row r's bytes start where row r - 1's declared range ended and are clipped to the
-// data's end.
-class RleRows {
-public:
-    RleRows(std::span<const uint8_t> table, bool isPsb, std::span<const uint8_t> data)
-        : table_(table.data()), psb_(isPsb), data_(data) {}
-
-    // Unpacks the next row into row (row_bytes long).
-    void next(uint8_t* row, size_t row_bytes) {
-        const uint64_t count = rle_count(table_, index_++, psb_);
-        const uint64_t begin = std::min<uint64_t>(start_, data_.size());
-        const uint64_t end = count > data_.size() - begin ? data_.size() : begin + count;
-        start_ = count > UINT64_MAX - start_ ? UINT64_MAX : start_ + count;
-        unpack_row(data_.data() + begin, size_t(end - begin), row, row_bytes);
-    }
-
-private:
-    const uint8_t* table_;
-    bool psb_;
-    std::span<const uint8_t> data_;
-    uint64_t start_ = 0; // where the next row's declared range begins
-    uint32_t index_ = 0;
-};
-
-// Undoes ZIP prediction on one full-depth row in place.
-void unpredict_row(uint8_t* row, uint32_t width, uint16_t depth, uint8_t* scratch) {
+// Undoes ZIP prediction on one full-depth row in place (spare: one row of room for 32 bits).
+void unpredict_row(uint8_t* row, uint32_t width, uint16_t depth, uint8_t* spare) {
     if (depth == 8) {
         for (uint32_t i = 1; i < width; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - 1]);
     } else if (depth == 16) {
@@ -126,70 +93,52 @@ void unpredict_row(uint8_t* row, uint32_t width, uint16_t depth, uint8_t* scratc
         const size_t n = size_t(width) * 4;
         for (size_t i = 1; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - 1]);
         // Bytes are stored as planes: all first bytes of the row, then all second bytes ...
-        std::memcpy(scratch, row, n);
+        std::memcpy(spare, row, n);
         for (uint32_t j = 0; j < width; ++j) {
-            row[4 * j] = scratch[j];
-            row[4 * j + 1] = scratch[j + width];
-            row[4 * j + 2] = scratch[j + 2 * size_t(width)];
-            row[4 * j + 3] = scratch[j + 3 * size_t(width)];
+            row[4 * j] = spare[j];
+            row[4 * j + 1] = spare[j + width];
+            row[4 * j + 2] = spare[j + 2 * size_t(width)];
+            row[4 * j + 3] = spare[j + 3 * size_t(width)];
         }
     }
 }
 
-void decode_raw(std::span<const uint8_t> bytes, uint32_t width, uint32_t height, uint16_t depth,
-                SampleSink sink) {
-    const size_t row_bytes = size_t(width) * (depth / 8);
-    if (bytes.size() < uint64_t(width) * height * (depth / 8)) psd_fail("raw data too short");
-    for (uint32_t r = 0; r < height; ++r) reduce_row(bytes.data() + r * row_bytes, sink, r, width, depth);
-}
-
-void decode_rle(std::span<const uint8_t> bytes, uint32_t width, uint32_t height, uint16_t depth,
-                bool isPsb, SampleSink sink, PsdBudget& budget) {
-    const uint64_t table = uint64_t(height) * (isPsb ? 4 : 2);
-    if (bytes.size() < table) psd_fail("RLE table too short");
-    RleRows rows(bytes.first(size_t(table)), isPsb, bytes.subspan(size_t(table)));
-    const size_t row_bytes = size_t(width) * (depth / 8);
-    const bool direct = depth == 8 && sink.stride == 1; // unpacked where it is kept
-    uint8_t* row = direct ? nullptr : grow_scratch(budget.scratch.row, row_bytes, budget);
-    for (uint32_t r = 0; r < height; ++r) {
-        if (direct) {
-            rows.next(sink.base + size_t(r) * width, row_bytes);
-        } else {
-            rows.next(row, row_bytes);
-            reduce_row(row, sink, r, width, depth);
-        }
+// ZIP data of any depth into out (width x height samples at 8 bits). 8-bit data is inflated whole
+// where it is kept; wider data a band of rows at a time, reduced as it comes.
+void decode_zip(std::span<const uint8_t> bytes, bool predicted, uint32_t width, uint32_t height,
+                uint16_t depth, uint8_t* out, PsdBudget& budget) {
+    if (depth == 8) {
+        if (inflate_bytes(bytes.data(), bytes.size(), out, size_t(width) * height) < 0) psd_fail(kZipError);
+        if (predicted)
+            for (uint32_t r = 0; r < height; ++r) unpredict_row(out + size_t(r) * width, width, 8, nullptr);
+        return;
     }
-}
-
-// 8-bit ZIP data: inflated whole (it is no wider than what is kept) where the samples go, or into
-// the working plane when they go to every fourth byte.
-void decode_zip8(std::span<const uint8_t> bytes, bool predicted, uint32_t width, uint32_t height,
-                 SampleSink sink, PsdBudget& budget) {
-    const size_t n = size_t(width) * height;
-    uint8_t* plane = sink.stride == 1 ? sink.base : grow_scratch(budget.scratch.plane, n, budget);
-    if (inflate_bytes(bytes.data(), bytes.size(), plane, n) < 0) psd_fail(kZipError);
-    for (uint32_t r = 0; r < height; ++r) {
-        uint8_t* row = plane + size_t(r) * width;
-        if (predicted) unpredict_row(row, width, 8, nullptr);
-        if (sink.stride != 1) reduce_row(row, sink, r, width, 8);
-    }
-}
-
-// 16- and 32-bit ZIP data: inflated a band of rows at a time and reduced as it comes.
-void decode_zip_wide(std::span<const uint8_t> bytes, bool predicted, uint32_t width,
-                     uint32_t height, uint16_t depth, SampleSink sink, PsdBudget& budget) {
     if (!have_inflater()) psd_fail(kZipError);
     const size_t row_bytes = size_t(width) * (depth / 8);
     uint8_t* spare = predicted && depth == 32 ? grow_scratch(budget.scratch.spare, row_bytes, budget) : nullptr;
-    const bool ok = inflate_rows(bytes, row_bytes, height, budget.scratch.row,
-                                 [&](const uint8_t* rows, uint32_t first, uint32_t count) {
+    const bool ok = inflate_rows(bytes, row_bytes, height, budget.scratch.band,
+                                 [&](uint8_t* rows, uint32_t first, uint32_t count) {
         for (uint32_t i = 0; i < count; ++i) {
-            uint8_t* row = const_cast<uint8_t*>(rows) + size_t(i) * row_bytes;
+            uint8_t* row = rows + size_t(i) * row_bytes;
             if (predicted) unpredict_row(row, width, depth, spare);
-            reduce_row(row, sink, first + i, width, depth);
+            reduce_row(row, out + size_t(first + i) * width, width, depth);
         }
     });
     if (!ok) psd_fail(kZipError);
+}
+
+// Large pixel buffers are written once, front to back: large pages (where the system gives them on
+// request) take far fewer page faults to fill and to free. Only a hint.
+void advise_large_pages(uint8_t* p, size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+    if (n < 2 * kLarge) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~(kLarge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)p, (void)n;
+#endif
 }
 
 } // namespace
@@ -209,7 +158,10 @@ uint8_t* grow_scratch(std::vector<uint8_t>& buffer, size_t n, const PsdBudget& b
 
 std::vector<uint8_t> allocate_pixels(size_t n, PsdBudget& budget) {
     try {
-        std::vector<uint8_t> pixels(n);
+        std::vector<uint8_t> pixels;
+        pixels.reserve(n);
+        advise_large_pages(pixels.data(), n);
+        pixels.resize(n);
         budget.heldBytes += n;
         return pixels;
     } catch (const std::bad_alloc&) {
@@ -217,18 +169,79 @@ std::vector<uint8_t> allocate_pixels(size_t n, PsdBudget& budget) {
     }
 }
 
-void decode_channel_into(std::span<const uint8_t> bytes, uint16_t compression, uint32_t width,
-                         uint32_t height, uint16_t depth, bool isPsb, SampleSink sink,
+ChannelRows ChannelRows::raw(const uint8_t* data, uint32_t width, uint16_t depth) {
+    ChannelRows c;
+    c.data_ = data, c.width_ = width, c.depth_ = depth;
+    return c;
+}
+
+ChannelRows ChannelRows::rle(std::span<const uint8_t> table, bool isPsb, std::span<const uint8_t> data,
+                             uint32_t width, uint16_t depth) {
+    ChannelRows c;
+    c.table_ = table, c.rle_ = data, c.psb_ = isPsb, c.width_ = width, c.depth_ = depth;
+    return c;
+}
+
+ChannelRows ChannelRows::plane(const uint8_t* samples, uint32_t width) {
+    ChannelRows c;
+    c.data_ = samples, c.width_ = width;
+    return c;
+}
+
+const uint8_t* ChannelRows::next(uint8_t* buffer) {
+    const size_t row_bytes = size_t(width_) * (depth_ / 8);
+    const uint32_t r = row_++;
+    if (table_.empty()) {
+        const uint8_t* row = data_ + size_t(r) * row_bytes;
+        if (depth_ == 8) return row;
+        reduce_row(row, buffer, width_, depth_);
+        return buffer;
+    }
+    // Row r's bytes start where row r - 1's declared range ended, clipped to the data's end.
+    const uint64_t count = rle_count(table_, r, psb_);
+    const uint64_t begin = std::min<uint64_t>(start_, rle_.size());
+    const uint64_t end = count > rle_.size() - begin ? rle_.size() : begin + count;
+    start_ = count > UINT64_MAX - start_ ? UINT64_MAX : start_ + count;
+    unpack_row(rle_.data() + begin, size_t(end - begin), buffer, row_bytes);
+    reduce_row(buffer, buffer, width_, depth_);
+    return buffer;
+}
+
+ChannelRows channel_rows(std::span<const uint8_t> bytes, uint16_t compression, uint32_t width,
+                         uint32_t height, uint16_t depth, bool isPsb, std::vector<uint8_t>& plane,
                          PsdBudget& budget) {
     switch (compression) {
-    case 0: return decode_raw(bytes, width, height, depth, sink);
-    case 1: return decode_rle(bytes, width, height, depth, isPsb, sink, budget);
+    case 0:
+        if (bytes.size() < uint64_t(width) * height * (depth / 8)) psd_fail("raw data too short");
+        return ChannelRows::raw(bytes.data(), width, depth);
+    case 1: {
+        const uint64_t table = uint64_t(height) * (isPsb ? 4 : 2);
+        if (bytes.size() < table) psd_fail("RLE table too short");
+        return ChannelRows::rle(bytes.first(size_t(table)), isPsb, bytes.subspan(size_t(table)), width, depth);
+    }
     case 2:
-    case 3:
-        if (depth == 8) return decode_zip8(bytes, compression == 3, width, height, sink, budget);
-        return decode_zip_wide(bytes, compression == 3, width, height, depth, sink, budget);
+    case 3: {
+        uint8_t* out = grow_scratch(plane, size_t(width) * height, budget);
+        decode_zip(bytes, compression == 3, width, height, depth, out, budget);
+        return ChannelRows::plane(out, width);
+    }
     default:
         psd_fail("unknown compression " + std::to_string(compression));
+    }
+}
+
+void decode_channel_into(std::span<const uint8_t> bytes, uint16_t compression, uint32_t width,
+                         uint32_t height, uint16_t depth, bool isPsb, uint8_t* out,
+                         PsdBudget& budget) {
+    if (compression == 2 || compression == 3)
+        return decode_zip(bytes, compression == 3, width, height, depth, out, budget);
+    std::vector<uint8_t> unused;
+    ChannelRows rows = channel_rows(bytes, compression, width, height, depth, isPsb, unused, budget);
+    uint8_t* buffer = grow_scratch(budget.scratch.rows, size_t(width) * (depth / 8), budget);
+    for (uint32_t r = 0; r < height; ++r) {
+        uint8_t* dst = out + size_t(r) * width;
+        const uint8_t* row = rows.next(buffer);
+        if (row != dst) std::memcpy(dst, row, width);
     }
 }
 
@@ -236,129 +249,72 @@ std::vector<uint8_t> decode_channel(std::span<const uint8_t> bytes, uint16_t com
                                     uint32_t width, uint32_t height, uint16_t depth, bool isPsb) {
     PsdBudget budget;
     std::vector<uint8_t> out(size_t(width) * height);
-    decode_channel_into(bytes, compression, width, height, depth, isPsb, {out.data(), 1}, budget);
+    decode_channel_into(bytes, compression, width, height, depth, isPsb, out.data(), budget);
     return out;
 }
 
 ChannelRole channel_role(int16_t id, uint16_t colorMode) {
-    if (id == -1) return ChannelRole::Alpha;
-    if (id == -2) return ChannelRole::UserMask;
-    const bool gray = colorMode != TC_PSD_RGB && colorMode != TC_PSD_CMYK;
-    if (id == 0) return ChannelRole::Red;
-    if (gray) return ChannelRole::Unused;
-    if (id == 1) return ChannelRole::Green;
-    if (id == 2) return ChannelRole::Blue;
-    if (id == 3 && colorMode == TC_PSD_CMYK) return ChannelRole::Black;
-    return ChannelRole::Unused;
+    if (id == -1) return kRoleAlpha;
+    if (id == -2) return kRoleUserMask;
+    if (id == 0) return kRoleRed;
+    if (colorMode != TC_PSD_RGB && colorMode != TC_PSD_CMYK) return kRoleUnused; // grey: one channel
+    if (id == 1) return kRoleGreen;
+    if (id == 2) return kRoleBlue;
+    if (id == 3 && colorMode == TC_PSD_CMYK) return kRoleBlack;
+    return kRoleUnused;
 }
 
 namespace {
 
-// The user mask's rectangle size (0 x 0 when the record has no mask data).
-struct MaskSize {
-    int64_t width = 0, height = 0;
+// Rows are composed in chunks so that one interleaving loop (which the compiler vectorises)
+// writes whole RGBA pixels; a missing channel reads from a constant chunk instead.
+constexpr size_t kChunk = 4096;
+
+struct ConstantChunk {
+    uint8_t bytes[kChunk];
+    explicit constexpr ConstantChunk(uint8_t v) : bytes{} {
+        for (uint8_t& b : bytes) b = v;
+    }
 };
+constexpr ConstantChunk kZeros(0);
+constexpr ConstantChunk kFull(255);
 
-MaskSize mask_size(const UserMask& m) {
-    return {std::max<int64_t>(0, int64_t(m.right) - m.left), std::max<int64_t>(0, int64_t(m.bottom) - m.top)};
+void interleave(uint8_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b, const uint8_t* a,
+                size_t m) {
+    for (size_t i = 0; i < m; ++i) {
+        out[4 * i] = r[i];
+        out[4 * i + 1] = g[i];
+        out[4 * i + 2] = b[i];
+        out[4 * i + 3] = a[i];
+    }
 }
 
-void fill_component(uint8_t* rgba, size_t n, int component, uint8_t value) {
-    for (size_t i = 0; i < n; ++i) rgba[4 * i + size_t(component)] = value;
+// ink * k / 255 per sample (CMYK to RGB).
+void multiply_ink(const uint8_t* ink, const uint8_t* k, uint8_t* out, size_t m) {
+    for (size_t i = 0; i < m; ++i) out[i] = uint8_t(uint32_t(ink[i]) * k[i] / 255);
 }
 
-} // namespace
-
-void finish_rgba(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t colorMode,
-                 const bool present[4], const uint8_t* black) {
-    const size_t n = size_t(width) * height;
+// n RGBA pixels from one row of each colour role (null: absent).
+void compose_row(uint8_t* out, const uint8_t* const (&src)[kColorRoles], uint16_t colorMode, size_t n) {
     const bool cmyk = colorMode == TC_PSD_CMYK;
     const bool gray = !cmyk && colorMode != TC_PSD_RGB;
-    const uint8_t ink_missing = cmyk ? 255 : 0;
-    for (int c = 0; c < (gray ? 1 : 3); ++c)
-        if (!present[c]) fill_component(rgba, n, c, ink_missing);
-    if (!present[3]) fill_component(rgba, n, 3, 255);
-    if (gray) {
-        for (size_t i = 0; i < n; ++i) rgba[4 * i + 1] = rgba[4 * i + 2] = rgba[4 * i];
-    } else if (cmyk && black) {
-        // red = floor(c * k / 255) and so on.
-        for (size_t i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c)
-                rgba[4 * i + c] = uint8_t(uint32_t(rgba[4 * i + c]) * black[i] / 255);
-    }
-}
-
-void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
-                           const PsdLayerRecord& record, const uint8_t* plane) {
-    if (record.mask.state != MaskState::Enabled || width == 0 || height == 0) return;
-    const UserMask& m = record.mask;
-    const MaskSize ms = mask_size(m);
-    const size_t n = size_t(width) * height;
-    if (!plane) {
-        // No mask pixels: the default colour covers the whole layer.
-        if (m.defaultColor == 255) return;
-        for (size_t i = 0; i < n; ++i)
-            rgba[4 * i + 3] = static_cast<uint8_t>((rgba[4 * i + 3] * m.defaultColor + 127) / 255);
-        return;
-    }
-    for (uint32_t row = 0; row < height; ++row) {
-        const int64_t y = int64_t(record.top) + row - m.top;
-        for (uint32_t col = 0; col < width; ++col) {
-            const int64_t x = int64_t(record.left) + col - m.left;
-            uint32_t v = m.defaultColor;
-            if (x >= 0 && x < ms.width && y >= 0 && y < ms.height)
-                v = plane[size_t(y) * size_t(ms.width) + size_t(x)];
-            uint8_t& a = rgba[(size_t(row) * width + col) * 4 + 3];
-            a = static_cast<uint8_t>((v * a + 127) / 255);
+    const uint8_t* missing = cmyk ? kFull.bytes : kZeros.bytes;
+    uint8_t ink[3][kChunk];
+    for (size_t base = 0; base < n; base += kChunk) {
+        const size_t m = std::min(kChunk, n - base);
+        const uint8_t* ch[4];
+        for (int c = 0; c < 3; ++c) ch[c] = src[gray ? 0 : c] ? src[gray ? 0 : c] + base : missing;
+        ch[3] = src[kRoleAlpha] ? src[kRoleAlpha] + base : kFull.bytes;
+        if (cmyk && src[kRoleBlack]) {
+            // red = floor(c * k / 255) and so on; a missing ink counts as 255.
+            for (int c = 0; c < 3; ++c) {
+                multiply_ink(ch[c], src[kRoleBlack] + base, ink[c], m);
+                ch[c] = ink[c];
+            }
         }
+        interleave(out + 4 * base, ch[0], ch[1], ch[2], ch[3], m);
     }
 }
-
-namespace {
-
-// The first plane with this id holding at least n samples, or null.
-const uint8_t* find_plane(const std::vector<ChannelPlane>& planes, int16_t id, size_t n) {
-    for (const ChannelPlane& p : planes)
-        if (p.id == id && p.samples.size() >= n) return p.samples.data();
-    return nullptr;
-}
-
-} // namespace
-
-void apply_user_mask(std::vector<uint8_t>& rgba, uint32_t width, uint32_t height,
-                     const PsdLayerRecord& record, const std::vector<ChannelPlane>& planes) {
-    const MaskSize ms = mask_size(record.mask);
-    // Each side is below 2^32, so the product fits in 64 unsigned bits (not in 64 signed ones).
-    const uint64_t mask_samples = uint64_t(ms.width) * uint64_t(ms.height);
-    const uint8_t* plane = mask_samples ? find_plane(planes, -2, size_t(mask_samples)) : nullptr;
-    apply_user_mask_plane(rgba.data(), width, height, record, plane);
-}
-
-std::vector<uint8_t> compose_rgba(const std::vector<ChannelPlane>& planes, uint32_t width,
-                                  uint32_t height, uint16_t colorMode,
-                                  const PsdLayerRecord* record) {
-    const size_t n = size_t(width) * height;
-    std::vector<uint8_t> rgba(n * 4);
-    bool present[4] = {false, false, false, false};
-    const uint8_t* black = nullptr;
-    for (int16_t id = -1; id <= 3; ++id) {
-        const ChannelRole role = channel_role(id, colorMode);
-        const uint8_t* plane = find_plane(planes, id, n);
-        if (!plane) continue;
-        if (role == ChannelRole::Black) {
-            black = plane;
-        } else if (role <= ChannelRole::Alpha) {
-            const int c = int(role);
-            for (size_t i = 0; i < n; ++i) rgba[4 * i + size_t(c)] = plane[i];
-            present[c] = true;
-        }
-    }
-    finish_rgba(rgba.data(), width, height, colorMode, present, black);
-    if (record) apply_user_mask(rgba, width, height, *record, planes);
-    return rgba;
-}
-
-namespace {
 
 // Un-matting against white of one colour sample c under alpha a (0 < a < 255):
 // (c - 255 (1 - a/255)) / (a/255), written over integers so that a pixel matted from full white
@@ -385,14 +341,85 @@ void unmat_row(uint8_t* rgba, uint32_t width) {
     }
 }
 
-// Where one merged-image channel's rows come from.
-struct CompositeChannel {
-    ChannelRole role;
-    const uint8_t* raw = nullptr; // raw data of the channel, or null for RLE
-    std::optional<RleRows> rle;
-};
+} // namespace
+
+void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t colorMode,
+                  uint16_t depth, ChannelRows* const (&roles)[kColorRoles], bool unmat,
+                  PsdBudget& budget) {
+    const size_t row_bytes = size_t(width) * (depth / 8);
+    uint8_t* buffers = grow_scratch(budget.scratch.rows, row_bytes * kColorRoles, budget);
+    for (uint32_t r = 0; r < height; ++r) {
+        const uint8_t* src[kColorRoles] = {};
+        for (int k = 0; k < kColorRoles; ++k)
+            if (roles[k]) src[k] = roles[k]->next(buffers + size_t(k) * row_bytes);
+        uint8_t* out = rgba + size_t(r) * width * 4;
+        compose_row(out, src, colorMode, width);
+        // Photoshop mattes the merged image against white; undo it for partly transparent pixels.
+        if (unmat) unmat_row(out, width);
+    }
+}
+
+void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
+                           const PsdLayerRecord& record, const uint8_t* plane) {
+    if (record.mask.state != MaskState::Enabled || width == 0 || height == 0) return;
+    const UserMask& m = record.mask;
+    const int64_t mw = std::max<int64_t>(0, int64_t(m.right) - m.left);
+    const int64_t mh = std::max<int64_t>(0, int64_t(m.bottom) - m.top);
+    const size_t n = size_t(width) * height;
+    if (!plane) {
+        // No mask pixels: the default colour covers the whole layer.
+        if (m.defaultColor == 255) return;
+        for (size_t i = 0; i < n; ++i)
+            rgba[4 * i + 3] = static_cast<uint8_t>((rgba[4 * i + 3] * m.defaultColor + 127) / 255);
+        return;
+    }
+    for (uint32_t row = 0; row < height; ++row) {
+        const int64_t y = int64_t(record.top) + row - m.top;
+        for (uint32_t col = 0; col < width; ++col) {
+            const int64_t x = int64_t(record.left) + col - m.left;
+            uint32_t v = m.defaultColor;
+            if (x >= 0 && x < mw && y >= 0 && y < mh) v = plane[size_t(y) * size_t(mw) + size_t(x)];
+            uint8_t& a = rgba[(size_t(row) * width + col) * 4 + 3];
+            a = static_cast<uint8_t>((v * a + 127) / 255);
+        }
+    }
+}
+
+namespace {
+
+// The first plane with this id holding at least n samples, or null.
+const uint8_t* find_plane(const std::vector<ChannelPlane>& planes, int16_t id, size_t n) {
+    for (const ChannelPlane& p : planes)
+        if (p.id == id && p.samples.size() >= n) return p.samples.data();
+    return nullptr;
+}
 
 } // namespace
+
+void apply_user_mask(std::vector<uint8_t>& rgba, uint32_t width, uint32_t height,
+                     const PsdLayerRecord& record, const std::vector<ChannelPlane>& planes) {
+    const int64_t mw = std::max<int64_t>(0, int64_t(record.mask.right) - record.mask.left);
+    const int64_t mh = std::max<int64_t>(0, int64_t(record.mask.bottom) - record.mask.top);
+    // Each side is below 2^32, so the product fits in 64 unsigned bits (not in 64 signed ones).
+    const uint64_t mask_samples = uint64_t(mw) * uint64_t(mh);
+    const uint8_t* plane = mask_samples ? find_plane(planes, -2, size_t(mask_samples)) : nullptr;
+    apply_user_mask_plane(rgba.data(), width, height, record, plane);
+}
+
+std::vector<uint8_t> compose_rgba(const std::vector<ChannelPlane>& planes, uint32_t width,
+                                  uint32_t height, uint16_t colorMode,
+                                  const PsdLayerRecord* record) {
+    const size_t n = size_t(width) * height;
+    std::vector<uint8_t> rgba(n * 4);
+    const uint8_t* src[kColorRoles] = {};
+    for (int16_t id = -1; id <= 3; ++id) {
+        const ChannelRole role = channel_role(id, colorMode);
+        if (role < kColorRoles) src[role] = find_plane(planes, id, n);
+    }
+    compose_row(rgba.data(), src, colorMode, n); // the planes are one long row
+    if (record) apply_user_mask(rgba, width, height, *record, planes);
+    return rgba;
+}
 
 std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t height,
                                     uint16_t channelCount, uint16_t depth, uint16_t colorMode,
@@ -401,11 +428,9 @@ std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t 
     const uint16_t color_channels = colorMode == TC_PSD_RGB ? 3 : colorMode == TC_PSD_CMYK ? 4 : 1;
     // Channels past the transparency are ignored; their data is never looked at.
     const uint16_t used = std::min<uint16_t>(channelCount, color_channels + 1);
-    const size_t row_bytes = size_t(width) * (depth / 8);
-    std::vector<CompositeChannel> channels;
-    const auto role_of = [&](uint16_t c) {
-        return c < color_channels ? channel_role(int16_t(c), colorMode) : ChannelRole::Alpha;
-    };
+    const auto role_of = [&](uint16_t c) { return c < color_channels ? channel_role(int16_t(c), colorMode) : kRoleAlpha; };
+    ChannelRows channels[kColorRoles];
+    ChannelRows* roles[kColorRoles] = {};
     if (compression == 1) {
         const uint64_t entry = isPsb ? 4 : 2;
         const uint64_t entries = uint64_t(height) * channelCount;
@@ -418,44 +443,24 @@ std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t 
         for (uint16_t c = 0; c < used; ++c) {
             const std::span<const uint8_t> counts = table.subspan(size_t(c) * height * entry, height * entry);
             uint64_t len = 0;
-            for (uint32_t r = 0; r < height; ++r) len += rle_count(counts.data(), r, isPsb);
+            for (uint32_t r = 0; r < height; ++r) len += rle_count(counts, r, isPsb);
             const uint64_t begin = std::min<uint64_t>(data_start, file.size());
             const uint64_t end = len > file.size() - begin ? file.size() : begin + len;
-            channels.push_back({role_of(c), nullptr, RleRows(counts, isPsb, file.subspan(size_t(begin), size_t(end - begin)))});
+            channels[c] = ChannelRows::rle(counts, isPsb, file.subspan(size_t(begin), size_t(end - begin)), width, depth);
+            roles[role_of(c)] = &channels[c];
             data_start = (len > UINT64_MAX - data_start) ? UINT64_MAX : data_start + len;
         }
     } else if (compression == 0) {
-        const uint64_t channel_bytes = uint64_t(row_bytes) * height;
-        for (uint16_t c = 0; c < used && reader.remaining() >= channel_bytes; ++c)
-            channels.push_back({role_of(c), reader.take(channel_bytes).data(), std::nullopt});
+        const uint64_t channel_bytes = uint64_t(width) * (depth / 8) * height;
+        for (uint16_t c = 0; c < used && reader.remaining() >= channel_bytes; ++c) {
+            channels[c] = ChannelRows::raw(reader.take(channel_bytes).data(), width, depth);
+            roles[role_of(c)] = &channels[c];
+        }
     } else {
         psd_fail("unsupported composite compression " + std::to_string(compression));
     }
-
-    // Row by row: every channel's row into its component (the black row aside), then the row is
-    // finished and un-matted while it is at hand.
     std::vector<uint8_t> rgba = allocate_pixels(size_t(width) * height * 4, budget);
-    uint8_t* row = grow_scratch(budget.scratch.row, row_bytes + width, budget);
-    uint8_t* black_row = row + row_bytes;
-    bool present[4] = {false, false, false, false};
-    bool has_black = false, has_alpha = false;
-    for (const CompositeChannel& c : channels) {
-        if (c.role == ChannelRole::Black) has_black = true;
-        else if (c.role <= ChannelRole::Alpha) present[int(c.role)] = true;
-        has_alpha = has_alpha || c.role == ChannelRole::Alpha;
-    }
-    for (uint32_t r = 0; r < height; ++r) {
-        uint8_t* out = rgba.data() + size_t(r) * width * 4;
-        for (CompositeChannel& c : channels) {
-            const uint8_t* src = c.raw ? c.raw + size_t(r) * row_bytes : row;
-            if (c.rle) c.rle->next(row, row_bytes);
-            if (c.role == ChannelRole::Black) reduce_row(src, {black_row, 1}, 0, width, depth);
-            else if (c.role <= ChannelRole::Alpha) reduce_row(src, {out + int(c.role), 4}, 0, width, depth);
-        }
-        finish_rgba(out, width, 1, colorMode, present, has_black ? black_row : nullptr);
-        // Photoshop mattes the merged image against white; undo it for partly transparent pixels.
-        if (has_alpha) unmat_row(out, width);
-    }
+    compose_rows(rgba.data(), width, height, colorMode, depth, roles, roles[kRoleAlpha] != nullptr, budget);
     return rgba;
 }
 

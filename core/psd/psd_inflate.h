@@ -15,8 +15,9 @@
 
 namespace tc::psd {
 
-// Receives rows [first, first + count) of the channel, row_bytes each, one after the other.
-using RowBand = std::function<void(const uint8_t* rows, uint32_t first, uint32_t count)>;
+// Receives rows [first, first + count) of the channel, row_bytes each, one after the other (they
+// may be changed in place).
+using RowBand = std::function<void(uint8_t* rows, uint32_t first, uint32_t count)>;
 
 // Inflates `rows` rows of `row_bytes` bytes from src and hands them to `band` in order (rows past
 // the end of the data are zero). When the zlib reading fails part-way, the raw reading starts

@@ -37,22 +37,22 @@ struct PsdFormat {
 bool is_block_signature(const std::string& sig);
 bool has_long_length(const std::string& key);
 
-// Where a channel's 8-bit samples go: sample (row, column) of a channel width samples wide lands
-// at base[(row * width + column) * stride]. Stride 1 fills a plane, stride 4 one component of RGBA.
-struct SampleSink {
-    uint8_t* base = nullptr;
-    size_t stride = 1;
+// Which part of the RGBA a channel fills: red, green, blue (or cyan, magenta, yellow) and alpha
+// in that order, then CMYK's black; the user mask, or nothing (a channel read only for its
+// warnings).
+enum ChannelRole : uint8_t {
+    kRoleRed, kRoleGreen, kRoleBlue, kRoleAlpha, kRoleBlack, kColorRoles, kRoleUserMask = kColorRoles, kRoleUnused,
 };
+ChannelRole channel_role(int16_t id, uint16_t colorMode);
 
 // Working buffers of one layer, kept from layer to layer during one parse so that each is
 // allocated once at the largest size needed.
 struct DecodeScratch {
-    std::vector<uint8_t> row;   // one full-depth row (RLE rows, the merged image), or a band of
-                                // full-depth rows (ZIP data wider than 8 bits)
-    std::vector<uint8_t> plane; // one channel at 8 bits: ZIP output, or a channel read only for
-                                // its warnings
-    std::vector<uint8_t> black; // the black plane of a CMYK layer
+    std::vector<uint8_t> rows;  // full-depth rows, one per colour role, while rows are composed
+    std::vector<uint8_t> planes[kColorRoles + 1]; // ZIP channels at 8 bits, by role; the last
+                                                  // for channels read only for their warnings
     std::vector<uint8_t> mask;  // the user mask plane
+    std::vector<uint8_t> band;  // full-depth rows of ZIP data wider than 8 bits, as inflated
     std::vector<uint8_t> spare; // one full-depth row while 32-bit prediction is undone
 };
 
@@ -91,22 +91,49 @@ std::vector<PsdLayerRecord> read_layer_info(std::span<const uint8_t> block, cons
 std::vector<uint8_t> decode_channel(std::span<const uint8_t> bytes, uint16_t compression,
                                     uint32_t width, uint32_t height, uint16_t depth, bool isPsb);
 
-// decode_channel writing into sink, with the parse's working buffers. Samples are reduced to 8
-// bits a row at a time, so no full-depth copy of the channel is made. On failure (PsdError) the
-// sink may hold part of the samples.
+// decode_channel writing width x height samples into out, with the parse's working buffers.
+// Samples are reduced to 8 bits a row at a time, so no full-depth copy of the channel is made.
 void decode_channel_into(std::span<const uint8_t> bytes, uint16_t compression, uint32_t width,
-                         uint32_t height, uint16_t depth, bool isPsb, SampleSink sink,
+                         uint32_t height, uint16_t depth, bool isPsb, uint8_t* out,
                          PsdBudget& budget);
 
-// Which part of the RGBA a channel id fills in a colour mode.
-enum class ChannelRole : uint8_t { Red, Green, Blue, Alpha, Black, UserMask, Unused };
-ChannelRole channel_role(int16_t id, uint16_t colorMode);
+// One channel's rows at 8 bits, asked for in order while RGBA is composed a row at a time: read
+// from raw data, unpacked from PackBits data (its row table apart from its data), or taken from
+// a decoded plane.
+class ChannelRows {
+public:
+    static ChannelRows raw(const uint8_t* data, uint32_t width, uint16_t depth);
+    static ChannelRows rle(std::span<const uint8_t> table, bool isPsb, std::span<const uint8_t> data,
+                           uint32_t width, uint16_t depth);
+    static ChannelRows plane(const uint8_t* samples, uint32_t width);
 
-// Completes RGBA whose components were written where present[role] says (Red, Green, Blue,
-// Alpha): fills the absent ones (colour 0, or 255 for CMYK ink; alpha 255), copies grey into
-// green and blue, and turns CMYK ink into RGB with the black plane (null: no black).
-void finish_rgba(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t colorMode,
-                 const bool present[4], const uint8_t* black);
+    // The next row's samples, valid until the next call; buffer holds one full-depth row.
+    const uint8_t* next(uint8_t* buffer);
+
+private:
+    const uint8_t* data_ = nullptr;  // raw data or plane
+    std::span<const uint8_t> table_; // RLE row table (empty otherwise)
+    std::span<const uint8_t> rle_;   // RLE data
+    bool psb_ = false;
+    uint32_t width_ = 0;
+    uint16_t depth_ = 8;
+    uint32_t row_ = 0;
+    uint64_t start_ = 0; // where the next RLE row's declared range begins
+};
+
+// Checks one channel's data and makes its rows: raw and PackBits data are read as the rows are
+// asked for; ZIP data is inflated into plane (grown to width x height) here. Throws PsdError with
+// the channel's error text.
+ChannelRows channel_rows(std::span<const uint8_t> bytes, uint16_t compression, uint32_t width,
+                         uint32_t height, uint16_t depth, bool isPsb, std::vector<uint8_t>& plane,
+                         PsdBudget& budget);
+
+// Composes RGBA a row at a time from the rows of the colour roles (null: absent; colour 0, or
+// 255 for CMYK ink; alpha 255): grey is copied into green and blue, CMYK ink turned into RGB with
+// the black rows; with unmat, partly transparent pixels are un-matted from white (merged image).
+void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t colorMode,
+                  uint16_t depth, ChannelRows* const (&roles)[kColorRoles], bool unmat,
+                  PsdBudget& budget);
 
 // Multiplies alpha by the user mask: plane holds the mask rectangle's samples, or is null (then
 // the default colour covers the layer).

@@ -178,56 +178,49 @@ bool claim_pixels(PsdBudget& budget, uint64_t pixels, const PsdLayerRecord& rec,
     return true;
 }
 
-// What one record's channels are decoded into: the layer's RGBA (each colour and the alpha into
-// its component), the black and user mask planes, and the working plane for channels read only
-// for their warnings (unused ids, and later channels of an id already read).
-class LayerTarget {
+// The channels of one record, gathered in record order: for each colour role the first channel
+// that reads (raw and PackBits data are checked and read later, row by row; ZIP data is inflated
+// into the role's plane now), the user mask plane, and the warnings of channels that fail.
+class LayerChannels {
 public:
-    LayerTarget(PsdLayerRecord& rec, const PsdFormat& format, PsdBudget& budget, bool makePixels,
-                int64_t maskWidth, int64_t maskHeight)
-        : rec_(rec), format_(format), budget_(budget), maskSize_(size_t(maskWidth) * size_t(maskHeight)) {
-        if (makePixels) rgba_ = allocate_pixels(size_t(rec.width()) * size_t(rec.height()) * 4, budget);
-    }
+    LayerChannels(const PsdFormat& format, PsdBudget& budget, size_t maskSamples)
+        : format_(format), budget_(budget), maskSamples_(maskSamples) {}
 
-    // Where channel id's samples go (a plane of w x h for anything but the RGBA).
-    SampleSink sink_for(int16_t id, size_t w, size_t h) {
+    // Reads one channel of id (w x h samples); throws PsdError with its error text.
+    void add(int16_t id, std::span<const uint8_t> bytes, uint16_t compression, uint32_t w, uint32_t h) {
         DecodeScratch& s = budget_.scratch;
-        role_ = channel_role(id, format_.colorMode);
-        if (role_ <= ChannelRole::Alpha && !rgba_.empty() && !present_[int(role_)])
-            return {rgba_.data() + int(role_), 4};
-        if (role_ == ChannelRole::Black && !rgba_.empty() && !hasBlack_)
-            return {grow_scratch(s.black, w * h, budget_), 1};
-        if (role_ == ChannelRole::UserMask && !hasMask_) return {grow_scratch(s.mask, maskSize_, budget_), 1};
-        role_ = ChannelRole::Unused;
-        return {grow_scratch(s.plane, w * h, budget_), 1};
+        ChannelRole role = channel_role(id, format_.colorMode);
+        if (role == kRoleUserMask && !hasMask_) {
+            decode_channel_into(bytes, compression, w, h, format_.depth, format_.isPsb,
+                                grow_scratch(s.mask, maskSamples_, budget_), budget_);
+            hasMask_ = true;
+            return;
+        }
+        if (role >= kColorRoles || roles_[role]) role = kRoleUnused; // read for its warnings only
+        std::vector<uint8_t>& plane = s.planes[role == kRoleUnused ? kColorRoles : role];
+        const ChannelRows rows = channel_rows(bytes, compression, w, h, format_.depth, format_.isPsb, plane, budget_);
+        if (role == kRoleUnused) return;
+        channels_[role] = rows;
+        roles_[role] = &channels_[role];
     }
 
-    // The channel last given a sink was read completely.
-    void read_ok() {
-        if (role_ <= ChannelRole::Alpha) present_[int(role_)] = true;
-        else if (role_ == ChannelRole::Black) hasBlack_ = true;
-        else if (role_ == ChannelRole::UserMask) hasMask_ = true;
-    }
-
-    // The record's pixels: RGBA completed, user mask applied.
-    std::vector<uint8_t> finish() {
-        const uint32_t w = uint32_t(rec_.width()), h = uint32_t(rec_.height());
-        finish_rgba(rgba_.data(), w, h, format_.colorMode, present_, hasBlack_ ? budget_.scratch.black.data() : nullptr);
-        apply_user_mask_plane(rgba_.data(), w, h, rec_, user_mask());
-        return std::move(rgba_);
+    // The record's RGBA (w x h), user mask applied.
+    std::vector<uint8_t> compose(const PsdLayerRecord& rec, uint32_t w, uint32_t h) {
+        std::vector<uint8_t> rgba = allocate_pixels(size_t(w) * h * 4, budget_);
+        compose_rows(rgba.data(), w, h, format_.colorMode, format_.depth, roles_, false, budget_);
+        apply_user_mask_plane(rgba.data(), w, h, rec, user_mask());
+        return rgba;
     }
 
     const uint8_t* user_mask() const { return hasMask_ ? budget_.scratch.mask.data() : nullptr; }
 
 private:
-    PsdLayerRecord& rec_;
     const PsdFormat& format_;
     PsdBudget& budget_;
-    size_t maskSize_;
-    std::vector<uint8_t> rgba_;
-    ChannelRole role_ = ChannelRole::Unused;
-    bool present_[4] = {false, false, false, false};
-    bool hasBlack_ = false, hasMask_ = false;
+    size_t maskSamples_;
+    ChannelRows channels_[kColorRoles];
+    ChannelRows* roles_[kColorRoles] = {};
+    bool hasMask_ = false;
 };
 
 // Reads one record's channel data (reader at its first channel) and makes its pixels.
@@ -246,8 +239,7 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
         std::any_of(rec.channels.begin(), rec.channels.end(), [](const PsdChannelInfo& c) { return c.id == -2 && c.length >= 2; });
     const bool mask_ok = !wants_mask || claim_pixels(budget, uint64_t(mw) * uint64_t(mh), rec, "mask", mw, mh, warnings);
 
-    const bool normal = rec.sectionType == kSectionNormal;
-    LayerTarget target(rec, format, budget, normal && lw > 0 && lh > 0 && layer_ok, mw, mh);
+    LayerChannels channels(format, budget, size_t(mw) * size_t(mh));
     for (const PsdChannelInfo& ch : rec.channels) {
         PsdReader channel(r.take(ch.length));
         const bool is_mask = ch.id == -2 || ch.id == -3;
@@ -255,19 +247,16 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
         if (ch.id == -3 || ch.length < 2 || w == 0 || h == 0) continue;
         if (!(is_mask ? mask_ok : layer_ok)) continue;
         const uint16_t compression = channel.read_u16();
-        const SampleSink sink = target.sink_for(ch.id, size_t(w), size_t(h));
         try {
-            decode_channel_into(channel.take(channel.remaining()), compression, uint32_t(w), uint32_t(h),
-                                format.depth, format.isPsb, sink, budget);
-            target.read_ok();
+            channels.add(ch.id, channel.take(channel.remaining()), compression, uint32_t(w), uint32_t(h));
         } catch (const PsdError& e) {
             warnings.push_back(layer_warning(rec, "channel " + std::to_string(ch.id) + ": " + e.what()));
         }
     }
-    if (!normal) return;
+    if (rec.sectionType != kSectionNormal) return;
     if (lw > 0 && lh > 0) {
         if (!layer_ok) return;
-        rec.pixels = target.finish();
+        rec.pixels = channels.compose(rec, uint32_t(lw), uint32_t(lh));
         apply_vector_mask(rec);
     } else if (rec.fill) {
         // A fill layer without channel pixels covers its vector mask's bounds, or the canvas.
@@ -278,7 +267,7 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
         budget.heldBytes += rec.pixels.size();
         if (!rec.pixels.empty())
             apply_user_mask_plane(rec.pixels.data(), uint32_t(rec.width()), uint32_t(rec.height()), rec,
-                                  target.user_mask());
+                                  channels.user_mask());
     }
 }
 

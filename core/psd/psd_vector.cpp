@@ -13,13 +13,41 @@ namespace {
 
 struct VectorEdge {
     double x0, y0, x1, y1;
+    double top, bottom; // min(y0, y1), max(y0, y1)
 };
 
 // A subpath ready for scan conversion: its polyline edges and extent.
 struct VectorScanPath {
     std::vector<VectorEdge> edges;
+    std::vector<uint32_t> byTop; // edge indexes by top (then by index)
     double left = 0, top = 0, right = 0, bottom = 0;
     uint16_t operation = 1;
+};
+
+// The edges of one subpath that a sample line crosses, found by walking down the edges by their
+// tops instead of testing every edge on every line. Kept in edge order, so the crossings of a
+// line come out in the same order whichever edges are active.
+class ActiveEdges {
+public:
+    // The edges spanning y (top <= y < bottom). Lines may come in any order; going up starts over.
+    const std::vector<uint32_t>& at(const VectorScanPath& path, double y) {
+        if (!(y >= lastY_)) {
+            next_ = 0;
+            active_.clear();
+        }
+        lastY_ = y;
+        for (; next_ < path.byTop.size() && path.edges[path.byTop[next_]].top <= y; ++next_) {
+            const uint32_t e = path.byTop[next_];
+            active_.insert(std::upper_bound(active_.begin(), active_.end(), e), e);
+        }
+        std::erase_if(active_, [&](uint32_t e) { return !(y < path.edges[e].bottom); });
+        return active_;
+    }
+
+private:
+    std::vector<uint32_t> active_;
+    size_t next_ = 0;
+    double lastY_ = -1.0 / 0.0;
 };
 
 constexpr uint64_t kPathRecordSize = 26;
@@ -98,12 +126,17 @@ VectorScanPath prepare(const VectorSubpath& sub) {
     for (size_t j = 0; j < points.size(); ++j) {
         const BezierPoint& a = points[j];
         const BezierPoint& b = points[(j + 1) % points.size()];
-        if (a.y != b.y) path.edges.push_back(VectorEdge{a.x, a.y, b.x, b.y}); // horizontal edges never cross
+        if (a.y != b.y) // horizontal edges never cross a sample line
+            path.edges.push_back(VectorEdge{a.x, a.y, b.x, b.y, std::min(a.y, b.y), std::max(a.y, b.y)});
         path.left = std::min(path.left, a.x);
         path.right = std::max(path.right, a.x);
         path.top = std::min(path.top, a.y);
         path.bottom = std::max(path.bottom, a.y);
     }
+    path.byTop.resize(path.edges.size());
+    for (uint32_t i = 0; i < path.byTop.size(); ++i) path.byTop[i] = i;
+    std::stable_sort(path.byTop.begin(), path.byTop.end(),
+                     [&](uint32_t a, uint32_t b) { return path.edges[a].top < path.edges[b].top; });
     return path;
 }
 
@@ -114,20 +147,20 @@ struct Crossing {
 
 // Adds one sample line's non-zero-winding spans to row, each sample worth 1/5. Spans are clipped
 // to [clipLeft, clipRight] (within 0 ... row size).
-void scan_line(const VectorScanPath& path, double y, double originX, double clipLeft, double clipRight,
-               std::vector<Crossing>& crossings, std::vector<double>& row) {
+void scan_line(const VectorScanPath& path, const std::vector<uint32_t>& active, double y,
+               double originX, double clipLeft, double clipRight, std::vector<Crossing>& crossings,
+               std::vector<double>& row) {
+    if (active.size() < 2) return;
     crossings.clear();
-    for (const VectorEdge& e : path.edges) {
-        const bool down = e.y0 <= y && y < e.y1;
-        const bool up = e.y1 <= y && y < e.y0;
-        if (!down && !up) continue;
+    for (uint32_t i : active) {
+        const VectorEdge& e = path.edges[i];
         const double x = e.x0 + (e.x1 - e.x0) * (y - e.y0) / (e.y1 - e.y0) - originX;
         crossings.push_back({x, e.y0 < e.y1 ? 1 : -1});
     }
-    if (crossings.size() < 2) return;
     std::sort(crossings.begin(), crossings.end(),
               [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
 
+    constexpr double kFull = 1.0 / kSubSamples; // a whole pixel's share of one sample line
     int winding = 0;
     double start = 0;
     for (const Crossing& c : crossings) {
@@ -141,8 +174,15 @@ void scan_line(const VectorScanPath& path, double y, double originX, double clip
             if (!(a < b)) continue;
             const size_t first = size_t(std::floor(a));
             const size_t last = size_t(std::ceil(b)); // one past the last column
-            for (size_t m = first; m < last; ++m)
+            // Partly covered columns at both ends; those between are covered whole.
+            const auto part = [&](size_t m) {
                 row[m] += (std::min(b, double(m + 1)) - std::max(a, double(m))) / kSubSamples;
+            };
+            part(first);
+            if (last - first >= 2) {
+                for (size_t m = first + 1; m + 1 < last; ++m) row[m] += kFull;
+                part(last - 1);
+            }
         }
     }
 }
@@ -180,8 +220,8 @@ ColumnRange columns_of(const VectorScanPath& path, double rowTop, double originX
 // Combines one subpath into one row of the accumulated coverage. Where the subpath's coverage is
 // 0 every operation but intersect (and a first subpath, over an accumulator that is still 0)
 // keeps the accumulator as it is, so only the subpath's own columns are computed.
-void combine_row(const VectorScanPath& path, bool first, double rowTop, double originX,
-                 std::span<float> accRow, std::vector<double>& row,
+void combine_row(const VectorScanPath& path, ActiveEdges& active, bool first, double rowTop,
+                 double originX, std::span<float> accRow, std::vector<double>& row,
                  std::vector<Crossing>& crossings) {
     const ColumnRange cols = columns_of(path, rowTop, originX, accRow.size());
     if (!first && path.operation == 3) {
@@ -192,7 +232,8 @@ void combine_row(const VectorScanPath& path, bool first, double rowTop, double o
     std::fill(row.begin() + cols.first, row.begin() + cols.last, 0.0);
     for (int k = 0; k < kSubSamples; ++k) {
         const double y = rowTop + (k + 0.5) / kSubSamples;
-        scan_line(path, y, originX, double(cols.first), double(cols.last), crossings, row);
+        scan_line(path, active.at(path, y), y, originX, double(cols.first), double(cols.last),
+                  crossings, row);
     }
     const size_t n = cols.last - cols.first;
     combine(accRow.subspan(cols.first, n), std::span<const double>(row).subspan(cols.first, n),
@@ -214,6 +255,7 @@ private:
     size_t width_;
     bool invert_;
     std::vector<VectorScanPath> paths_; // flattened subpaths, one per subpath of the mask
+    std::vector<ActiveEdges> active_;   // one per path
     std::vector<double> row_; // one row of one subpath's coverage (scratch)
 };
 
@@ -226,6 +268,7 @@ CoverageRasterizer::CoverageRasterizer(const VectorMask& mask, int32_t originX, 
       invert_(mask.invert), row_(width_) {
     paths_.reserve(mask.subpaths.size());
     for (const VectorSubpath& sub : mask.subpaths) paths_.push_back(prepare(sub));
+    active_.resize(paths_.size());
 }
 
 void CoverageRasterizer::rows(int32_t first, int32_t count, std::span<float> out) {
@@ -237,7 +280,7 @@ void CoverageRasterizer::rows(int32_t first, int32_t count, std::span<float> out
         std::span<float> accRow = out.subspan(size_t(r) * width_, width_);
         std::fill(accRow.begin(), accRow.end(), 0.0f);
         for (size_t p = 0; p < paths_.size(); ++p)
-            combine_row(paths_[p], p == 0, rowTop, double(originX_), accRow, row_, crossings);
+            combine_row(paths_[p], active_[p], p == 0, rowTop, double(originX_), accRow, row_, crossings);
         if (invert_)
             for (float& a : accRow) a = 1.0f - a;
     }

@@ -197,18 +197,17 @@ int64_t kept_bytes(const PsdDocument& doc) {
 const std::string kHostile = HV_TESTDATA_DIR "/hostile/";
 
 const MemoryCase kCases[] = {
+    // ZIP channels become 8-bit planes (one per channel) through a band of inflated rows, never a
+    // full-depth copy of a channel.
     {"16-bit ZIP layer reduced as it is inflated",
      [] { return one_layer_file(1024, 1024, 16, [](int id) { return zip_channel(1024, 1024, 16, 2, id + 1); }); },
-     nullptr, 0, Outcome::Opens, 1024 * 1024 / 2, {}, 1},
+     nullptr, 0, Outcome::Opens, 4 * kMB + 320 * 1024, {}, 1},
     {"32-bit ZIP layer with prediction reduced as it is inflated",
      [] { return one_layer_file(1024, 1024, 32, [](int id) { return zip_channel(1024, 1024, 32, 3, id + 1); }); },
-     nullptr, 0, Outcome::Opens, 1024 * 1024 / 2, {}, 1},
-    {"8-bit RLE layer decoded into its pixels",
+     nullptr, 0, Outcome::Opens, 4 * kMB + 320 * 1024, {}, 1},
+    {"8-bit RLE layer composed a row at a time",
      [] { return one_layer_file(1024, 1024, 8, [](int) { return empty_rle_channel(1024); }); },
      nullptr, 0, Outcome::Opens, 64 * 1024, {}, 1},
-    {"8-bit ZIP layer needs one plane beside its pixels",
-     [] { return one_layer_file(1024, 1024, 8, [](int id) { return zip_channel(1024, 1024, 8, 2, id + 1); }); },
-     nullptr, 0, Outcome::Opens, 1024 * 1024 + 64 * 1024, {}, 1},
     {"16-bit merged image made a row at a time",
      [] { return composite_file(2048, 1024, 16); }, nullptr, 0, Outcome::Opens, 64 * 1024, {}, 0},
     {"layer over the memory cap fails cleanly",
