@@ -116,6 +116,13 @@ const ImageAsset* find_asset(const TitleContent& content, uint32_t id) {
     return nullptr;
 }
 
+bool ids_available(const TitleContent& content, uint32_t count, Failure& failure) {
+    if (content.nextId >= 1 && uint64_t(content.nextId) + count - 1 <= kMaxId) return true;
+    failure = Failure{TC_ERROR_TOO_LARGE, "the title has no free ids left (the largest is " +
+                                              std::to_string(kMaxId) + ")"};
+    return false;
+}
+
 void mark_changed(TitleDocument& doc) {
     doc.dirty = true;
     ++doc.revision;

@@ -5,9 +5,12 @@
 // structures directly.
 #pragma once
 
+#include "errors.h"
 #include "title_core.h"
+#include "utf.h"
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -105,6 +108,13 @@ uint32_t add_asset(TitleContent& content, std::string name, uint32_t width, uint
 
 const ImageAsset* find_asset(const TitleContent& content, uint32_t id);
 
+// The largest id the interface can hand out (ObjectRecord.id and asset ids cross it as signed
+// 32-bit numbers).
+constexpr uint32_t kMaxId = INT32_MAX;
+// True when `count` more ids can be taken from nextId without passing kMaxId; otherwise false
+// with the failure "the title has no free ids left" (TC_ERROR_TOO_LARGE).
+bool ids_available(const TitleContent& content, uint32_t count, Failure& failure);
+
 // Marks a change: dirty set, revision increased by 1.
 void mark_changed(TitleDocument& doc);
 
@@ -114,20 +124,19 @@ TitleContent& content_of(TitleDocument& doc);
 const TitleContent& content_of(const TitleDocument& doc);
 void clear_dirty(TitleDocument& doc);
 
-// ---- Text (utf8.cpp) ----
+// ---- Text (record_text.cpp; UTF-8 itself is common/utf.h) ----
 
-// Valid UTF-8: invalid byte sequences are replaced by U+FFFD.
-std::string sanitize_utf8(std::string_view bytes);
-// The largest cut of text not beyond max_bytes that falls on a character boundary.
-size_t utf8_cut_length(std::string_view text, size_t max_bytes);
+using hv::is_valid_utf8;
+using hv::sanitize_utf8;
+using hv::utf8_cut_length;
 // Copies text into a fixed field of capacity bytes: cut at a boundary, zero-terminated.
 void copy_to_field(char* field, size_t capacity, std::string_view text);
-// True when bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
 // The raw bytes of a fixed field up to its first zero byte (at most capacity), unchecked.
 std::string_view field_view(const char* field, size_t capacity);
 // A string argument of the flat interface: null is empty, invalid UTF-8 repaired.
 std::string text_arg(const char* text);
+// A path argument as the file system takes it: null is empty, the bytes as they are.
+inline std::string path_arg(const char* path) { return path ? std::string(path) : std::string(); }
 
 // ---- Numbers ----
 
@@ -138,29 +147,31 @@ inline float clamp_nan_low(float v, float lo, float hi) {
     return v > hi ? hi : v;
 }
 
-// ---- Files (title_file.cpp) ----
+// ---- Files ----
 
-// Reads a whole file (a folder fails with the system's "is a directory" text). On failure
-// returns false with `reason` holding the system's description of the failure.
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason);
+// The largest files the core reads whole; anything larger is refused before it is read.
+constexpr uint64_t kMaxTitleFileBytes = uint64_t(4) << 30;
+// Room for the largest picture an import accepts stored without compression.
+constexpr uint64_t kMaxPictureFileBytes = (uint64_t(5) << 30) / 4;
 
-// ---- Errors and the guard (errors.cpp) ----
+// Reads the whole regular file at path (at most max_bytes). On failure returns false with
+// `failure` holding the error text that quotes the path and its code.
+bool read_file_for_core(const std::string& path, uint64_t max_bytes, std::vector<uint8_t>& bytes,
+                        Failure& failure);
 
-// Replaces the calling thread's error text (zero bytes become spaces).
-void set_error(std::string_view text);
+// ---- Pictures (image_import.cpp) ----
 
-// Runs work; a C++ exception escaping it becomes the error
-// "internal error while <context>: <message>" and the result `failure`.
-template <typename T, typename F>
-T run_guarded(const char* context, T failure, F&& work);
+struct Picture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba; // width x height x 4
+};
 
-// Runs the body of an interface function that has no guard: nothing may unwind into the
-// caller, so an exception escaping work (an internal fault, or running out of memory) ends the
-// process through std::terminate.
-template <typename F>
-decltype(auto) no_unwind(F&& work) noexcept {
-    return work();
-}
+// Decodes a picture file's bytes for import: only the five supported formats, at most
+// kMaxPictureSide pixels a side (checked in the header before the decoder runs). On failure
+// returns false with the import's error text quoting shown_path, and its code.
+bool decode_picture(const uint8_t* bytes, uint64_t length, const std::string& shown_path, Picture& out,
+                    Failure& failure);
 
 // ---- Codecs (codecs.cpp); each call copies the table under the read lock ----
 
@@ -185,4 +196,3 @@ struct TitleDocument {
     bool dirty = false;
 };
 
-#include "errors_impl.h"

@@ -1,6 +1,9 @@
 // image_import.cpp — tc_import_image: a picture file becomes an asset and an image object.
 #include "document.h"
 
+#include "picture_header.h"
+#include "whole_file.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,23 +23,56 @@ float round_half_away(double v) { return static_cast<float>(std::round(v)); }
 
 } // namespace
 
+namespace tc {
+
+bool decode_picture(const uint8_t* bytes, uint64_t length, const std::string& shown_path, Picture& out,
+                    Failure& failure) {
+    const std::string quoted = "'" + shown_path + "'";
+    const std::string not_supported = quoted + " is not a supported image (PNG, JPG, BMP, TGA, GIF)";
+    const hv::PictureHeader header = hv::read_picture_header(bytes, length);
+    if (header.format == hv::PictureFormat::unknown || !have_image_decoder()) {
+        failure = Failure{TC_ERROR_UNSUPPORTED, not_supported};
+        return false;
+    }
+    if (header.width > hv::kMaxPictureSide || header.height > hv::kMaxPictureSide) {
+        failure = Failure{TC_ERROR_TOO_LARGE, quoted + " is too large (" + std::to_string(header.width) +
+                                                  " x " + std::to_string(header.height) + " pixels; at most " +
+                                                  std::to_string(hv::kMaxPictureSide) + " a side)"};
+        return false;
+    }
+    bool decoded = false;
+    try {
+        decoded = hv::picture_size_within(header, hv::kMaxPictureSide) &&
+                  decode_image(bytes, length, out.width, out.height, out.rgba);
+    } catch (const std::bad_alloc&) {
+        const uint64_t need = uint64_t(header.width) * header.height * 4;
+        failure = Failure{TC_ERROR_OUT_OF_MEMORY, "not enough memory to read " + quoted + " (" +
+                                                      std::to_string(hv::megabytes_for_message(need)) +
+                                                      " MB needed)"};
+        return false;
+    }
+    // A picture the decoder reads at another size than its header names is not trusted either.
+    if (!decoded || out.width != header.width || out.height != header.height) {
+        out = Picture{};
+        failure = Failure{TC_ERROR_DAMAGED, not_supported};
+        return false;
+    }
+    return true;
+}
+
+} // namespace tc
+
 extern "C" int32_t tc_import_image(TitleDocument* doc, const char* path) {
     if (!doc) return -1;
     return tc::run_guarded("importing the image", int32_t{-1}, [&]() -> int32_t {
-        // The file system gets the caller's bytes; messages get them as valid UTF-8.
-        const std::string raw_path = path ? path : "";
-        const std::string shown_path = tc::sanitize_utf8(raw_path);
-
+        const std::string raw_path = tc::path_arg(path);
+        tc::Failure failure;
         std::vector<uint8_t> bytes;
-        std::string reason;
-        if (!tc::read_whole_file(raw_path, bytes, reason)) {
-            tc::set_error("cannot read '" + shown_path + "': " + reason);
-            return -1;
-        }
-        uint32_t pw = 0, ph = 0;
-        std::vector<uint8_t> pixels;
-        if (!tc::decode_image(bytes.data(), bytes.size(), pw, ph, pixels)) {
-            tc::set_error("'" + shown_path + "' is not a supported image (PNG, JPG, BMP, TGA, GIF)");
+        tc::Picture picture;
+        if (!tc::read_file_for_core(raw_path, tc::kMaxPictureFileBytes, bytes, failure) ||
+            !tc::decode_picture(bytes.data(), bytes.size(), tc::sanitize_utf8(raw_path), picture, failure) ||
+            !tc::ids_available(doc->content, 2, failure)) {
+            tc::set_error(failure);
             return -1;
         }
         bytes = {};
@@ -44,7 +80,8 @@ extern "C" int32_t tc_import_image(TitleDocument* doc, const char* path) {
         // Nothing below fails, so a failed import never leaves a half-added picture behind.
         tc::TitleContent& c = doc->content;
         const std::string proposed = proposed_picture_name(raw_path);
-        const uint32_t asset_id = tc::add_asset(c, proposed, pw, ph, std::move(pixels));
+        const uint32_t pw = picture.width, ph = picture.height;
+        const uint32_t asset_id = tc::add_asset(c, proposed, pw, ph, std::move(picture.rgba));
         tc::TitleObject o = tc::make_added_object(c, TC_KIND_IMAGE); // id = asset id + 1
         o.name = tc::unique_object_name(c, proposed);
         o.asset = asset_id;

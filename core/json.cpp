@@ -5,6 +5,9 @@
 // keys, 2-space indent, plain decimal numbers), so identical titles give identical files.
 #include "json.h"
 
+#include "json_escape.h"
+#include "utf.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -198,25 +201,6 @@ private:
         return code;
     }
 
-    static void append_utf8(std::string& out, uint32_t cp) {
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-
     // A u-escape with pos_ on the 'u'. A high surrogate directly followed by another u-escape
     // is combined with it (the second code's low 10 bits); a lone surrogate becomes U+FFFD.
     void unicode_escape(std::string& out) {
@@ -228,7 +212,7 @@ private:
             uint32_t low = hex4();
             code = 0x10000 + ((code - 0xD800) << 10) + (low & 0x3FF);
         }
-        append_utf8(out, code);
+        hv::append_utf8(out, code);
     }
 
     std::string string_body() {
@@ -357,29 +341,6 @@ std::string format_json_number(double d) {
 
 namespace {
 
-void write_string(std::string& out, const std::string& s) {
-    static const char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-            } else {
-                out += char(c);
-            }
-        }
-    }
-    out += '"';
-}
-
 void indent(std::string& out, int level) { out.append(size_t(level) * 2, ' '); }
 
 void write_value(std::string& out, const JsonValue& v, int level) {
@@ -387,7 +348,7 @@ void write_value(std::string& out, const JsonValue& v, int level) {
     case JsonValue::Kind::Null: out += "null"; break;
     case JsonValue::Kind::Bool: out += v.as_bool() ? "true" : "false"; break;
     case JsonValue::Kind::Number: out += format_json_number(v.as_number()); break;
-    case JsonValue::Kind::String: write_string(out, v.as_string()); break;
+    case JsonValue::Kind::String: hv::append_json_string(out, v.as_string()); break;
     case JsonValue::Kind::Array: {
         const auto& items = v.items();
         if (items.empty()) {
@@ -414,7 +375,7 @@ void write_value(std::string& out, const JsonValue& v, int level) {
         size_t i = 0;
         for (const auto& [key, value] : members) {
             indent(out, level + 1);
-            write_string(out, key);
+            hv::append_json_string(out, key);
             out += ": ";
             write_value(out, value, level + 1);
             out += (++i < members.size()) ? ",\n" : "\n";

@@ -94,6 +94,20 @@ typedef enum PsdColorMode {
     TC_PSD_LAB = 9
 } PsdColorMode;
 
+/* What kind of failure the calling thread's error text describes (tc_last_error_code), so that
+ * a caller can choose its dialog without comparing texts. Set together with every error text. */
+typedef enum TcErrorCode {
+    TC_ERROR_NONE = 0,             /* no failure on this thread yet */
+    TC_ERROR_IO = 1,               /* a file cannot be opened, read or written, or is not a regular file */
+    TC_ERROR_DAMAGED = 2,          /* not a file of the expected kind, or damaged */
+    TC_ERROR_NEWER_VERSION = 3,    /* written by a newer version of the program */
+    TC_ERROR_UNSUPPORTED = 4,      /* a kind of file or data the core does not handle, or no codec for it */
+    TC_ERROR_TOO_LARGE = 5,        /* beyond a size limit (files, pictures, the title's ids) */
+    TC_ERROR_OUT_OF_MEMORY = 6,    /* memory for the data could not be allocated */
+    TC_ERROR_INVALID_ARGUMENT = 7, /* the call's own arguments cannot be used (no pixels to write) */
+    TC_ERROR_INTERNAL = 8          /* an internal fault inside the core, turned into a failure */
+} TcErrorCode;
+
 /* Photoshop import flags (bits of tc_import_psd_layers' flags). */
 #define PSD_IMPORT_TEXT 1u          /* text layers become editable text objects */
 #define PSD_IMPORT_FIT 2u           /* scale and centre the canvas into the title */
@@ -271,6 +285,9 @@ typedef struct PsdHandle PsdHandle;
 /* The calling thread's last error text: "" until the first failure. Valid until the next
  * failure on this thread; copy it at once. */
 const char* tc_last_error(void);
+/* The TcErrorCode set with the calling thread's last error text: TC_ERROR_NONE until the first
+ * failure; successful calls leave it as it is. */
+int32_t tc_last_error_code(void);
 /* "0.1.0", static. */
 const char* tc_version(void);
 /* Copies the table into the process-wide codec table; null is ignored. */

@@ -2,27 +2,24 @@
 //
 // Index:
 //   [SECTION] Names and colours
-//   [SECTION] Checked byte reader
+//   [SECTION] Reading errors
 //   [SECTION] Reading the description (object reader)
 //   [SECTION] Reading the container
 //   [SECTION] Writing the description
 //   [SECTION] Writing the container
-//   [SECTION] Files
 //   [SECTION] Flat interface: tc_open_title, tc_save_title, tc_save_copy
 #include "title_file.h"
 
 #include "anim/anim_internal.h"
+#include "byte_cursor.h"
+#include "file_io.h"
+#include "picture_header.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tc {
 
@@ -99,47 +96,21 @@ bool parse_colour(std::string_view text, Rgba& out) {
     return true;
 }
 
-// [SECTION] Checked byte reader
+// [SECTION] Reading errors
 
 namespace {
 
-// Thrown inside this file only, caught by read_title_content: the file's own error text.
+// Thrown inside this file only, caught by read_title_content: the file's own failure.
 struct TitleReadError {
-    std::string text;
+    Failure failure;
 };
 
-[[noreturn]] void damaged() { throw TitleReadError{kDamagedTitleText}; }
+[[noreturn]] void damaged() { throw TitleReadError{{TC_ERROR_DAMAGED, kDamagedTitleText}}; }
 
-// Every read of the container goes through here; a read past the end means a damaged file.
-class ByteReader {
-public:
-    ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-    size_t position() const { return pos_; }
-    size_t remaining() const { return size_ - pos_; }
-
-    uint32_t u32() {
-        const uint8_t* p = take(4);
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    }
-    uint64_t u64() {
-        uint64_t lo = u32();
-        uint64_t hi = u32();
-        return lo | hi << 32;
-    }
-    // n bytes in place; n is checked against what is left before anything is touched.
-    const uint8_t* take(uint64_t n) {
-        if (n > remaining()) damaged();
-        const uint8_t* p = data_ + pos_;
-        pos_ += size_t(n);
-        return p;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
+// Every read of the container goes through a cursor whose short reads mean a damaged file.
+hv::ByteCursor container_cursor(const uint8_t* data, size_t size) {
+    return hv::ByteCursor(data, size, [](uint64_t, uint64_t) { damaged(); });
+}
 
 int32_t saturate_i32(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -275,32 +246,24 @@ TitleObject read_object(const JsonValue& o) {
 
 // [SECTION] Reading the container
 
-// The PNG's own size from its header, when the bytes start like a PNG file.
-bool png_header_size(const uint8_t* p, uint64_t n, uint32_t& w, uint32_t& h) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (n < 24 || std::memcmp(p, kSignature, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0)
-        return false;
-    w = uint32_t(p[16]) << 24 | uint32_t(p[17]) << 16 | uint32_t(p[18]) << 8 | p[19];
-    h = uint32_t(p[20]) << 24 | uint32_t(p[21]) << 16 | uint32_t(p[22]) << 8 | p[23];
-    return true;
-}
-
-ImageAsset read_asset_entry(ByteReader& in) {
+ImageAsset read_asset_entry(hv::ByteCursor& in) {
     ImageAsset a;
-    a.id = in.u32();
-    const uint8_t* encoding = in.take(4);
-    a.width = in.u32();
-    a.height = in.u32();
-    const uint64_t length = in.u64();
-    const uint8_t* data = in.take(length); // checked against the file before any use
+    a.id = in.u32le();
+    const uint8_t* encoding = in.take(4).data();
+    a.width = in.u32le();
+    a.height = in.u32le();
+    const uint64_t length = in.u64le();
+    const uint8_t* data = in.take(length).data(); // checked against the file before any use
 
     std::vector<uint8_t> pixels;
     if (std::memcmp(encoding, "PNG ", 4) == 0) {
-        const std::string fail = "could not decode image asset " + std::to_string(a.id);
-        // A PNG whose header already names another size cannot match: it is not decoded at
-        // all, so a damaged entry never makes the decoder allocate for a huge picture.
-        uint32_t pw = 0, ph = 0;
-        if (png_header_size(data, length, pw, ph) && (pw != a.width || ph != a.height))
+        const Failure fail{have_image_decoder() ? TC_ERROR_DAMAGED : TC_ERROR_UNSUPPORTED,
+                           "could not decode image asset " + std::to_string(a.id)};
+        // A picture whose header names another size (or none) cannot match: it is not decoded
+        // at all, so a damaged entry never makes the decoder allocate for a huge picture.
+        const hv::PictureHeader header = hv::read_picture_header(data, length);
+        if (header.width != a.width || header.height != a.height ||
+            !hv::picture_size_within(header, hv::kMaxDecodeSide))
             throw TitleReadError{fail};
         uint32_t w = 0, h = 0;
         if (!decode_image(data, length, w, h, pixels) || w != a.width || h != a.height)
@@ -317,20 +280,20 @@ ImageAsset read_asset_entry(ByteReader& in) {
 
 void read_container(const uint8_t* data, size_t size, TitleContent& out) {
     if (size < 16 || std::memcmp(data, "HVNT", 4) != 0) damaged();
-    ByteReader in(data, size);
-    in.take(4);
-    const uint32_t version = in.u32();
+    hv::ByteCursor in = container_cursor(data, size);
+    in.skip(4);
+    const uint32_t version = in.u32le();
     if (version >= 2)
-        throw TitleReadError{"file was made by a newer Halvorn Designer (format v" +
-                             std::to_string(version) + ")"};
-    const uint32_t json_length = in.u32();
-    const uint8_t* json_bytes = in.take(json_length);
+        throw TitleReadError{{TC_ERROR_NEWER_VERSION, "file was made by a newer Halvorn Designer (format v" +
+                                                          std::to_string(version) + ")"}};
+    const uint32_t json_length = in.u32le();
+    const uint8_t* json_bytes = in.take(json_length).data();
 
     const std::string text =
         sanitize_utf8(std::string_view(reinterpret_cast<const char*>(json_bytes), json_length));
     JsonValue root;
     std::string json_error;
-    if (!parse_json(text, root, json_error)) throw TitleReadError{json_error};
+    if (!parse_json(text, root, json_error)) throw TitleReadError{{TC_ERROR_DAMAGED, json_error}};
 
     TitleContent content;
     content.name = root.get_string("name", "Untitled");
@@ -338,7 +301,7 @@ void read_container(const uint8_t* data, size_t size, TitleContent& out) {
     content.height = saturate_u32(std::max<int64_t>(root.get_int("height", 1080), 1));
     for (const JsonValue& o : root.get_array("objects")) content.objects.push_back(read_object(o));
 
-    const uint32_t count = in.u32();
+    const uint32_t count = in.u32le();
     for (uint32_t i = 0; i < count; ++i) content.assets.push_back(read_asset_entry(in));
 
     // Names come from the first description with the same id.
@@ -363,22 +326,29 @@ void read_container(const uint8_t* data, size_t size, TitleContent& out) {
 
 } // namespace
 
-bool read_title_content(const uint8_t* data, size_t size, TitleContent& out, std::string& error) {
+bool read_title_content(const uint8_t* data, size_t size, TitleContent& out, Failure& failure) {
     out = TitleContent();
     if (!data) size = 0;
     try {
         read_container(data, size, out);
         return true;
     } catch (const TitleReadError& e) {
-        error = e.text;
+        failure = e.failure;
         out = TitleContent();
         return false;
     }
 }
 
-TitleDocument* read_title_bytes(const uint8_t* data, size_t size, std::string& error) {
+bool read_title_content(const uint8_t* data, size_t size, TitleContent& out, std::string& error) {
+    Failure failure;
+    const bool ok = read_title_content(data, size, out, failure);
+    if (!ok) error = failure.text;
+    return ok;
+}
+
+TitleDocument* read_title_bytes(const uint8_t* data, size_t size, Failure& failure) {
     TitleContent content;
-    if (!read_title_content(data, size, content, error)) return nullptr;
+    if (!read_title_content(data, size, content, failure)) return nullptr;
     return make_document(std::move(content));
 }
 
@@ -590,103 +560,17 @@ std::vector<uint8_t> write_title_bytes(const TitleContent& content) {
     return out;
 }
 
-// [SECTION] Files
-
-namespace {
-
-std::string system_text(int err) { return std::generic_category().message(err); }
-
-bool write_all(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, std::min<size_t>(n, size_t(1) << 30));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-} // namespace
-
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
-    auto fail = [&](int err) {
-        reason = system_text(err);
-        return false;
-    };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return fail(err);
-    }
-    // The size is only a hint: the file is read until its real end (one byte of room beyond
-    // it, so a file of the expected size ends without growing the buffer).
-    size_t have = 0;
-    bytes.assign(S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) + 1 : 65536, 0);
-    for (;;) {
-        if (have == bytes.size()) bytes.resize(bytes.size() * 2);
-        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return fail(err);
-        }
-        if (n == 0) break;
-        have += size_t(n);
-    }
-    ::close(fd);
-    bytes.resize(have);
-    return true;
-}
-
-bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes,
-                          std::string& error) {
-    auto fail = [&](int err) {
-        error = "cannot write '" + path + "': " + system_text(err);
-        return false;
-    };
-    // An empty path would otherwise write ".tmp" into the working folder.
-    if (path.empty()) return fail(ENOENT);
-
-    const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(errno);
-    // Flushed to the disk before the rename, so a crash never leaves a renamed but empty file.
-    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return fail(err);
-    }
-    return true;
-}
-
 } // namespace tc
 
 // [SECTION] Flat interface: tc_open_title, tc_save_title, tc_save_copy
 
 namespace {
 
-// Paths reach the file system byte for byte (a Linux file name need not be UTF-8); only the
-// messages that quote them are made valid UTF-8.
 int32_t save_document(const TitleDocument& doc, const char* path) {
-    const std::string target = path ? path : "";
     const std::vector<uint8_t> bytes = tc::write_title_bytes(tc::content_of(doc));
-    std::string error;
-    if (!tc::write_file_replacing(target, bytes, error)) {
-        tc::set_error(tc::sanitize_utf8(error));
+    tc::Failure failure;
+    if (!tc::write_file_replacing(tc::path_arg(path), bytes, failure)) {
+        tc::set_error(failure);
         return -1;
     }
     return 0;
@@ -696,16 +580,12 @@ int32_t save_document(const TitleDocument& doc, const char* path) {
 
 extern "C" TitleDocument* tc_open_title(const char* path) {
     return tc::run_guarded<TitleDocument*>("opening the title", nullptr, [&]() -> TitleDocument* {
-        const std::string raw_path = path ? path : "";
         std::vector<uint8_t> bytes;
-        std::string reason;
-        if (!tc::read_whole_file(raw_path, bytes, reason)) {
-            tc::set_error("cannot read '" + tc::text_arg(path) + "': " + reason);
-            return nullptr;
-        }
-        std::string error;
-        TitleDocument* doc = tc::read_title_bytes(bytes.data(), bytes.size(), error);
-        if (!doc) tc::set_error(error);
+        tc::Failure failure;
+        TitleDocument* doc = nullptr;
+        if (tc::read_file_for_core(tc::path_arg(path), tc::kMaxTitleFileBytes, bytes, failure))
+            doc = tc::read_title_bytes(bytes.data(), bytes.size(), failure);
+        if (!doc) tc::set_error(failure);
         return doc;
     });
 }

@@ -23,13 +23,15 @@ constexpr uint32_t kTitleFileVersion = 1;
 // The file's error text for anything structurally wrong with a container.
 extern const char* const kDamagedTitleText;
 
-// Reads a title from the bytes of a .hvnt file. On failure returns false with `error` holding
-// the file's error text; `out` is then left as a default content.
+// Reads a title from the bytes of a .hvnt file. On failure returns false with `failure` holding
+// the file's error text and code; `out` is then left as a default content.
+bool read_title_content(const uint8_t* data, size_t size, TitleContent& out, Failure& failure);
+// The same with the error text alone.
 bool read_title_content(const uint8_t* data, size_t size, TitleContent& out, std::string& error);
 
 // The same, wrapped in a new document (revision 1, not dirty, no history); null on failure.
 // The caller owns the document (tc_free_title).
-TitleDocument* read_title_bytes(const uint8_t* data, size_t size, std::string& error);
+TitleDocument* read_title_bytes(const uint8_t* data, size_t size, Failure& failure);
 
 // The JSON description of content as saved (content should already hold only kept assets).
 JsonValue title_json(const TitleContent& content);
@@ -37,12 +39,6 @@ JsonValue title_json(const TitleContent& content);
 // The complete file for content: assets that no image object uses are left out; pictures are
 // stored as PNG when an encoder is registered and succeeds, else as raw RGBA.
 std::vector<uint8_t> write_title_bytes(const TitleContent& content);
-
-// Writes bytes to "<path>.tmp" and moves that over path. On failure returns false with
-// `error` = "cannot write '<path>': <reason>"; an earlier file at path is left intact and the
-// temporary file is removed.
-bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes,
-                          std::string& error);
 
 // Colour as "#RRGGBBAA" (components above 1 give FF, others round to the nearest byte, clamped).
 std::string format_colour(const Rgba& c);

@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string error;
-    TitleDocument* doc = tc::read_title_bytes(data, size, error);
+    tc::Failure failure;
+    TitleDocument* doc = tc::read_title_bytes(data, size, failure);
     if (!doc) {
-        if (error.empty()) std::abort(); // a failure always says why
+        // A failure always says why, and what kind of failure it is.
+        if (failure.text.empty() || failure.code == TC_ERROR_NONE) std::abort();
         return 0;
     }
     const tc::TitleContent& content = tc::content_of(*doc);
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The saved file holds the same title (rounding to 4 decimals may move values slightly,
     // never the structure).
     tc::TitleContent back;
+    std::string error;
     if (!tc::read_title_content(saved.data(), saved.size(), back, error)) std::abort();
     if (back.objects.size() != content.objects.size() || back.nextId != content.nextId ||
         back.name != content.name || back.width != content.width || back.height != content.height)

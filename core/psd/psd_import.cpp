@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <new>
 
 // The handle owns the parsed file; it is read-only once opened.
 struct PsdHandle {
@@ -43,12 +41,6 @@ Placement place_canvas(tc::TitleContent& content, const PsdDocument& psd, uint32
     return p;
 }
 
-size_t utf8_length(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 // The layer's name, with its enclosing groups in front when asked ("Show/Lower third/Name").
 std::string layer_object_name(const PsdDocument& psd, const PsdLayer& layer, uint32_t flags) {
     if (!(flags & PSD_IMPORT_GROUP_PREFIX) || layer.parent < 0) return layer.name;
@@ -78,7 +70,7 @@ tc::TitleObject make_text_object(tc::TitleContent& c, const PsdLayer& L, const s
     const float K = round_f(o.fontSize * 0.15f);
     o.x = X - K;
     o.y = Y - K;
-    o.w = L.width > 0 ? W + 2 * K : std::max(o.fontSize * float(utf8_length(o.text)) * 0.6f, 50.0f);
+    o.w = L.width > 0 ? W + 2 * K : std::max(o.fontSize * float(hv::utf8_count(o.text)) * 0.6f, 50.0f);
     o.h = L.height > 0 ? H + 2 * K : o.fontSize * 1.4f;
     o.opacity = L.effectiveOpacity;
     o.visible = L.effectiveVisible;
@@ -116,7 +108,7 @@ int32_t import_layer(tc::TitleContent& c, const PsdDocument& psd, const PsdLayer
 
 int32_t import_flattened(TitleDocument& doc, const PsdDocument& psd, const Placement& p) {
     if (!psd.composite) {
-        tc::set_error("this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
+        tc::set_error(TC_ERROR_UNSUPPORTED, "this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
         return -1;
     }
     tc::TitleContent& c = tc::content_of(doc);
@@ -142,20 +134,11 @@ bool valid_layer(const PsdHandle* psd, int32_t index) {
 extern "C" {
 
 PsdHandle* tc_open_psd(const char* path) {
-    if (!path) return nullptr;
     return tc::run_guarded<PsdHandle*>("reading the Photoshop file", nullptr, [&]() -> PsdHandle* {
         auto handle = std::make_unique<PsdHandle>();
-        std::string error;
-        try {
-            if (!tc::psd::psd_open(path, handle->doc, error)) {
-                tc::set_error(error);
-                return nullptr;
-            }
-        } catch (const std::bad_alloc&) {
-            // The file's own bytes could not be held (the parse reports its own shortages).
-            std::error_code ec;
-            const uintmax_t size = std::filesystem::file_size(path, ec);
-            tc::set_error(tc::psd::out_of_memory_text(path, ec ? 0 : uint64_t(size)));
+        tc::Failure failure;
+        if (!tc::psd::psd_open(tc::path_arg(path), handle->doc, failure)) {
+            tc::set_error(failure);
             return nullptr;
         }
         return handle.release();

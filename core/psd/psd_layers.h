@@ -4,6 +4,7 @@
 // (see psd_reader.h). Faults confined to one layer become warnings.
 #pragma once
 
+#include "errors.h"
 #include "psd_document.h"
 #include "psd_reader.h"
 
@@ -21,6 +22,7 @@ namespace tc::psd {
 struct PsdLimits {
     uint64_t maxLayerPixels = 400'000'000;   // one layer, mask or merged-image rectangle
     uint64_t maxTotalPixels = 1'000'000'000; // all layer pixels of a file together (4 bytes each)
+    uint64_t maxFileBytes = uint64_t(4) << 30; // the file itself, refused before it is read
 };
 
 // What the record parse needs to know of the file.
@@ -168,17 +170,21 @@ const char* blend_mode_name(std::string_view key);
 
 // ---- The file (psd_parse.cpp) ----
 
-// Parses a whole file held in memory. On failure returns false with the error text; nothing of a
-// failed parse is left in `out`. Memory that cannot be had fails the parse with
-// "not enough memory to read '<name>' (<N> MB needed)", N counting the pixels read so far and the
-// request that failed.
+// Parses a whole file held in memory. On failure returns false with the error text and its code;
+// nothing of a failed parse is left in `out`. Memory that cannot be had fails the parse with
+// "not enough memory to read '<name>' (<N> MB needed)" (TC_ERROR_OUT_OF_MEMORY), N counting the
+// pixels read so far and the request that failed.
+bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, Failure& failure,
+               const PsdLimits& limits = PsdLimits{}, std::string_view name = {});
+// The same with the error text alone.
 bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, std::string& error,
                const PsdLimits& limits = PsdLimits{}, std::string_view name = {});
 
-// The out-of-memory error text for a file name and a number of bytes (rounded up to whole MB).
-std::string out_of_memory_text(std::string_view name, uint64_t bytes);
-
-// Reads the file at path (UTF-8) and parses it; "cannot read '<path>': <reason>" when unreadable.
+// Reads the regular file at path (at most limits.maxFileBytes) and parses it; the whole-file
+// reader's texts ("cannot read '<path>': <reason>", "'<path>' is not a regular file" ...) when it
+// cannot be read.
+bool psd_open(const std::string& path, PsdDocument& out, Failure& failure,
+              const PsdLimits& limits = PsdLimits{});
 bool psd_open(const std::string& path, PsdDocument& out, std::string& error,
               const PsdLimits& limits = PsdLimits{});
 

@@ -1,15 +1,14 @@
 // psd_parse.cpp — the file header, its acceptance rules and the walk over the file's sections.
 #include "psd_layers.h"
 
+#include "document.h"
+#include "whole_file.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
-
-#include <sys/stat.h>
 
 namespace tc::psd {
 
@@ -88,7 +87,8 @@ PsdDocument parse_document(std::span<const uint8_t> bytes, PsdBudget& budget) {
     const std::string signature = r.read_signature();
     if (signature != "8BPS") psd_fail("not a Photoshop file (missing 8BPS signature)");
     const uint16_t version = r.read_u16();
-    if (version != 1 && version != 2) psd_fail("unsupported PSD version " + std::to_string(version));
+    if (version != 1 && version != 2)
+        psd_fail(TC_ERROR_UNSUPPORTED, "unsupported PSD version " + std::to_string(version));
     r.skip(6);
     const uint16_t channel_count = r.read_u16();
     PsdDocument doc;
@@ -98,14 +98,15 @@ PsdDocument parse_document(std::span<const uint8_t> bytes, PsdBudget& budget) {
     doc.depth = r.read_u16();
     doc.colorMode = r.read_u16();
     if (doc.depth != 8 && doc.depth != 16 && doc.depth != 32)
-        psd_fail("unsupported bit depth " + std::to_string(doc.depth) + " (8, 16 and 32 supported)");
+        psd_fail(TC_ERROR_UNSUPPORTED, "unsupported bit depth " + std::to_string(doc.depth) + " (8, 16 and 32 supported)");
     if (doc.colorMode != TC_PSD_GRAYSCALE && doc.colorMode != TC_PSD_RGB &&
         doc.colorMode != TC_PSD_CMYK && doc.colorMode != TC_PSD_DUOTONE)
-        psd_fail(std::string("unsupported color mode: ") + color_mode_name(doc.colorMode) +
+        psd_fail(TC_ERROR_UNSUPPORTED, std::string("unsupported color mode: ") + color_mode_name(doc.colorMode) +
                  " \xE2\x80\x94 convert to RGB in Photoshop first");
     const uint64_t canvas = uint64_t(doc.width) * doc.height;
     if (doc.width == 0 || doc.height == 0 || canvas > kMaxCanvasPixels)
-        psd_fail("invalid or too large canvas size");
+        psd_fail(canvas > kMaxCanvasPixels ? TC_ERROR_TOO_LARGE : TC_ERROR_DAMAGED,
+                 "invalid or too large canvas size");
     r.skip(r.read_u32()); // colour mode data
     r.skip(r.read_u32()); // image resources
 
@@ -134,55 +135,52 @@ PsdDocument parse_document(std::span<const uint8_t> bytes, PsdBudget& budget) {
     return doc;
 }
 
-} // namespace
-
-std::string out_of_memory_text(std::string_view name, uint64_t bytes) {
-    constexpr uint64_t kMB = 1024 * 1024;
-    const uint64_t mb = std::max<uint64_t>(1, bytes / kMB + (bytes % kMB != 0));
-    return "not enough memory to read '" + std::string(name) + "' (" + std::to_string(mb) + " MB needed)";
+// "not enough memory to read '<name>' (<N> MB needed)", as the whole-file reader says it.
+Failure out_of_memory(std::string_view name, uint64_t bytes) {
+    hv::FileReadError error;
+    error.status = hv::FileReadStatus::out_of_memory;
+    error.size = bytes;
+    return Failure{TC_ERROR_OUT_OF_MEMORY, error.message(std::string(name))};
 }
 
-bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, std::string& error,
+} // namespace
+
+bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, Failure& failure,
                const PsdLimits& limits, std::string_view name) {
     PsdBudget budget{limits};
     try {
         out = parse_document(bytes, budget);
         return true;
     } catch (const PsdError& e) {
-        error = e.what();
+        failure = Failure{e.code, e.what()};
     } catch (const PsdOutOfMemory& e) {
-        error = out_of_memory_text(name, e.bytes);
+        failure = out_of_memory(name, e.bytes);
     } catch (const std::bad_alloc&) {
         // A smaller allocation than the pixel buffers: the pixels held so far are what is known.
-        error = out_of_memory_text(name, budget.heldBytes);
+        failure = out_of_memory(name, budget.heldBytes);
     }
     return false;
 }
 
-bool psd_open(const std::string& path, PsdDocument& out, std::string& error, const PsdLimits& limits) {
-    auto fail = [&](int err) {
-        error = "cannot read '" + path + "': " + std::strerror(err);
-        return false;
-    };
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return fail(errno);
+bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, std::string& error,
+               const PsdLimits& limits, std::string_view name) {
+    Failure failure;
+    const bool ok = psd_parse(bytes, out, failure, limits, name);
+    if (!ok) error = failure.text;
+    return ok;
+}
+
+bool psd_open(const std::string& path, PsdDocument& out, Failure& failure, const PsdLimits& limits) {
     std::vector<uint8_t> bytes;
-    struct stat st {};
-    const bool stat_ok = fstat(fileno(f), &st) == 0;
-    if (!stat_ok || !S_ISREG(st.st_mode)) {
-        // errno speaks only for a failed fstat; a directory or device gets a reason of its own.
-        const int err = !stat_ok ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        std::fclose(f);
-        return fail(err);
-    }
-    bytes.resize(static_cast<size_t>(st.st_size));
-    const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool read_error = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (read_error) return fail(err ? err : EIO);
-    bytes.resize(got);
-    return psd_parse(bytes, out, error, limits, path);
+    return read_file_for_core(path, limits.maxFileBytes, bytes, failure) &&
+           psd_parse(bytes, out, failure, limits, sanitize_utf8(path));
+}
+
+bool psd_open(const std::string& path, PsdDocument& out, std::string& error, const PsdLimits& limits) {
+    Failure failure;
+    const bool ok = psd_open(path, out, failure, limits);
+    if (!ok) error = failure.text;
+    return ok;
 }
 
 } // namespace tc::psd

@@ -33,20 +33,6 @@ bool is_block_signature(const std::string& sig) { return sig == "8BIM" || sig ==
 
 namespace {
 
-std::string latin1_to_utf8(std::span<const uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (uint8_t c : bytes) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 void handle_tagged_block(const std::string& key, std::span<const uint8_t> block,
                          PsdLayerRecord& rec, const PsdFormat& format,
                          std::vector<std::string>& warnings) {
@@ -111,7 +97,7 @@ void read_mask_and_name(PsdReader& ex, PsdLayerRecord& rec) {
     }
     ex.skip(ex.read_u32()); // blending ranges
     const uint8_t name_length = ex.read_u8();
-    rec.name = latin1_to_utf8(ex.take(name_length));
+    rec.name = hv::latin1_to_utf8(ex.take(name_length));
     const uint64_t padding = (4 - (1 + uint64_t(name_length)) % 4) % 4;
     ex.seek(std::min(ex.position() + padding, ex.size()));
 }

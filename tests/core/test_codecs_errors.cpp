@@ -47,11 +47,17 @@ std::vector<uint8_t> read_bytes(const fs::path& p) {
 }
 
 TEST(Errors, PerThreadEmptyAtFirstAndZeroBytesBecomeSpaces) {
-    tc::set_error(std::string("bad\0thing", 9));
+    tc::set_error(TC_ERROR_DAMAGED, std::string("bad\0thing", 9));
     EXPECT_STREQ(tc_last_error(), "bad thing");
+    EXPECT_EQ(tc_last_error_code(), TC_ERROR_DAMAGED);
     std::string seen = "unset";
-    std::thread([&] { seen = tc_last_error(); }).join();
+    int32_t seen_code = -1;
+    std::thread([&] {
+        seen = tc_last_error();
+        seen_code = tc_last_error_code();
+    }).join();
     EXPECT_EQ(seen, "");
+    EXPECT_EQ(seen_code, TC_ERROR_NONE);
     EXPECT_STREQ(tc_last_error(), "bad thing");
 }
 
@@ -62,7 +68,13 @@ TEST(Errors, GuardTurnsFaultsIntoErrorTexts) {
     EXPECT_STREQ(tc_last_error(), "internal error while testing: unknown error");
     EXPECT_EQ(tc::run_guarded("testing", -1, []() -> int { throw 5; }), -1);
     EXPECT_STREQ(tc_last_error(), "internal error while testing: unknown error");
+    EXPECT_EQ(tc_last_error_code(), TC_ERROR_INTERNAL);
+    // Running out of memory inside a guarded reader is a failure too, not the end of the program.
+    EXPECT_EQ(tc::run_guarded("testing", -1, []() -> int { throw std::bad_alloc(); }), -1);
+    EXPECT_STREQ(tc_last_error(), "not enough memory while testing");
+    EXPECT_EQ(tc_last_error_code(), TC_ERROR_OUT_OF_MEMORY);
     EXPECT_EQ(tc::run_guarded("testing", -1, [] { return 3; }), 3);
+    EXPECT_EQ(tc_last_error_code(), TC_ERROR_OUT_OF_MEMORY); // success leaves text and code alone
 }
 
 TEST_F(CodecsTest, PngRoundTripThroughTheCoreWrappers) {

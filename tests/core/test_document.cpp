@@ -210,7 +210,7 @@ TEST(FindAndDelete, ById) {
 }
 
 TEST(NullAndRange, FailureValuesWithoutErrorText) {
-    tc::set_error("untouched");
+    tc::set_error(TC_ERROR_DAMAGED, "untouched");
     auto doc = new_title();
     ObjectRecord* no_record = nullptr;
     auto rec = std::make_unique<ObjectRecord>();

@@ -55,11 +55,22 @@ struct ImportTest : ::testing::Test {
     }
 };
 
-// A decoder that reads "W H" from the file and hands out that many bytes of 0x5A: the sizing
-// rules are tested at full picture sizes without paying for real PNG coding of large pictures.
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// The start of a PNG file (signature and IHDR) that names w x h; no pixel data follows.
+std::string png_head(uint32_t w, uint32_t h) {
+    std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) b += char(v >> shift);
+    return b + std::string("\x08\x06\0\0\0", 5);
+}
+
+// A decoder that takes the size from the PNG header and hands out that many bytes of 0x5A: the
+// sizing rules are tested at full picture sizes without paying for real PNG coding.
 uint8_t* sized_decoder(const uint8_t* bytes, uint64_t length, int32_t* w, int32_t* h) {
-    const std::string text(reinterpret_cast<const char*>(bytes), length);
-    if (std::sscanf(text.c_str(), "%d %d", w, h) != 2) return nullptr;
+    if (length < 24) return nullptr;
+    *w = int32_t(be32(bytes + 16));
+    *h = int32_t(be32(bytes + 20));
     const size_t size = static_cast<size_t>(*w) * static_cast<size_t>(*h) * 4;
     auto* px = static_cast<uint8_t*>(std::malloc(size));
     std::memset(px, 0x5A, size);
@@ -84,7 +95,7 @@ TEST_F(ImportTest, ShrinksToFitAndCentres) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pw) + " x " + std::to_string(c.ph));
         const std::string path = (dir / "p.png").string();
-        { std::ofstream(path) << c.pw << ' ' << c.ph; }
+        { std::ofstream(path, std::ios::binary) << png_head(c.pw, c.ph); }
         const int32_t index = tc_import_image(doc.get(), path.c_str());
         ASSERT_GE(index, 0) << tc_last_error();
         const ObjectRecord r = get(index);

@@ -606,16 +606,31 @@ TEST_F(TitleFile, DamagedFixturesFailWithTheirText) {
     EXPECT_EQ(seen.size(), expected.size());
 }
 
+// The start of a PNG file that names width x height (signature and IHDR, without pixel data).
+std::vector<uint8_t> png_head(uint8_t width, uint8_t height) {
+    return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+            0,    0,   0,   width, 0,  0,    0,    height, 8, 6, 0, 0, 0};
+}
+
+// A "PNG " asset entry of id 3 that says width x height and holds data.
+std::vector<uint8_t> png_entry(uint8_t width, uint8_t height, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> e = {3, 0, 0, 0, 'P', 'N', 'G', ' ', width, 0, 0, 0, height, 0, 0, 0,
+                              uint8_t(data.size()), 0, 0, 0, 0, 0, 0, 0};
+    e.insert(e.end(), data.begin(), data.end());
+    return e;
+}
+
 TEST_F(TitleFile, DecodedPictureMustHaveTheEntrySize) {
-    // Bytes that do not start like a PNG reach the decoder, whose 1 x 1 result mismatches 2 x 2.
+    // The picture's own header is read before the decoder runs: data that names no size, or
+    // another size than the entry, never reaches it; a result of another size fails as well.
     CodecTable t{nullptr, one_pixel_decoder, nullptr, release_buffer};
     tc_set_codecs(&t);
-    std::vector<uint8_t> entry = {3, 0, 0, 0, 'P', 'N', 'G', ' ', 2, 0, 0, 0, 2, 0, 0, 0,
-                                  3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'};
-    EXPECT_EQ(read_error(container("{}", 1, entry)), "could not decode image asset 3");
-    entry[8] = 1;
-    entry[12] = 1;
-    EXPECT_EQ(read_ok(container("{}", 1, entry)).assets[0].width, 1u);
+    EXPECT_EQ(read_error(container("{}", 1, png_entry(1, 1, {'a', 'b', 'c'}))), "could not decode image asset 3");
+    EXPECT_EQ(read_error(container("{}", 1, png_entry(2, 2, png_head(1, 1)))), "could not decode image asset 3");
+    EXPECT_EQ(read_error(container("{}", 1, png_entry(2, 2, png_head(2, 2)))), "could not decode image asset 3");
+    const tc::TitleContent c = read_ok(container("{}", 1, png_entry(1, 1, png_head(1, 1))));
+    ASSERT_EQ(c.assets.size(), 1u);
+    EXPECT_EQ(c.assets[0].width, 1u);
 }
 
 TEST_F(TitleFile, UnreadableFiles) {

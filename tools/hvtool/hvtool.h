@@ -64,7 +64,6 @@ public:
 
 private:
     void separate();
-    void write_string(std::string_view s);
     std::string out_;
     std::vector<bool> first_; // per open container: nothing written yet
     bool after_key_ = false;

@@ -2,6 +2,7 @@
 #include "hvtool.h"
 
 #include "codecs.h"
+#include "json_escape.h"
 
 #include <cmath>
 #include <cstdio>
@@ -88,7 +89,7 @@ JsonWriter& JsonWriter::end_array() {
 
 JsonWriter& JsonWriter::key(std::string_view k) {
     separate();
-    write_string(k);
+    hv::append_json_string(out_, k);
     out_ += ':';
     after_key_ = true; // the next value is the key's partner: no comma before it
     return *this;
@@ -96,30 +97,8 @@ JsonWriter& JsonWriter::key(std::string_view k) {
 
 JsonWriter& JsonWriter::value(std::string_view s) {
     separate();
-    write_string(s);
+    hv::append_json_string(out_, s);
     return *this;
-}
-
-void JsonWriter::write_string(std::string_view s) {
-    out_ += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out_ += buf;
-            } else {
-                out_ += static_cast<char>(c);
-            }
-        }
-    }
-    out_ += '"';
 }
 
 JsonWriter& JsonWriter::value(double number) {

@@ -249,7 +249,6 @@ TEST(PsdFiles, UnreadablePathNamesTheReason) {
     EXPECT_EQ(error, "cannot read '/nonexistent/x.psd': No such file or directory");
     EXPECT_FALSE(psd_open("/tmp", doc, error));
     EXPECT_EQ(error, "cannot read '/tmp': Is a directory");
-    errno = ENOENT; // left over from an earlier call: not the reason for this file
     EXPECT_FALSE(psd_open("/dev/null", doc, error));
-    EXPECT_EQ(error, "cannot read '/dev/null': Invalid argument");
+    EXPECT_EQ(error, "'/dev/null' is not a regular file");
 }
