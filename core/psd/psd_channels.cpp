@@ -330,6 +330,14 @@ struct UnmatTable {
     }
 };
 
+// Whether any alpha sample lies strictly between 0 and 255 (a loop the compiler vectorises; most
+// rows of a merged image have none).
+bool any_partly_transparent(const uint8_t* alpha, size_t n) {
+    uint8_t any = 0;
+    for (size_t i = 0; i < n; ++i) any |= uint8_t(uint8_t(alpha[i] - 1) < 254);
+    return any != 0;
+}
+
 void unmat_row(uint8_t* rgba, uint32_t width) {
     static const UnmatTable table;
     for (uint32_t i = 0; i < width; ++i) {
@@ -355,7 +363,7 @@ void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t color
         uint8_t* out = rgba + size_t(r) * width * 4;
         compose_row(out, src, colorMode, width);
         // Photoshop mattes the merged image against white; undo it for partly transparent pixels.
-        if (unmat) unmat_row(out, width);
+        if (unmat && src[kRoleAlpha] && any_partly_transparent(src[kRoleAlpha], width)) unmat_row(out, width);
     }
 }
 
@@ -373,15 +381,23 @@ void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
             rgba[4 * i + 3] = static_cast<uint8_t>((rgba[4 * i + 3] * m.defaultColor + 127) / 255);
         return;
     }
+    // Per row: the columns inside the mask rectangle take its samples, the rest the default.
+    const int64_t x0 = int64_t(m.left) - record.left; // layer column of the mask's left edge
+    const size_t inside_first = size_t(std::clamp<int64_t>(x0, 0, width));
+    const size_t inside_last = size_t(std::clamp<int64_t>(x0 + mw, 0, width));
+    const auto scale = [](uint8_t& a, uint32_t v) { a = static_cast<uint8_t>((v * a + 127) / 255); };
     for (uint32_t row = 0; row < height; ++row) {
+        uint8_t* px = rgba + size_t(row) * width * 4;
         const int64_t y = int64_t(record.top) + row - m.top;
-        for (uint32_t col = 0; col < width; ++col) {
-            const int64_t x = int64_t(record.left) + col - m.left;
-            uint32_t v = m.defaultColor;
-            if (x >= 0 && x < mw && y >= 0 && y < mh) v = plane[size_t(y) * size_t(mw) + size_t(x)];
-            uint8_t& a = rgba[(size_t(row) * width + col) * 4 + 3];
-            a = static_cast<uint8_t>((v * a + 127) / 255);
+        if (y < 0 || y >= mh) {
+            for (uint32_t col = 0; col < width; ++col) scale(px[4 * col + 3], m.defaultColor);
+            continue;
         }
+        const uint8_t* samples = plane + size_t(y) * size_t(mw); // mask column 0 is layer column x0
+        for (size_t col = 0; col < inside_first; ++col) scale(px[4 * col + 3], m.defaultColor);
+        for (size_t col = inside_first; col < inside_last; ++col)
+            scale(px[4 * col + 3], samples[size_t(int64_t(col) - x0)]);
+        for (size_t col = inside_last; col < width; ++col) scale(px[4 * col + 3], m.defaultColor);
     }
 }
 
