@@ -25,28 +25,54 @@ namespace {
 
 const char* kZipError = "ZIP-compressed data needs the zlib codec (not registered or failed)";
 
-// 32-bit float (big-endian bytes) to an 8-bit sample: clamp to 0..1, gamma 1/2.2, round.
-uint8_t float_sample_to_8(const uint8_t* p) {
-    uint32_t bits = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+// A 32-bit float (the bits of its big-endian bytes) to an 8-bit sample: clamp to 0..1, gamma
+// 1/2.2, round. 0 and below give 0, 1 and above 255, without the power.
+uint8_t float_sample_to_8(uint32_t bits) {
     float v;
     std::memcpy(&v, &bits, sizeof v);
-    if (!(v > 0.0f)) v = 0.0f; // negative and NaN
-    if (v > 1.0f) v = 1.0f;
+    if (!(v > 0.0f)) return 0; // negative and NaN: pow(0) * 255 + 0.5 truncates to 0
+    if (v >= 1.0f) return 255; // 255.5 clamped to 255
     float s = std::pow(v, 0.45454544f) * 255.0f + 0.5f;
     s = std::clamp(s, 0.0f, 255.0f);
     return static_cast<uint8_t>(s);
 }
 
-// Reduces count full-depth samples of one row to 8 bits. dst may equal src (the reduction only
-// moves data towards the front).
-void reduce_row(const uint8_t* src, uint8_t* dst, size_t count, uint16_t depth) {
+// A row of 32-bit samples: neighbours often repeat a value, so the last one is remembered.
+void reduce_float_row(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t count) {
+    uint32_t last_bits = 0;
+    uint8_t last = float_sample_to_8(last_bits);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = src + 4 * i;
+        const uint32_t bits = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+        if (bits != last_bits) last_bits = bits, last = float_sample_to_8(bits);
+        dst[i] = last;
+    }
+}
+
+// Reduces count full-depth samples of one row to 8 bits (dst apart from src).
+void reduce_row(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t count, uint16_t depth) {
     if (depth == 8) {
-        if (dst != src) std::memcpy(dst, src, count);
+        std::memcpy(dst, src, count);
     } else if (depth == 16) {
         for (size_t i = 0; i < count; ++i) dst[i] = src[2 * i];
     } else {
-        for (size_t i = 0; i < count; ++i) dst[i] = float_sample_to_8(src + 4 * i);
+        reduce_float_row(src, dst, count);
     }
+}
+
+// PackBits runs are at most 128 bytes: with room to spare they are written in blocks of 32 fixed
+// bytes (what lies past the run is written again later), instead of a call or a string
+// instruction sized at run time, which cost more than the run itself.
+constexpr size_t kBlock = 32;
+
+size_t rounded_to_blocks(size_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
+
+void copy_blocks(uint8_t* dst, const uint8_t* src, size_t n) {
+    for (size_t k = 0; k < n; k += kBlock) std::memcpy(dst + k, src + k, kBlock);
+}
+
+void fill_blocks(uint8_t* dst, uint8_t v, size_t n) {
+    for (size_t k = 0; k < n; k += kBlock) std::memset(dst + k, v, kBlock);
 }
 
 // One PackBits row from [src, src + n) into row (row_bytes long; short output zero-padded).
@@ -57,13 +83,17 @@ void unpack_row(const uint8_t* src, size_t n, uint8_t* row, size_t row_bytes) {
         if (h < 128) {
             const size_t literal = std::min<size_t>(size_t(h) + 1, n - in); // bytes left in the range
             const size_t run = std::min(literal, row_bytes - out);
-            std::memcpy(row + out, src + in, run);
+            const size_t blocks = rounded_to_blocks(run);
+            if (n - in >= blocks && row_bytes - out >= blocks) copy_blocks(row + out, src + in, blocks);
+            else std::memcpy(row + out, src + in, run);
             in += literal;
             out += run;
         } else if (h > 128) {
             if (in >= n) break; // a header with no byte after it
-            size_t run = std::min<size_t>(257 - size_t(h), row_bytes - out);
-            std::memset(row + out, src[in++], run);
+            const size_t run = std::min<size_t>(257 - size_t(h), row_bytes - out);
+            const size_t blocks = rounded_to_blocks(run);
+            if (row_bytes - out >= blocks) fill_blocks(row + out, src[in++], blocks);
+            else std::memset(row + out, src[in++], run);
             out += run;
         }
     }
@@ -169,6 +199,10 @@ std::vector<uint8_t> allocate_pixels(size_t n, PsdBudget& budget) {
     }
 }
 
+size_t row_buffer_bytes(uint32_t width, uint16_t depth) {
+    return size_t(width) * (depth / 8) + (depth == 8 ? 0 : width);
+}
+
 ChannelRows ChannelRows::raw(const uint8_t* data, uint32_t width, uint16_t depth) {
     ChannelRows c;
     c.data_ = data, c.width_ = width, c.depth_ = depth;
@@ -194,8 +228,8 @@ const uint8_t* ChannelRows::next(uint8_t* buffer) {
     if (table_.empty()) {
         const uint8_t* row = data_ + size_t(r) * row_bytes;
         if (depth_ == 8) return row;
-        reduce_row(row, buffer, width_, depth_);
-        return buffer;
+        reduce_row(row, buffer + row_bytes, width_, depth_);
+        return buffer + row_bytes;
     }
     // Row r's bytes start where row r - 1's declared range ended, clipped to the data's end.
     const uint64_t count = rle_count(table_, r, psb_);
@@ -203,8 +237,9 @@ const uint8_t* ChannelRows::next(uint8_t* buffer) {
     const uint64_t end = count > rle_.size() - begin ? rle_.size() : begin + count;
     start_ = count > UINT64_MAX - start_ ? UINT64_MAX : start_ + count;
     unpack_row(rle_.data() + begin, size_t(end - begin), buffer, row_bytes);
-    reduce_row(buffer, buffer, width_, depth_);
-    return buffer;
+    if (depth_ == 8) return buffer;
+    reduce_row(buffer, buffer + row_bytes, width_, depth_);
+    return buffer + row_bytes;
 }
 
 ChannelRows channel_rows(std::span<const uint8_t> bytes, uint16_t compression, uint32_t width,
@@ -237,7 +272,7 @@ void decode_channel_into(std::span<const uint8_t> bytes, uint16_t compression, u
         return decode_zip(bytes, compression == 3, width, height, depth, out, budget);
     std::vector<uint8_t> unused;
     ChannelRows rows = channel_rows(bytes, compression, width, height, depth, isPsb, unused, budget);
-    uint8_t* buffer = grow_scratch(budget.scratch.rows, size_t(width) * (depth / 8), budget);
+    uint8_t* buffer = grow_scratch(budget.scratch.rows, row_buffer_bytes(width, depth), budget);
     for (uint32_t r = 0; r < height; ++r) {
         uint8_t* dst = out + size_t(r) * width;
         const uint8_t* row = rows.next(buffer);
@@ -354,12 +389,12 @@ void unmat_row(uint8_t* rgba, uint32_t width) {
 void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t colorMode,
                   uint16_t depth, ChannelRows* const (&roles)[kColorRoles], bool unmat,
                   PsdBudget& budget) {
-    const size_t row_bytes = size_t(width) * (depth / 8);
-    uint8_t* buffers = grow_scratch(budget.scratch.rows, row_bytes * kColorRoles, budget);
+    const size_t room = row_buffer_bytes(width, depth);
+    uint8_t* buffers = grow_scratch(budget.scratch.rows, room * kColorRoles, budget);
     for (uint32_t r = 0; r < height; ++r) {
         const uint8_t* src[kColorRoles] = {};
         for (int k = 0; k < kColorRoles; ++k)
-            if (roles[k]) src[k] = roles[k]->next(buffers + size_t(k) * row_bytes);
+            if (roles[k]) src[k] = roles[k]->next(buffers + size_t(k) * room);
         uint8_t* out = rgba + size_t(r) * width * 4;
         compose_row(out, src, colorMode, width);
         // Photoshop mattes the merged image against white; undo it for partly transparent pixels.
@@ -374,30 +409,32 @@ void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
     const int64_t mw = std::max<int64_t>(0, int64_t(m.right) - m.left);
     const int64_t mh = std::max<int64_t>(0, int64_t(m.bottom) - m.top);
     const size_t n = size_t(width) * height;
+    const uint32_t d = m.defaultColor;
+    const auto by_default = [d](uint32_t a, size_t) { return (d * a + 127) / 255; };
     if (!plane) {
         // No mask pixels: the default colour covers the whole layer.
-        if (m.defaultColor == 255) return;
-        for (size_t i = 0; i < n; ++i)
-            rgba[4 * i + 3] = static_cast<uint8_t>((rgba[4 * i + 3] * m.defaultColor + 127) / 255);
+        if (d != 255) rewrite_alpha(rgba, n, by_default);
         return;
     }
     // Per row: the columns inside the mask rectangle take its samples, the rest the default.
     const int64_t x0 = int64_t(m.left) - record.left; // layer column of the mask's left edge
     const size_t inside_first = size_t(std::clamp<int64_t>(x0, 0, width));
     const size_t inside_last = size_t(std::clamp<int64_t>(x0 + mw, 0, width));
-    const auto scale = [](uint8_t& a, uint32_t v) { a = static_cast<uint8_t>((v * a + 127) / 255); };
     for (uint32_t row = 0; row < height; ++row) {
         uint8_t* px = rgba + size_t(row) * width * 4;
         const int64_t y = int64_t(record.top) + row - m.top;
         if (y < 0 || y >= mh) {
-            for (uint32_t col = 0; col < width; ++col) scale(px[4 * col + 3], m.defaultColor);
+            rewrite_alpha(px, width, by_default);
             continue;
         }
-        const uint8_t* samples = plane + size_t(y) * size_t(mw); // mask column 0 is layer column x0
-        for (size_t col = 0; col < inside_first; ++col) scale(px[4 * col + 3], m.defaultColor);
-        for (size_t col = inside_first; col < inside_last; ++col)
-            scale(px[4 * col + 3], samples[size_t(int64_t(col) - x0)]);
-        for (size_t col = inside_last; col < width; ++col) scale(px[4 * col + 3], m.defaultColor);
+        rewrite_alpha(px, inside_first, by_default);
+        if (inside_last > inside_first) {
+            // Mask column 0 is layer column x0.
+            const uint8_t* samples = plane + size_t(y) * size_t(mw) + size_t(int64_t(inside_first) - x0);
+            rewrite_alpha(px + 4 * inside_first, inside_last - inside_first,
+                          [samples](uint32_t a, size_t i) { return (samples[i] * a + 127) / 255; });
+        }
+        rewrite_alpha(px + 4 * inside_last, width - inside_last, by_default);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "psd_document.h"
 #include "psd_reader.h"
 
+#include <bit>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -109,7 +111,7 @@ public:
                            uint32_t width, uint16_t depth);
     static ChannelRows plane(const uint8_t* samples, uint32_t width);
 
-    // The next row's samples, valid until the next call; buffer holds one full-depth row.
+    // The next row's samples, valid until the next call; buffer holds row_buffer_bytes.
     const uint8_t* next(uint8_t* buffer);
 
 private:
@@ -122,6 +124,9 @@ private:
     uint32_t row_ = 0;
     uint64_t start_ = 0; // where the next RLE row's declared range begins
 };
+
+// Room ChannelRows::next needs for one row: a full-depth row, and an 8-bit row when wider.
+size_t row_buffer_bytes(uint32_t width, uint16_t depth);
 
 // Checks one channel's data and makes its rows: raw and PackBits data are read as the rows are
 // asked for; ZIP data is inflated into plane (grown to width x height) here. Throws PsdError with
@@ -136,6 +141,20 @@ ChannelRows channel_rows(std::span<const uint8_t> bytes, uint16_t compression, u
 void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t colorMode,
                   uint16_t depth, ChannelRows* const (&roles)[kColorRoles], bool unmat,
                   PsdBudget& budget);
+
+// Sets the alpha of each of n RGBA pixels to f(alpha, index), reading and writing whole pixels so
+// that the compiler vectorises the loop.
+template <typename F>
+void rewrite_alpha(uint8_t* rgba, size_t n, F f) {
+    constexpr int shift = std::endian::native == std::endian::little ? 24 : 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t p;
+        std::memcpy(&p, rgba + 4 * i, 4);
+        const uint32_t a = f((p >> shift) & 0xFFu, i);
+        p = (p & ~(0xFFu << shift)) | (a << shift);
+        std::memcpy(rgba + 4 * i, &p, 4);
+    }
+}
 
 // Multiplies alpha by the user mask: plane holds the mask rectangle's samples, or is null (then
 // the default colour covers the layer).

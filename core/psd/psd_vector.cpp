@@ -1,6 +1,7 @@
 // psd_vector.cpp — reading vector masks, flattening their Bézier paths and scan-converting them.
 #include "psd_vector.h"
 
+#include "psd_layers.h"
 #include "psd_reader.h"
 
 #include <algorithm>
@@ -145,11 +146,64 @@ struct Crossing {
     int direction;
 };
 
-// Adds one sample line's non-zero-winding spans to row, each sample worth 1/5. Spans are clipped
-// to [clipLeft, clipRight] (within 0 ... row size).
+// One row of one subpath's coverage while its five sample lines are added. A pixel's value is
+// the sum, in order, of what each line adds: 1/5 for a line covering it whole, a fraction for a
+// line covering part of it. Whole adds are only counted (a vectorised byte increment); a pixel's
+// double sum is made when a partial add arrives and at the end, adding the counted fifths first,
+// so every value comes out exactly as the plain sequence of additions gives it.
+class RowCoverage {
+public:
+    static constexpr double kFull = 1.0 / kSubSamples; // a whole pixel's share of one line
+
+    explicit RowCoverage(size_t width) : count_(width), partial_(width), sum_(width) {
+        double v = 0;
+        for (int c = 0; c <= kSubSamples; ++c, v += kFull) wholes_[c] = static_cast<float>(std::min(v, 1.0));
+    }
+
+    // Starts a row over columns [first, last).
+    void reset(size_t first, size_t last) {
+        std::fill(count_.begin() + first, count_.begin() + last, uint8_t(0));
+        std::fill(partial_.begin() + first, partial_.begin() + last, uint8_t(0));
+    }
+
+    void add_whole(size_t first, size_t last) {
+        uint8_t* count = count_.data(); // a local pointer: byte stores cannot change it
+        for (size_t m = first; m < last; ++m) ++count[m];
+    }
+
+    void add_part(size_t m, double v) {
+        sum_[m] = settled(m) + v;
+        partial_[m] = 1;
+        count_[m] = 0;
+    }
+
+    // The row's values over [first, last) into out, as floats, values above 1 cut to 1.
+    void resolve(size_t first, size_t last, float* out) const {
+        const uint8_t* count = count_.data();
+        const uint8_t* partial = partial_.data();
+        for (size_t m = first; m < last; ++m)
+            out[m] = partial[m] ? static_cast<float>(std::min(settled(m), 1.0)) : wholes_[count[m]];
+    }
+
+private:
+    // The pixel's sum with its counted whole adds added.
+    double settled(size_t m) const {
+        double v = partial_[m] ? sum_[m] : 0.0;
+        for (uint8_t c = count_[m]; c > 0; --c) v += kFull;
+        return v;
+    }
+
+    std::vector<uint8_t> count_;   // whole adds not yet in sum_ (at most one per line)
+    std::vector<uint8_t> partial_; // whether the pixel has had a partial add
+    std::vector<double> sum_;
+    float wholes_[kSubSamples + 1]; // 0, 1/5, 1/5 + 1/5 ... added in order
+};
+
+// Adds one sample line's non-zero-winding spans, each sample worth 1/5. Spans are clipped to
+// [clipLeft, clipRight] (within 0 ... row size).
 void scan_line(const VectorScanPath& path, const std::vector<uint32_t>& active, double y,
                double originX, double clipLeft, double clipRight, std::vector<Crossing>& crossings,
-               std::vector<double>& row) {
+               RowCoverage& row) {
     if (active.size() < 2) return;
     crossings.clear();
     for (uint32_t i : active) {
@@ -160,7 +214,6 @@ void scan_line(const VectorScanPath& path, const std::vector<uint32_t>& active, 
     std::sort(crossings.begin(), crossings.end(),
               [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
 
-    constexpr double kFull = 1.0 / kSubSamples; // a whole pixel's share of one sample line
     int winding = 0;
     double start = 0;
     for (const Crossing& c : crossings) {
@@ -176,32 +229,33 @@ void scan_line(const VectorScanPath& path, const std::vector<uint32_t>& active, 
             const size_t last = size_t(std::ceil(b)); // one past the last column
             // Partly covered columns at both ends; those between are covered whole.
             const auto part = [&](size_t m) {
-                row[m] += (std::min(b, double(m + 1)) - std::max(a, double(m))) / kSubSamples;
+                row.add_part(m, (std::min(b, double(m + 1)) - std::max(a, double(m))) / kSubSamples);
             };
             part(first);
             if (last - first >= 2) {
-                for (size_t m = first + 1; m + 1 < last; ++m) row[m] += kFull;
+                row.add_whole(first + 1, last - 1);
                 part(last - 1);
             }
         }
     }
 }
 
-void combine(std::span<float> acc, std::span<const double> s, uint16_t operation, bool first) {
-    for (size_t i = 0; i < acc.size(); ++i) {
-        const float v = static_cast<float>(std::min(s[i], 1.0));
-        float& a = acc[i];
-        if (first) {
-            a = operation == 2 ? 0.0f : v;
-        } else if (operation == 0) {
-            a = std::clamp(a + v - 2 * a * v, 0.0f, 1.0f);
-        } else if (operation == 2) {
-            a = a * (1 - v);
-        } else if (operation == 3) {
-            a = a * v;
-        } else {
-            a = a + v - a * v;
-        }
+// acc op= s for a subpath after the first (each operation its own loop, which vectorises).
+void combine(std::span<float> acc, const float* s, uint16_t operation) {
+    float* a = acc.data();
+    const size_t n = acc.size();
+    switch (operation) {
+    case 0:
+        for (size_t i = 0; i < n; ++i) a[i] = std::clamp(a[i] + s[i] - 2 * a[i] * s[i], 0.0f, 1.0f);
+        break;
+    case 2:
+        for (size_t i = 0; i < n; ++i) a[i] = a[i] * (1 - s[i]);
+        break;
+    case 3:
+        for (size_t i = 0; i < n; ++i) a[i] = a[i] * s[i];
+        break;
+    default:
+        for (size_t i = 0; i < n; ++i) a[i] = a[i] + s[i] - a[i] * s[i];
     }
 }
 
@@ -221,23 +275,28 @@ ColumnRange columns_of(const VectorScanPath& path, double rowTop, double originX
 // 0 every operation but intersect (and a first subpath, over an accumulator that is still 0)
 // keeps the accumulator as it is, so only the subpath's own columns are computed.
 void combine_row(const VectorScanPath& path, ActiveEdges& active, bool first, double rowTop,
-                 double originX, std::span<float> accRow, std::vector<double>& row,
-                 std::vector<Crossing>& crossings) {
+                 double originX, std::span<float> accRow, RowCoverage& coverage,
+                 std::vector<float>& row, std::vector<Crossing>& crossings) {
     const ColumnRange cols = columns_of(path, rowTop, originX, accRow.size());
     if (!first && path.operation == 3) {
         std::fill(accRow.begin(), accRow.begin() + cols.first, 0.0f);
         std::fill(accRow.begin() + cols.last, accRow.end(), 0.0f);
     }
     if (cols.first == cols.last) return;
-    std::fill(row.begin() + cols.first, row.begin() + cols.last, 0.0);
+    coverage.reset(cols.first, cols.last);
     for (int k = 0; k < kSubSamples; ++k) {
         const double y = rowTop + (k + 0.5) / kSubSamples;
         scan_line(path, active.at(path, y), y, originX, double(cols.first), double(cols.last),
-                  crossings, row);
+                  crossings, coverage);
     }
     const size_t n = cols.last - cols.first;
-    combine(accRow.subspan(cols.first, n), std::span<const double>(row).subspan(cols.first, n),
-            path.operation, first);
+    if (first) {
+        // The first subpath sets the accumulator (a subtracting one leaves it at 0).
+        if (path.operation != 2) coverage.resolve(cols.first, cols.last, accRow.data());
+        return;
+    }
+    coverage.resolve(cols.first, cols.last, row.data());
+    combine(accRow.subspan(cols.first, n), row.data() + cols.first, path.operation);
 }
 
 // Coverage a band of rows at a time, so that apply_vector_mask needs no second full-size buffer
@@ -256,7 +315,8 @@ private:
     bool invert_;
     std::vector<VectorScanPath> paths_; // flattened subpaths, one per subpath of the mask
     std::vector<ActiveEdges> active_;   // one per path
-    std::vector<double> row_; // one row of one subpath's coverage (scratch)
+    RowCoverage coverage_;    // one row of one subpath's coverage as it is added (scratch)
+    std::vector<float> row_;  // one row of one subpath's coverage (scratch)
 };
 
 // Rows per band of apply_vector_mask.
@@ -265,7 +325,7 @@ constexpr int32_t kCoverageBandRows = 64;
 CoverageRasterizer::CoverageRasterizer(const VectorMask& mask, int32_t originX, int32_t originY,
                                        int32_t width)
     : originX_(originX), originY_(originY), width_(width > 0 ? size_t(width) : 0),
-      invert_(mask.invert), row_(width_) {
+      invert_(mask.invert), coverage_(width_), row_(width_) {
     paths_.reserve(mask.subpaths.size());
     for (const VectorSubpath& sub : mask.subpaths) paths_.push_back(prepare(sub));
     active_.resize(paths_.size());
@@ -280,7 +340,8 @@ void CoverageRasterizer::rows(int32_t first, int32_t count, std::span<float> out
         std::span<float> accRow = out.subspan(size_t(r) * width_, width_);
         std::fill(accRow.begin(), accRow.end(), 0.0f);
         for (size_t p = 0; p < paths_.size(); ++p)
-            combine_row(paths_[p], active_[p], p == 0, rowTop, double(originX_), accRow, row_, crossings);
+            combine_row(paths_[p], active_[p], p == 0, rowTop, double(originX_), accRow, coverage_, row_,
+                        crossings);
         if (invert_)
             for (float& a : accRow) a = 1.0f - a;
     }
@@ -374,10 +435,10 @@ void apply_vector_mask(PsdLayerRecord& record) {
         const int32_t rows = std::min(kCoverageBandRows, h - first);
         raster.rows(first, rows, band);
         uint8_t* px = record.pixels.data() + size_t(first) * size_t(w) * 4;
-        for (size_t i = 0; i < size_t(rows) * size_t(w); ++i) {
-            uint8_t& alpha = px[i * 4 + 3];
-            alpha = uint8_t(std::clamp(float(alpha) * band[i] + 0.5f, 0.0f, 255.0f));
-        }
+        const float* coverage = band.data();
+        rewrite_alpha(px, size_t(rows) * size_t(w), [coverage](uint32_t a, size_t i) {
+            return uint32_t(std::clamp(float(a) * coverage[i] + 0.5f, 0.0f, 255.0f));
+        });
     }
 }
 
