@@ -1,5 +1,5 @@
-// fuzz_font_names.cpp — the font name-table reader (TrueType, OpenType, collections) on
-// arbitrary bytes. The reader has no toolkit code, so its one source file is built in here.
+// fuzz_font_names.cpp — the font name-table and metrics readers (TrueType, OpenType,
+// collections) on arbitrary bytes. The reader has no toolkit code, so its one source file is built in here.
 #include "../editor/canvas/font_names.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -9,5 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)normalize_font_key(entry->displayName);
         (void)normalize_font_key(entry->postScriptName);
     }
+    // Metrics, when found, can size text: a positive em and ascent above descent.
+    if (auto m = read_font_metrics_from_memory(data, size); m && (m->unitsPerEm <= 0 || m->ascent <= m->descent)) __builtin_trap();
     return 0;
 }

@@ -109,7 +109,7 @@ void draw_safe_areas(const EditorState& s, ImDrawList* dl, const TitleRect& t) {
 }
 
 void draw_layers_of_canvas(EditorState& s, ImDrawList* dl, const RenderView& v) {
-    if (s.live.test_text_on && s.live.test_text_title != s.document) s.live.test_text_on = false;
+    if (s.live.test_text_on && s.live.test_text_title != s.document_serial) s.live.test_text_on = false;
     if (!s.textures) s.textures = std::make_shared<TextureCache>();
     LayerRenderer r{&s.fonts, s.textures.get(), s.live.test_text_on ? &s.live.test_texts : nullptr};
     int32_t phase = TC_PHASE_EDIT;
@@ -208,8 +208,6 @@ void draw_canvas_panel(EditorState& s) {
     dl->ChannelsSetCurrent(0);
     dl->PushClipRect(panel.min, panel.max, true);
     RenderView view = canvas_view(s, panel.min);
-    s.canvas.title_origin[0] = view.origin_x;
-    s.canvas.title_origin[1] = view.origin_y;
     draw_canvas_scene(s, dl, panel, view);
     dl->PopClipRect();
 

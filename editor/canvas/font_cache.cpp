@@ -1,8 +1,8 @@
-// font_cache.cpp — the installed-font list and its name index, faces loaded
-// into the atlas between frames, the font picker and text line layout.
-// (The name tables themselves are read in font_names.cpp.)
+// font_cache.cpp — faces loaded into the atlas between frames, display names, the font picker
+// and text line layout. (The font list and name matching are in font_list.cpp, the name tables
+// are read in font_names.cpp.)
 //
-// [SECTION] The font list and name matching
+// [SECTION] Display names
 // [SECTION] Faces
 // [SECTION] Picker
 // [SECTION] Line layout
@@ -23,75 +23,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool has_font_extension(const fs::path& p) {
-    std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
-}
-
-bool key_less(const FontEntry& a, const FontEntry& b) {
-    if (a.family != b.family) return a.family < b.family; // char_traits<char> compares bytes unsigned
-    return a.displayName < b.displayName;
-}
-
-} // namespace
-
-// [SECTION] The font list and name matching
-
-std::vector<std::string> system_font_folders() {
-    std::vector<std::string> folders = {"/usr/share/fonts", "/usr/local/share/fonts"};
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        folders.push_back(std::string(home) + "/.local/share/fonts");
-        folders.push_back(std::string(home) + "/.fonts");
-    }
-    return folders;
-}
-
-void build_font_list(FontCache& cache) { build_font_list(cache, system_font_folders()); }
-
-void build_font_list(FontCache& cache, const std::vector<std::string>& folders) {
-    cache.entries.clear();
-    cache.nameIndex.clear();
-    for (const std::string& folder : folders) {
-        std::error_code ec;
-        if (!fs::is_directory(folder, ec)) continue;
-        std::vector<std::string> files;
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-        for (; !ec && it != end; it.increment(ec)) {
-            std::error_code fec;
-            if (it->is_regular_file(fec) && has_font_extension(it->path())) files.push_back(it->path().string());
-        }
-        std::sort(files.begin(), files.end()); // a stable order whatever the directory order
-        for (const std::string& f : files)
-            if (auto entry = read_font_names(f)) cache.entries.push_back(std::move(*entry));
-    }
-    std::stable_sort(cache.entries.begin(), cache.entries.end(), key_less);
-    cache.entries.erase(std::unique(cache.entries.begin(), cache.entries.end(),
-                                    [](const FontEntry& a, const FontEntry& b) { return a.displayName == b.displayName; }),
-                        cache.entries.end());
-    for (size_t i = 0; i < cache.entries.size(); ++i) {
-        const FontEntry& e = cache.entries[i];
-        const fs::path p(e.path);
-        for (const std::string& name : {e.postScriptName, e.displayName, p.stem().string(), p.filename().string()}) {
-            std::string key = normalize_font_key(name);
-            if (!key.empty()) cache.nameIndex.emplace(std::move(key), i);
-        }
-    }
-}
-
-const FontEntry* find_font(const FontCache& cache, std::string_view name) {
-    if (name.empty()) return nullptr;
-    auto it = cache.nameIndex.find(normalize_font_key(name));
-    if (it == cache.nameIndex.end()) {
-        const size_t dash = name.find('-');
-        if (dash == std::string_view::npos) return nullptr;
-        it = cache.nameIndex.find(normalize_font_key(name.substr(0, dash)));
-        if (it == cache.nameIndex.end()) return nullptr;
-    }
-    return &cache.entries[it->second];
-}
+// [SECTION] Display names
 
 std::string font_display_name(const FontCache& cache, std::string_view name) {
     if (name.empty()) {

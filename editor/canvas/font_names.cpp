@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "font_cache.h" // same folder: the fuzz build compiles this file without the editor paths
+#include "font_list.h" // same folder: the fuzz build compiles this file without the editor paths
 
 // [SECTION] Checked reading of font files
 
@@ -270,6 +270,46 @@ std::optional<FontEntry> read_names(FontSource& file, const std::string& path) {
 }
 
 } // namespace
+
+namespace {
+
+std::optional<FontMetrics> read_metrics(FontSource& file) {
+    std::vector<uint8_t> head;
+    const auto start = file.ok() ? font_start(file, head) : std::nullopt;
+    if (!start) return std::nullopt;
+    // unitsPerEm is the u16 at byte 18 of "head"; ascender and descender the i16s at bytes 4
+    // and 6 of "hhea".
+    auto read_i16 = [&](uint32_t want, uint32_t at, int& out) {
+        for (const auto& t : table_directory(file, *start, head)) {
+            if (t[0] != want) continue;
+            std::vector<uint8_t> b;
+            uint16_t v = 0;
+            if (t[2] < at + 2 || !file.read_exact(uint64_t(t[1]) + at, 2, b) || !ByteView{b.data(), b.size()}.u16(0, v)) return false;
+            out = static_cast<int16_t>(v);
+            return true;
+        }
+        return false;
+    };
+    FontMetrics m;
+    if (!read_i16(0x68656164u /* head */, 18, m.unitsPerEm) || !read_i16(0x68686561u /* hhea */, 4, m.ascent) ||
+        !read_i16(0x68686561u, 6, m.descent))
+        return std::nullopt;
+    m.unitsPerEm = static_cast<uint16_t>(m.unitsPerEm);
+    if (m.unitsPerEm == 0 || m.ascent - m.descent <= 0) return std::nullopt;
+    return m;
+}
+
+} // namespace
+
+std::optional<FontMetrics> read_font_metrics(const std::string& path) {
+    FontSource file(path);
+    return read_metrics(file);
+}
+
+std::optional<FontMetrics> read_font_metrics_from_memory(const uint8_t* data, size_t size) {
+    FontSource source(data, size);
+    return read_metrics(source);
+}
 
 std::optional<FontEntry> read_font_names(const std::string& path) {
     FontSource file(path);

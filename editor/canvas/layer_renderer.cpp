@@ -302,20 +302,90 @@ void draw_shadow(const BodyCall& body) {
     }
 }
 
+// A vertex between a and b at t (0: a, 1: b): position, texture coordinate and each colour
+// channel interpolated as the rasteriser would across the edge.
+ImDrawVert lerp_vertex(const ImDrawVert& a, const ImDrawVert& b, float t) {
+    ImDrawVert v;
+    v.pos = ImVec2(a.pos.x + (b.pos.x - a.pos.x) * t, a.pos.y + (b.pos.y - a.pos.y) * t);
+    v.uv = ImVec2(a.uv.x + (b.uv.x - a.uv.x) * t, a.uv.y + (b.uv.y - a.uv.y) * t);
+    v.col = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float ca = static_cast<float>((a.col >> shift) & 0xFF), cb = static_cast<float>((b.col >> shift) & 0xFF);
+        v.col |= static_cast<ImU32>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return v;
+}
+
+// The part of a triangle at or below the line y = cut (screen y grows downward): a polygon of
+// up to four vertices, none when the triangle lies wholly above the line.
+int keep_below(const ImDrawVert (&tri)[3], float cut, ImDrawVert (&out)[4]) {
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        const ImDrawVert& a = tri[i];
+        const ImDrawVert& b = tri[(i + 1) % 3];
+        const bool a_in = a.pos.y >= cut, b_in = b.pos.y >= cut;
+        if (a_in) out[n++] = a;
+        if (a_in != b_in) out[n++] = lerp_vertex(a, b, (cut - a.pos.y) / (b.pos.y - a.pos.y));
+    }
+    return n;
+}
+
+// Where the mirror image of one layer lies and how it fades.
+struct Mirror {
+    float bottom;   // the box bottom: the mirror line
+    float gap;      // screen pixels between the box and its image
+    float length;   // screen pixels over which the image fades to nothing
+    float strength; // alpha factor at the mirror line
+    ImDrawVert apply(ImDrawVert v) const {
+        const float depth = bottom - v.pos.y; // distance above the box bottom
+        v.pos.y = bottom + gap + depth;
+        const float fade = std::clamp(1.0f - depth / length, 0.0f, 1.0f) * strength;
+        v.col = with_alpha(v.col, vertex_alpha(v.col) * fade);
+        return v;
+    }
+};
+
+// Appends the triangles of one command of a scratch list, cut where the fade ends and mirrored.
+void append_mirrored(ImDrawList* dl, const ImDrawList& scratch, const ImDrawCmd& cmd, const Mirror& m) {
+    const float cut = m.bottom - m.length; // beyond it the image has faded to nothing
+    dl->PushTexture(cmd.TexRef);
+    for (unsigned int e = 0; e + 2 < cmd.ElemCount; e += 3) {
+        ImDrawVert tri[3];
+        for (int k = 0; k < 3; ++k)
+            tri[k] = scratch.VtxBuffer[static_cast<int>(cmd.VtxOffset + scratch.IdxBuffer[static_cast<int>(cmd.IdxOffset + e) + k])];
+        ImDrawVert poly[4];
+        const int n = keep_below(tri, cut, poly);
+        for (int k = 1; k + 1 < n; ++k) { // a fan over the kept polygon
+            dl->PrimReserve(3, 3);
+            const ImDrawIdx base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+            for (int j = 0; j < 3; ++j) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + j));
+            for (const ImDrawVert* v : {&poly[0], &poly[k], &poly[k + 1]}) {
+                const ImDrawVert out = m.apply(*v);
+                dl->PrimWriteVtx(out.pos, out.uv, out.col);
+            }
+        }
+    }
+    dl->PopTexture();
+}
+
+// The mirror image fades to nothing over reflectSize of the layer's height. Fading vertex by
+// vertex is not enough: a box or picture has vertices only at its corners, so the fade would
+// always span its whole height. The body is therefore drawn into a scratch list first, every
+// triangle is cut at the line where the fade ends (what lies beyond is invisible and dropped),
+// and the pieces are mirrored, faded and appended, so that the fade is linear between vertices.
 void draw_reflection(const BodyCall& body) {
     const ObjectRecord& rec = body.rec;
     if (!(rec.reflect > 0.0f)) return;
     const Box& b = body.b;
-    const float fadeLength = std::max(b.H * rec.reflectSize, 1.0f);
-    const float gap = rec.reflectGap * b.zoom;
-    const int first = body.emit();
-    ImDrawVert* vtx = body.dl->VtxBuffer.Data;
-    for (int i = first; i < vertex_count(body.dl); ++i) {
-        const float depth = b.bottom - vtx[i].pos.y; // distance above the box bottom
-        vtx[i].pos.y = b.bottom + gap + depth;
-        const float fade = std::clamp(1.0f - depth / fadeLength, 0.0f, 1.0f) * rec.reflect;
-        vtx[i].col = with_alpha(vtx[i].col, vertex_alpha(vtx[i].col) * fade);
-    }
+    const Mirror m{b.bottom, rec.reflectGap * b.zoom, std::max(b.H * rec.reflectSize, 1.0f), rec.reflect};
+    ImDrawList scratch(body.dl->_Data);
+    scratch._ResetForNewFrame();
+    scratch.Flags = body.dl->Flags;
+    scratch._FringeScale = body.dl->_FringeScale;
+    scratch.PushTexture(body.dl->_CmdHeader.TexRef);
+    draw_layer_body(body.r, &scratch, body.doc, rec, b, body.v, body.opacity, body.reveal);
+    for (const ImDrawCmd& cmd : scratch.CmdBuffer)
+        if (cmd.ElemCount > 0 && !cmd.UserCallback) append_mirrored(body.dl, scratch, cmd, m);
 }
 
 void draw_feathered(const BodyCall& body) {

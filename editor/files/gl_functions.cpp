@@ -29,6 +29,7 @@ bool load_gl_functions(GlProcLoader loader, std::string& missing) {
     load_one(loader, "glPixelStorei", gl.PixelStorei, missing);
     load_one(loader, "glGenerateMipmap", gl.GenerateMipmap, missing);
     load_one(loader, "glGetIntegerv", gl.GetIntegerv, missing);
+    load_one(loader, "glGetFloatv", gl.GetFloatv, missing);
     load_one(loader, "glGenFramebuffers", gl.GenFramebuffers, missing);
     load_one(loader, "glDeleteFramebuffers", gl.DeleteFramebuffers, missing);
     load_one(loader, "glBindFramebuffer", gl.BindFramebuffer, missing);

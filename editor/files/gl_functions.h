@@ -1,6 +1,7 @@
 // gl_functions.h — the OpenGL entry points the editor calls itself (picture textures, the
 // off-screen framebuffer of Export PNG), loaded by name once at start-up. The toolkit's OpenGL
-// back end keeps its own private loader; these are ours.
+// back end keeps its own private loader; these are ours. The helpers that use them (texture
+// upload, off-screen targets, read-back, the state guard) are in gl_helpers.h.
 #pragma once
 
 #include <string>
@@ -29,10 +30,14 @@ constexpr GLenum HV_GL_UNSIGNED_BYTE = 0x1401;
 constexpr GLenum HV_GL_UNPACK_ALIGNMENT = 0x0CF5;
 constexpr GLenum HV_GL_PACK_ALIGNMENT = 0x0D05;
 constexpr GLenum HV_GL_FRAMEBUFFER = 0x8D40;
-constexpr GLenum HV_GL_FRAMEBUFFER_BINDING = 0x8CA6;
+constexpr GLenum HV_GL_FRAMEBUFFER_BINDING = 0x8CA6; // the draw framebuffer's binding
+constexpr GLenum HV_GL_READ_FRAMEBUFFER = 0x8CA8;
+constexpr GLenum HV_GL_DRAW_FRAMEBUFFER = 0x8CA9;
+constexpr GLenum HV_GL_READ_FRAMEBUFFER_BINDING = 0x8CAA;
 constexpr GLenum HV_GL_COLOR_ATTACHMENT0 = 0x8CE0;
 constexpr GLenum HV_GL_FRAMEBUFFER_COMPLETE = 0x8CD5;
 constexpr GLenum HV_GL_VIEWPORT = 0x0BA2;
+constexpr GLenum HV_GL_COLOR_CLEAR_VALUE = 0x0C22;
 constexpr GLbitfield HV_GL_COLOR_BUFFER_BIT = 0x00004000;
 
 struct GlFunctions {
@@ -44,6 +49,7 @@ struct GlFunctions {
     void (*PixelStorei)(GLenum, GLint) = nullptr;
     void (*GenerateMipmap)(GLenum) = nullptr;
     void (*GetIntegerv)(GLenum, GLint*) = nullptr;
+    void (*GetFloatv)(GLenum, GLfloat*) = nullptr;
     void (*GenFramebuffers)(GLsizei, GLuint*) = nullptr;
     void (*DeleteFramebuffers)(GLsizei, const GLuint*) = nullptr;
     void (*BindFramebuffer)(GLenum, GLuint) = nullptr;

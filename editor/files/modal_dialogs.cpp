@@ -5,6 +5,7 @@
 
 #include "files/file_commands.h"
 #include "panels/widgets.h"
+#include "shell/commands.h"
 #include "shell/editor_state.h"
 
 #include <imgui.h>
@@ -125,30 +126,18 @@ void about_dialog() {
     ImGui::EndPopup();
 }
 
+// The rows come from the command table's help list; keys whose commands are not built yet are
+// shown in the disabled-text colour.
 void shortcuts_dialog() {
     bool closed = false;
     if (!modal_window(kKeysTitle, &closed, ImVec2(0, 0), 520.0f)) return;
-    constexpr const char* kRows[][2] = {
-        {"T / R / O", "Add text / box / circle"},
-        {"Ctrl+I", "Import Photoshop file"},
-        {"Ctrl+S, Ctrl+Shift+S", "Save, Save as"},
-        {"Ctrl+E", "Export PNG"},
-        {"Ctrl+Z / Ctrl+Y", "Undo / Redo"},
-        {"Ctrl+C / V / X / D", "Copy / Paste / Cut / Duplicate"},
-        {"Del", "Delete selection"},
-        {"Arrows (+Shift)", "Nudge 1 px (10 px)"},
-        {"Ctrl+] / Ctrl+[", "Forward / backward (+Shift: front / back)"},
-        {"Mouse wheel", "Zoom at cursor"},
-        {"Middle drag, Space+drag", "Pan"},
-        {"Ctrl+0 / Ctrl+1", "Fit / 100%"},
-        {"Shift while dragging", "Constrain axis / aspect, snap rotation 15\xC2\xB0"},
-        {"Alt while dragging", "Bypass snapping / resize from centre"},
-        {"Double-click text", "Edit text"},
-        {"P / Shift+P", "Play In / Play Out"},
-        {"Space", "Play / pause from the playhead"},
-    };
     if (ImGui::BeginTable("keys", 2)) {
-        for (const auto& row : kRows) two_column_row(row[0], row[1], ui_fonts().mono);
+        for (const ShortcutHelp& row : shortcut_help()) {
+            const bool disabled = shortcut_help_disabled(row);
+            if (disabled) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+            two_column_row(row.keys, row.what, ui_fonts().mono);
+            if (disabled) ImGui::PopStyleColor();
+        }
         ImGui::EndTable();
     }
     const DialogButton close[] = {{"Close", true}};

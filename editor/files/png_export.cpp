@@ -8,7 +8,7 @@
 #include "canvas/layer_renderer.h"
 #include "canvas/texture_cache.h"
 #include "files/file_commands.h"
-#include "files/gl_functions.h"
+#include "files/gl_helpers.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "shell/editor_state.h"
@@ -34,23 +34,15 @@ void request_png_export(EditorState& state, const std::string& path) {
 
 namespace {
 
-// Premultiplied colour (what blending onto a cleared target leaves) to straight alpha, with the
-// rows turned so that the title's top row comes first.
-void unpremultiply_flipped(const std::vector<uint8_t>& bottomUp, int w, int h, std::vector<uint8_t>& out) {
-    const size_t row = static_cast<size_t>(w) * 4;
-    out.resize(row * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* src = bottomUp.data() + row * static_cast<size_t>(h - 1 - y);
-        uint8_t* dst = out.data() + row * static_cast<size_t>(y);
-        for (int x = 0; x < w; ++x, src += 4, dst += 4) {
-            const unsigned a = src[3];
-            if (a == 0) {
-                std::memset(dst, 0, 4);
-                continue;
-            }
-            for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>(std::min((src[c] * 255u + a / 2u) / a, 255u));
-            dst[3] = static_cast<uint8_t>(a);
+// Premultiplied colour (what blending onto a cleared target leaves) to straight alpha, in place.
+void unpremultiply(std::vector<uint8_t>& px) {
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+        const unsigned a = px[i + 3];
+        if (a == 0) {
+            std::memset(&px[i], 0, 4);
+            continue;
         }
+        for (size_t c = 0; c < 3; ++c) px[i + c] = static_cast<uint8_t>(std::min((px[i + c] * 255u + a / 2u) / a, 255u));
     }
 }
 
@@ -77,40 +69,22 @@ bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& wid
     const int w = state.png_export.width, h = state.png_export.height;
     if (w <= 0 || h <= 0) return false;
 
-    GLint previousFramebuffer = 0, previousViewport[4] = {0, 0, 0, 0}, previousTexture = 0;
-    gl.GetIntegerv(HV_GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
-    gl.GetIntegerv(HV_GL_VIEWPORT, previousViewport);
-    gl.GetIntegerv(HV_GL_TEXTURE_BINDING_2D, &previousTexture);
-
-    GLuint texture = 0, framebuffer = 0;
-    gl.GenTextures(1, &texture);
-    gl.BindTexture(HV_GL_TEXTURE_2D, texture);
-    gl.TexParameteri(HV_GL_TEXTURE_2D, HV_GL_TEXTURE_MIN_FILTER, HV_GL_LINEAR);
-    gl.TexParameteri(HV_GL_TEXTURE_2D, HV_GL_TEXTURE_MAG_FILTER, HV_GL_LINEAR);
-    gl.TexImage2D(HV_GL_TEXTURE_2D, 0, HV_GL_RGBA8, w, h, 0, HV_GL_RGBA, HV_GL_UNSIGNED_BYTE, nullptr);
-    gl.BindTexture(HV_GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
-    gl.GenFramebuffers(1, &framebuffer);
-    gl.BindFramebuffer(HV_GL_FRAMEBUFFER, framebuffer);
-    gl.FramebufferTexture2D(HV_GL_FRAMEBUFFER, HV_GL_COLOR_ATTACHMENT0, HV_GL_TEXTURE_2D, texture, 0);
-    const bool complete = gl.CheckFramebufferStatus(HV_GL_FRAMEBUFFER) == HV_GL_FRAMEBUFFER_COMPLETE;
-    if (complete) {
-        gl.Viewport(0, 0, w, h);
-        gl.ClearColor(0, 0, 0, 0);
-        gl.Clear(HV_GL_COLOR_BUFFER_BIT);
-        render_list(list.get(), w, h);
-        gl.Finish();
-        std::vector<uint8_t> raw(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-        gl.PixelStorei(HV_GL_PACK_ALIGNMENT, 1);
-        gl.ReadPixels(0, 0, w, h, HV_GL_RGBA, HV_GL_UNSIGNED_BYTE, raw.data());
-        unpremultiply_flipped(raw, w, h, pixels);
-        width = w;
-        height = h;
-    }
-    gl.BindFramebuffer(HV_GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
-    gl.Viewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
-    gl.DeleteFramebuffers(1, &framebuffer);
-    gl.DeleteTextures(1, &texture);
-    return complete;
+    // Every state changed here (framebuffer, viewport, clear colour, pack alignment) is put back.
+    const GlStateGuard guard;
+    OffscreenTarget target;
+    if (!create_offscreen(target, w, h)) return false;
+    bind_offscreen(&target);
+    gl.Viewport(0, 0, w, h);
+    gl.ClearColor(0, 0, 0, 0);
+    gl.Clear(HV_GL_COLOR_BUFFER_BIT);
+    render_list(list.get(), w, h);
+    gl.Finish();
+    pixels = read_rgba_top_down(w, h);
+    unpremultiply(pixels);
+    destroy_offscreen(target);
+    width = w;
+    height = h;
+    return true;
 }
 
 void finish_png_export(EditorState& state) {

@@ -5,16 +5,18 @@
 #include "shell/app.h"
 
 #include "files/app_paths.h"
+#include "files/field_stills.h"
 #include "files/file_commands.h"
 #include "files/gl_functions.h"
+#include "files/gl_helpers.h"
 #include "files/png_export.h"
 #include "shell/apply_options.h"
 #include "shell/editor_state.h"
 #include "shell/frame.h"
-#include "shell/offscreen.h"
 #include "shell/run_options.h"
 #include "shell/theme.h"
 #include "shell/ui_fonts.h"
+#include "shell/viewport_windows.h"
 #include "shell/window_title.h"
 
 #include <imgui.h>
@@ -26,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -39,19 +43,18 @@ constexpr int kShotPasses = 40;
 // Export runs draw a few frames first so that faces requested by the canvas are in the atlas.
 constexpr int kExportPass = 3;
 
-// The editor of this run, for GLFW's file-drop callback (which carries no user pointer of ours).
-EditorState* g_editor = nullptr;
-
 void on_glfw_error(int code, const char* description) {
     std::fprintf(stderr, "GLFW error %d: %s\n", code, description ? description : "");
 }
 
-// GLFW's file-drop callback.
-void on_drop(GLFWwindow*, int count, const char** paths) {
-    if (!g_editor || count <= 0) return;
+// GLFW's file-drop callback; the window's user pointer is the editor of the run (null once it
+// is gone).
+void on_drop(GLFWwindow* window, int count, const char** paths) {
+    auto* editor = static_cast<EditorState*>(glfwGetWindowUserPointer(window));
+    if (!editor || count <= 0) return;
     std::vector<std::string> list;
     for (int i = 0; i < count; ++i) list.emplace_back(paths[i] ? paths[i] : "");
-    drop_files(*g_editor, list);
+    drop_files(*editor, list);
 }
 
 // What lives for the whole run next to the EditorState.
@@ -62,6 +65,8 @@ struct Session {
     std::string layout_path; // io.IniFilename points into this
     bool viewports = false;
     OffscreenTarget target;  // hidden runs draw here
+    FieldStillsPlan stills;  // --fields: one export per entry, from kExportPass on
+    size_t still = 0;        // the entry being exported
     std::string caption;     // last caption handed to the window
     int exit_status = 0;
     bool shown = false;
@@ -117,6 +122,32 @@ int fail_early(GLFWwindow* window, const char* message) {
     return 1;
 }
 
+// Where this pass's export goes: the --export-png path, or the path of the current still.
+std::string export_target(const Session& s) {
+    return s.still < s.stills.stills.size() ? s.stills.stills[s.still].path : s.options.export_png;
+}
+
+// --fields: reads the data and plans one still per entry before anything is drawn or written.
+bool prepare_stills(Session& s, const EditorState& state) {
+    const std::string& file = s.options.fields_path;
+    if (file.empty()) return true;
+    std::string error;
+    if (s.options.export_png.empty()) error = "--fields needs --export-png";
+    std::ifstream in(file, std::ios::binary);
+    if (error.empty() && !in) error = "cannot read the file";
+    if (error.empty()) {
+        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        s.stills = plan_field_stills(state.document, data, s.options.export_png);
+        error = s.stills.error;
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "could not use %s: %s\n", file.c_str(), error.c_str());
+        return false;
+    }
+    for (const std::string& w : s.stills.warnings) std::fprintf(stderr, "%s: %s\n", file.c_str(), w.c_str());
+    return true;
+}
+
 void prepare_pass(Session& s, EditorState& state, int pass) {
     if (!s.options.hidden_run()) return;
     if (s.options.screenshot_mode() && s.options.preview_direction != 2) {
@@ -134,8 +165,9 @@ void render_frame(Session& s, EditorState& state, int pass) {
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
     build_frame(state);
-    const bool exporting = !s.options.export_png.empty() && pass == kExportPass;
-    if (exporting) request_png_export(state, s.options.export_png);
+    const bool exporting = !s.options.export_png.empty() && pass >= kExportPass;
+    if (exporting && s.still < s.stills.stills.size()) apply_field_still(state.document, s.stills, s.stills.stills[s.still]);
+    if (exporting) request_png_export(state, export_target(s));
     ImGui::Render();
     int w = 0, h = 0;
     glfwGetFramebufferSize(s.window, &w, &h);
@@ -149,7 +181,7 @@ void render_frame(Session& s, EditorState& state, int pass) {
 
 // Rasterises the export requested in this pass and writes it; sets the exit status.
 void write_export(Session& s, EditorState& state) {
-    const std::string path = png_export_path(s.options.export_png);
+    const std::string path = png_export_path(export_target(s));
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
     if (!rasterize_export(state, pixels, w, h)) {
@@ -161,12 +193,12 @@ void write_export(Session& s, EditorState& state) {
     } else {
         std::fprintf(stderr, "wrote %s\n", path.c_str());
     }
-    bind_offscreen(&s.target);
 }
 
 void capture_shot(Session& s) {
     bind_offscreen(&s.target);
-    const std::vector<uint8_t> pixels = read_opaque_rgba(s.target.width, s.target.height);
+    std::vector<uint8_t> pixels = read_rgba_top_down(s.target.width, s.target.height);
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255; // the window has no meaningful alpha
     const char* path = s.options.shot_path.c_str();
     if (tc_write_png(path, s.target.width, s.target.height, pixels.data()) == 0)
         std::fprintf(stderr, "wrote %s\n", path);
@@ -202,8 +234,10 @@ bool run_pass(Session& s, EditorState& state, int pass) {
         return true;
     }
     render_frame(s, state, pass);
-    if (!s.options.export_png.empty() && pass == kExportPass) {
+    if (!s.options.export_png.empty() && pass >= kExportPass) {
         write_export(s, state);
+        if (++s.still < s.stills.stills.size()) return true;
+        if (!s.stills.stills.empty()) apply_field_still(state.document, s.stills, FieldStill{}); // the title as designed again
         return false;
     }
     update_platform_windows(s);
@@ -217,6 +251,7 @@ bool run_pass(Session& s, EditorState& state, int pass) {
         glfwMaximizeWindow(s.window);
         glfwFocusWindow(s.window);
         s.shown = true;
+        main_window_shown(); // dialogs opened meanwhile show above it now
     }
     update_caption(s, state);
     return true;
@@ -226,9 +261,10 @@ void shut_down(Session& s, std::unique_ptr<EditorState>& state) {
     if (!s.options.save_path.empty() && !save_to_path(*state, s.options.save_path))
         std::fprintf(stderr, "could not save %s\n", s.options.save_path.c_str());
     destroy_offscreen(s.target);
+    remove_viewport_window_hooks();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
-    g_editor = nullptr;
+    glfwSetWindowUserPointer(s.window, nullptr);
     state.reset(); // frees the document and the textures while the context is current
     ImGui::DestroyContext(); // writes the layout file of interactive runs
     glfwDestroyWindow(s.window);
@@ -263,20 +299,22 @@ int run_editor(const RunOptions& options) {
     set_up_toolkit(s);
     const float scale = content_scale(s.window);
     auto state = std::make_unique<EditorState>();
-    g_editor = state.get();
+    glfwSetWindowUserPointer(s.window, state.get()); // for the file-drop callback
     load_ui_fonts(*state, assets_folder(), scale);
     apply_theme(scale);
     ImGui_ImplGlfw_InitForOpenGL(s.window, true);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     s.viewports = (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_ViewportsEnable) &&
                   (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_PlatformHasViewports);
+    if (s.viewports) install_viewport_window_hooks(options.screenshot_mode());
     glfwSetDropCallback(s.window, on_drop);
 
     state->unattended = options.unattended();
     start_up(*state);
     apply_run_options(*state, options);
-    bool run = true;
-    if (options.hidden_run()) {
+    bool run = prepare_stills(s, *state);
+    if (!run) s.exit_status = 1;
+    if (run && options.hidden_run()) {
         int w = 0, h = 0;
         glfwGetFramebufferSize(s.window, &w, &h);
         if (!create_offscreen(s.target, w, h)) { // hidden runs cannot draw without it

@@ -49,25 +49,36 @@ void start_up(EditorState& s) {
     // Autosave will scan for titles to recover here (unless unattended) once it exists.
 }
 
+namespace {
+
+// What belonged to the replaced document, panel by panel. Anything of the old title that a
+// panel keeps must be reset here: its ids, indexes and revisions mean other layers (or
+// nothing) in the new one.
+void reset_for_new_document(EditorState& s) {
+    s.selection.clear();
+    s.edit_checkpoint_id = 0;
+    s.colour_checkpoint_id = 0;
+    s.textures.reset();
+    s.view.reset_for_new_document();
+    s.canvas.reset_for_new_document();
+    s.preview.reset_for_new_document();
+    s.timeline.reset_for_new_document();
+    s.inspector.reset_for_new_document();
+    s.layers.reset_for_new_document();
+    s.title_panel.reset_for_new_document();
+    s.live.reset_for_new_document();
+}
+
+} // namespace
+
 void replace_document(EditorState& s, TitleDocument* doc, const std::string& path) {
     if (!doc || doc == s.document) return;
     tc_free_title(s.document);
     s.document = doc;
+    ++s.document_serial;
     s.path = path;
     // Autosave will drop the old title's autosave file here once it exists.
-    s.selection.clear();
-    // Keys and drags of the old title name ids that mean other layers in the new one.
-    s.timeline.key_selection.clear();
-    s.canvas.drag_mode = DragMode::None;
-    s.canvas.start_records.clear();
-    s.edit_checkpoint_id = 0;
-    s.colour_checkpoint_id = 0;
-    s.textures.reset();
-    s.view.fit_requested = true;
-    // The preview stops: back to editing at the playhead (the loop setting stays).
-    s.preview.mode = PreviewMode::Off;
-    s.preview.time = 0.0f;
-    s.preview.playing = false;
+    reset_for_new_document(s);
 }
 
 bool title_info(const EditorState& s, TitleInfo& out) {
@@ -96,8 +107,16 @@ int32_t layer_count(const EditorState& s) {
     return title_info(s, info) ? static_cast<int32_t>(info.objectCount) : 0;
 }
 
-void undo(EditorState& s) { tc_undo(s.document); }
-void redo(EditorState& s) { tc_redo(s.document); }
+// An undo or redo can take away layers that are selected: the status bar would count them.
+void undo(EditorState& s) {
+    tc_undo(s.document);
+    prune_selection(s);
+}
+
+void redo(EditorState& s) {
+    tc_redo(s.document);
+    prune_selection(s);
+}
 
 void set_status(EditorState& s, const std::string& text, bool is_error) {
     s.status_text = text;

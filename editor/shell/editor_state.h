@@ -11,6 +11,7 @@
 // Sections:
 //   [SECTION] Per-panel state (small structs, one per panel or dialog)
 //   [SECTION] EditorState
+//   [SECTION] Process-wide state outside EditorState
 //   [SECTION] Document, status, playhead
 //   [SECTION] Reading and storing layers
 //   [SECTION] Selection
@@ -27,6 +28,7 @@
 
 #include "title_core.h"
 #include "canvas/font_cache.h"
+#include "live_field_rules.h"
 
 struct ImDrawList;
 struct PsdImportDialog;   // editor/import: the Photoshop import dialog's state
@@ -39,6 +41,10 @@ enum class AlignMode : int32_t { Left = 0, Centre = 1, Right = 2, Top = 3, Middl
 enum class CanvasBackground : int32_t { Checkerboard = 0, Black = 1, Green = 2, Custom = 3 };
 
 // [SECTION] Per-panel state ----------------------------------------------------------------
+//
+// Each struct that holds something of the open document has reset_for_new_document, which
+// replace_document calls (the list is in editor_state.cpp); what is not reset there (view
+// settings, options, the clipboard) carries over from one title to the next.
 
 // Canvas view settings (the view menu and the Title panel's "Canvas view" edit these).
 struct CanvasView {
@@ -53,6 +59,9 @@ struct CanvasView {
     int32_t grid_spacing = 40; // title pixels
     CanvasBackground background = CanvasBackground::Checkerboard;
     float custom_background[3] = {0.1f, 0.1f, 0.12f}; // red, green, blue 0..1
+
+    // A new title is fitted into the panel; the other view settings stay.
+    void reset_for_new_document() { fit_requested = true; }
 };
 
 enum class DragMode : int32_t { None = 0, Move = 1, Resize = 2, Rotate = 3, Marquee = 4, Pan = 5 };
@@ -61,7 +70,6 @@ enum class DragMode : int32_t { None = 0, Move = 1, Resize = 2, Rotate = 3, Marq
 struct CanvasInteraction {
     bool auto_fit = false;          // set by a fit; cleared by any zoom or pan
     float last_panel_size[2] = {0, 0};
-    float title_origin[2] = {0, 0}; // screen position of the title's top-left in this frame
     bool hovered = false;           // mouse over the canvas (not over the empty-title card)
     float mouse_in_title[2] = {0, 0};
     DragMode drag_mode = DragMode::None;
@@ -76,6 +84,18 @@ struct CanvasInteraction {
     bool space_panned = false;      // Space was held to pan: its release does not toggle play
     bool double_clicked_text = false; // the press was a double-click on a text layer
     bool drag_moved = false;        // the drag went past half a screen pixel since the press
+
+    // A drag of the old title's layers ends; the fit, hover and Space-pan state stay.
+    void reset_for_new_document() {
+        drag_mode = DragMode::None;
+        handle = -1;
+        start_records.clear();
+        vertical_guides.clear();
+        horizontal_guides.clear();
+        drag_checkpoint_taken = false;
+        double_clicked_text = false;
+        drag_moved = false;
+    }
 };
 
 enum class PreviewMode : int32_t { In = 0, Out = 1, Off = 2 };
@@ -89,6 +109,15 @@ struct PreviewState {
     bool loop = false;
     LoopStage loop_stage = LoopStage::PlayIn;
     float stage_timer = 0.0f;
+
+    // The preview stops: back to editing at the playhead (the loop setting stays).
+    void reset_for_new_document() {
+        mode = PreviewMode::Off;
+        time = 0.0f;
+        playing = false;
+        loop_stage = LoopStage::PlayIn;
+        stage_timer = 0.0f;
+    }
 };
 
 struct KeyRef {
@@ -115,6 +144,17 @@ struct TimelineState {
     bool drag_checkpoint_taken = false;
     float snap_guide_x = -1.0f;
     bool focused = false;      // the Timeline or one of its children has keyboard focus
+
+    // Lanes, keys and drags name layers of the old title; the zoom and snapping stay.
+    void reset_for_new_document() {
+        expanded_layers.clear();
+        key_selection.clear();
+        drag_mode = 0;
+        bar_drag_mode = 0;
+        bar_drag_layer = 0;
+        drag_checkpoint_taken = false;
+        snap_guide_x = -1.0f;
+    }
 };
 
 // Animate tab settings.
@@ -129,12 +169,21 @@ struct InspectorState {
     bool request_animate_tab = false;
     bool linked_proportions = false;
     bool focus_text_box = false;      // put keyboard focus in the text box on the next frame
+
+    // The text box belonged to a layer of the old title; the tab and its requests stay.
+    void reset_for_new_document() { focus_text_box = false; }
 };
 
 struct LayersPanelState {
     char filter[64] = {};
     int32_t renaming_row = -1;
     char rename_buffer[128] = {};
+
+    // A rename in progress named a row of the old title; the filter stays.
+    void reset_for_new_document() {
+        renaming_row = -1;
+        rename_buffer[0] = '\0';
+    }
 };
 
 struct NewTitleChoice {
@@ -148,22 +197,30 @@ struct TitlePanelState {
     int32_t pending_width = 0;
     int32_t pending_height = 0;
     uint64_t revision = UINT64_MAX; // title revision the pending size was taken from
-};
 
-struct LiveField {
-    ObjectId id = 0;
-    std::string name;
-    std::string key;
+    // Revisions of two titles can be equal: the pending size is taken again from the new one.
+    void reset_for_new_document() { revision = UINT64_MAX; }
 };
 
 struct LiveFieldsState {
-    std::vector<LiveField> fields;          // stacking order from the bottom
-    const TitleDocument* built_for = nullptr;
+    std::vector<LiveFieldEntry> fields;     // stacking order from the bottom (fields/live_field_rules.h)
+    uint64_t built_for = 0;                 // document serial the list was built for, 0 none
     uint64_t built_revision = UINT64_MAX;
     bool test_text_on = false;
     int32_t test_text_mode = 0;             // 0 Long, 1 Short, 2 As designed
     std::map<ObjectId, std::string> test_texts;
-    const TitleDocument* test_text_title = nullptr;
+    uint64_t test_text_title = 0;           // document serial the test texts were made for, 0 none
+
+    // The list is rebuilt for the new title, and its test text is switched off (the texts name
+    // layers of the old one); the mode stays.
+    void reset_for_new_document() {
+        fields.clear();
+        built_for = 0;
+        built_revision = UINT64_MAX;
+        test_text_on = false;
+        test_texts.clear();
+        test_text_title = 0;
+    }
 };
 
 // Modal dialog requests and the file commands' bookkeeping.
@@ -215,6 +272,10 @@ struct EditorState {
     EditorState& operator=(const EditorState&) = delete;
 
     TitleDocument* document = nullptr; // never null after start_up; owned, freed with tc_free_title
+    // Tells documents apart: a new number for every document replace_document installs (0 before
+    // the first). A freed document's address can be reused by the next one, so state made for a
+    // document remembers this number, never the pointer.
+    uint64_t document_serial = 0;
     std::string path;                  // UTF-8; empty for a title never saved
     std::vector<ObjectId> selection;   // in the order selected, no id twice
     std::vector<ObjectRecord> clipboard; // full stored copies, bottom layer first
@@ -254,14 +315,31 @@ struct EditorState {
     std::shared_ptr<PsdImportDialog> psd_import;
 };
 
+// [SECTION] Process-wide state outside EditorState --------------------------------------------
+//
+// Everything the editor knows lives in EditorState, except these, each global for a reason:
+// - The toolkit's current context (Dear ImGui's GImGui): the toolkit imposes it.
+// - The GL function table (files/gl_functions.cpp, g_gl): entry points of the one GL context of
+//   the process, loaded once at start-up; the GL helpers and the texture cache call through it
+//   from code that has no EditorState (texture deleters, the export's read-back).
+// - The interface faces (panels/widgets.cpp, g_fonts): pointers into the toolkit's font atlas,
+//   set once after the fonts are loaded and read by every widget of the kit, most of which are
+//   called without an EditorState.
+// - The viewport window hooks (shell/viewport_windows.cpp): the toolkit's platform callbacks
+//   carry no user data, so the wrapped originals, the main window and the windows held back
+//   until it shows are kept beside them.
+// - In the core, behind the flat interface: the codec table and the per-thread error text.
+// The editor of the run is not global: GLFW's file-drop callback finds it through the window's
+// user pointer.
+
 // [SECTION] Document, status, playhead ------------------------------------------------------
 
 // Builds the font list, installs a new 1920 x 1080 title, sets "Ready" and, unless unattended,
 // scans for recoverable autosaves.
 void start_up(EditorState& s);
-// Frees the current document and takes doc (owned from now on; null is ignored) with its path;
-// removes this process's autosave, clears the selection and the texture cache, requests a canvas
-// fit and stops the preview.
+// Frees the current document and takes doc (owned from now on; null is ignored) with its path,
+// under a new document serial; clears the selection and the texture cache and resets every
+// panel's state of the old document (which requests a canvas fit and stops the preview).
 void replace_document(EditorState& s, TitleDocument* doc, const std::string& path);
 
 // TitleInfo of the open document; false (out zeroed) when it can't be read.
@@ -270,7 +348,8 @@ bool is_dirty(const EditorState& s);
 bool can_undo(const EditorState& s);
 bool can_redo(const EditorState& s);
 int32_t layer_count(const EditorState& s);
-void undo(EditorState& s); // tc_undo; the selection stays
+// tc_undo / tc_redo; the selection keeps the layers that still exist.
+void undo(EditorState& s);
 void redo(EditorState& s);
 
 // Sets the status line; its time is the toolkit clock, or 0 without a toolkit context.
@@ -307,6 +386,8 @@ bool is_selected(const EditorState& s, ObjectId id);
 void select_layer_at(EditorState& s, int32_t index);
 // Id of the first selected layer that still exists, 0 when none.
 ObjectId primary_selection(const EditorState& s);
+// Drops the ids of layers that no longer exist (after undo or redo), keeping the order.
+void prune_selection(EditorState& s);
 
 // [SECTION] Editing operations -------------------------------------------------------------------
 

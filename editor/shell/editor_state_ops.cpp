@@ -81,6 +81,10 @@ ObjectId primary_selection(const EditorState& s) {
     return 0;
 }
 
+void prune_selection(EditorState& s) {
+    std::erase_if(s.selection, [&](ObjectId id) { return tc_find_object(s.document, id) < 0; });
+}
+
 // [SECTION] Adding, deleting, copying
 
 void add_layer(EditorState& s, ObjectKind kind) {

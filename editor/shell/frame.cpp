@@ -1,7 +1,6 @@
 #include "shell/frame.h"
 
 #include "canvas/canvas_panel.h"
-#include "files/file_commands.h"
 #include "shell/editor_state.h"
 
 #include <imgui.h>
@@ -50,12 +49,6 @@ void draw_panel_window(const char* name) {
 } // namespace
 
 float status_bar_height() { return ImGui::GetFrameHeight() + 6.0f; }
-
-bool can_save_in_place(const EditorState& s) { return !s.path.empty(); }
-
-void save_in_place(EditorState& s) {
-    if (can_save_in_place(s)) save_to_path(s, s.path);
-}
 
 void draw_dock_host(EditorState& s) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();

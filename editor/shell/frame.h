@@ -1,6 +1,9 @@
 // frame.h — build_frame, the whole interface of one frame, and its parts.
 #pragma once
 
+#include <span>
+
+struct Command;
 struct EditorState;
 
 // Lays out the main window: menu bar, toolbar, dock space with the four panels, status bar and
@@ -9,7 +12,7 @@ struct EditorState;
 void build_frame(EditorState& s);
 
 // The parts, in the order build_frame calls them (each is one file).
-void handle_shortcuts(EditorState& s); // shortcuts.cpp
+void handle_shortcuts(EditorState& s); // shortcuts.cpp, over the command table
 void draw_main_menu(EditorState& s);   // main_menu.cpp
 void draw_toolbar(EditorState& s);     // toolbar.cpp
 void draw_dock_host(EditorState& s);   // frame.cpp
@@ -24,8 +27,5 @@ float status_bar_height(); // frame height + 6
 // The status message shows for 12 seconds after it was set (now: the toolkit clock).
 bool status_message_visible(const EditorState& s, double now);
 
-// Whether Save can run now: saving under the current path (choosing a path for an untitled
-// title comes with the file dialogs).
-bool can_save_in_place(const EditorState& s);
-// Save (Ctrl+S and the menu): to the current path.
-void save_in_place(EditorState& s);
+// The shortcuts of a given command table (tests drive the handler with tables of their own).
+void handle_shortcuts(EditorState& s, std::span<const Command> table);

@@ -56,6 +56,8 @@ RunOptions parse_command_line(int argc, const char* const* argv) {
             i += 2;
         } else if (is("--export-png", 1)) {
             o.export_png = argv[++i];
+        } else if (is("--fields", 1)) {
+            o.fields_path = argv[++i];
         } else if (a[0] != '-') {
             o.files.emplace_back(a);
         }

@@ -11,6 +11,7 @@ struct RunOptions {
     std::string dialog_name;    // --dialog NAME: open a named modal dialog at start
     std::string splash_shot;    // --splash-shot PATH (the run ends right after parsing)
     std::string export_png;     // --export-png PATH: write the title as PNG, exit (automation)
+    std::string fields_path;    // --fields DATA.json: live field texts for --export-png (stills)
     bool demo = false;          // --demo
     int select_index = -1;      // --select N, -1 none
     bool animate_tab = false;   // --animate-tab

@@ -1,84 +1,129 @@
-// shortcuts.cpp — the keyboard shortcuts, handled every frame before the menus. Nothing happens
-// while a text field takes keyboard input or a popup is open.
+// shortcuts.cpp — the keyboard shortcuts, handled every frame before the menus from the command
+// table (shell/commands.h). Nothing happens while a text field takes keyboard input or a popup is
+// open; Escape closes an open menu.
 #include "shell/frame.h"
 
-#include "canvas/canvas_interaction.h"
+#include "shell/commands.h"
 #include "shell/editor_state.h"
 
 #include <imgui.h>
+#include <imgui_internal.h> // closing the menus' popups
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
-bool pressed(ImGuiKey key, bool repeat = false) { return ImGui::IsKeyPressed(key, repeat); }
+ImGuiKey key_of(ImGuiKeyChord chord) { return static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_); }
 
-// The playhead step: one frame, ten with Shift.
-float playhead_step(const EditorState& s, bool shift) {
-    const float fps = s.frames_per_second < 2 ? 1.0f : static_cast<float>(s.frames_per_second);
-    return (shift ? 10.0f : 1.0f) / fps;
+bool row_has_chord(const Command& c, ImGuiKeyChord chord) {
+    return !(c.flags & kWindowKey) && chord != 0 && (c.chord == chord || c.alt_chord == chord);
 }
 
-void ctrl_shortcuts(EditorState& s, bool shift) {
-    if (pressed(ImGuiKey_Z)) shift ? redo(s) : undo(s);
-    if (pressed(ImGuiKey_Y)) redo(s);
-    if (pressed(ImGuiKey_S) && !shift) save_in_place(s); // Save As comes with the file dialogs
-    if (pressed(ImGuiKey_D)) duplicate_selection(s);
-    if (pressed(ImGuiKey_C)) copy_selection(s);
-    if (pressed(ImGuiKey_V)) paste_layers(s);
-    if (pressed(ImGuiKey_X)) cut_selection(s);
-    if (pressed(ImGuiKey_A)) select_all(s);
-    if (pressed(ImGuiKey_0)) s.view.fit_requested = true;
-    if (pressed(ImGuiKey_1)) set_actual_size(s);
-    if (pressed(ImGuiKey_RightBracket)) arrange_selection(s, shift ? ArrangeMode::BringToFront : ArrangeMode::BringForward);
-    if (pressed(ImGuiKey_LeftBracket)) arrange_selection(s, shift ? ArrangeMode::SendToBack : ArrangeMode::SendBackward);
+bool in_scope(const Command& c, KeyScope scope) { return c.scope == KeyScope::Anywhere || c.scope == scope; }
+
+// Whether the key of a row's chord went down (or, for release rows, up) this frame.
+bool key_event(const Command& c, ImGuiKey key) {
+    if (c.flags & kOnRelease) return ImGui::IsKeyReleased(key);
+    return ImGui::IsKeyPressed(key, (c.flags & kKeyRepeats) != 0);
 }
 
-// Keys of the Timeline while it has keyboard focus. False when the frame's keys end here.
-bool timeline_keys(EditorState& s, bool shift) {
-    const float step = playhead_step(s, shift);
-    if (pressed(ImGuiKey_LeftArrow, true) || pressed(ImGuiKey_RightArrow, true)) {
-        // The preview transport will stop a running preview here first.
-        set_playhead(s, s.playhead + (pressed(ImGuiKey_LeftArrow, true) ? -step : step));
+// Runs the owner of chord: the first row in scope with this exact chord whose enabled rule holds
+// (it runs only when built). False when no row in scope has the chord.
+bool run_owner(EditorState& s, std::span<const Command> table, ImGuiKeyChord chord, KeyScope scope) {
+    bool found = false;
+    for (const Command& c : table) {
+        if (!row_has_chord(c, chord) || !in_scope(c, scope)) continue;
+        found = true;
+        if (!command_applies(s, c)) continue;
+        if (c.action) c.action(s);
+        return true;
     }
-    if (pressed(ImGuiKey_Home)) set_playhead(s, 0.0f);
-    if (pressed(ImGuiKey_End)) set_playhead(s, tc_animation_length(s.document, 0));
-    const bool del = pressed(ImGuiKey_Delete) || pressed(ImGuiKey_Backspace);
-    if (del && !s.timeline.key_selection.empty()) delete_selected_keys(s);
-    if (pressed(ImGuiKey_Escape)) s.timeline.key_selection.clear();
-    return !(del || pressed(ImGuiKey_UpArrow, true) || pressed(ImGuiKey_DownArrow, true));
+    return found;
 }
 
-void canvas_keys(EditorState& s, bool shift) {
-    if (pressed(ImGuiKey_Delete) || pressed(ImGuiKey_Backspace)) delete_selection(s);
-    // While a preview runs, Escape is the preview transport's (it will stop the preview).
-    if (pressed(ImGuiKey_Escape) && s.preview.mode == PreviewMode::Off) clear_selection(s);
-    const float d = shift ? 10.0f : 1.0f;
-    if (pressed(ImGuiKey_LeftArrow, true)) nudge_selection(s, -d, 0);
-    if (pressed(ImGuiKey_RightArrow, true)) nudge_selection(s, d, 0);
-    if (pressed(ImGuiKey_UpArrow, true)) nudge_selection(s, 0, -d);
-    if (pressed(ImGuiKey_DownArrow, true)) nudge_selection(s, 0, d);
+// Escape closes the open menus; the toolkit does so only with keyboard navigation on. Modal
+// dialogs answer Escape themselves (their Cancel button).
+bool close_menus_on_escape() {
+    if (!ImGui::IsKeyPressed(ImGuiKey_Escape, false) || ImGui::GetTopMostPopupModal()) return false;
+    if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return false;
+    ImGui::ClosePopupsExceptModals();
+    return true;
 }
 
-void plain_shortcuts(EditorState& s, bool shift) {
-    // A Space release that did not pan will toggle play/pause once the preview transport exists.
-    if (ImGui::IsKeyReleased(ImGuiKey_Space)) s.canvas.space_panned = false;
-    if (s.timeline.focused) {
-        if (!timeline_keys(s, shift)) return;
-    } else {
-        canvas_keys(s, shift);
+// A Space release that ended a pan of the canvas only ends the pan (it does not toggle play).
+bool space_release_ends_pan(EditorState& s) {
+    if (!ImGui::IsKeyReleased(ImGuiKey_Space) || !s.canvas.space_panned) return false;
+    s.canvas.space_panned = false;
+    return true;
+}
+
+// Up, Down, Delete and Backspace belong to the Timeline while it has focus: after them nothing
+// else answers a key in that frame.
+bool timeline_keeps_frame() {
+    for (ImGuiKey key : {ImGuiKey_UpArrow, ImGuiKey_DownArrow, ImGuiKey_Delete, ImGuiKey_Backspace})
+        if (ImGui::IsKeyPressed(key, true)) return true;
+    return false;
+}
+
+// The chord a row answers with the modifiers held now: exact first; a chord without Shift also
+// answers with Shift held when no row in scope claims the Shift chord (T and Shift+T both add
+// text; P and Shift+P are Play In and Play Out). Alt is not looked at.
+void run_key(EditorState& s, std::span<const Command> table, ImGuiKey key, bool ctrl, bool shift, KeyScope scope) {
+    const ImGuiKeyChord plain = key | (ctrl ? ImGuiMod_Ctrl : 0);
+    if (shift && run_owner(s, table, plain | ImGuiMod_Shift, scope)) return;
+    run_owner(s, table, plain, scope);
+}
+
+// The keys of one frame: each key runs at most one row, whichever pass reaches it first.
+class KeyPass {
+public:
+    KeyPass(EditorState& s, std::span<const Command> table, bool ctrl, bool shift, KeyScope scope)
+        : s_(s), table_(table), ctrl_(ctrl), shift_(shift), scope_(scope) {}
+
+    // A key that must not run anything this frame.
+    void skip(ImGuiKey key) { seen_.push_back(key); }
+
+    // Runs every key of the rows in scope (with only_scope, of the rows of exactly this scope)
+    // that had its event this frame, in table order.
+    void run(bool only_scope) {
+        for (const Command& c : table_) {
+            if (!in_scope(c, scope_) || (only_scope && c.scope != scope_)) continue;
+            for (ImGuiKeyChord chord : {c.chord, c.alt_chord}) {
+                if (!row_has_chord(c, chord) || ((chord & ImGuiMod_Ctrl) != 0) != ctrl_) continue;
+                const ImGuiKey key = key_of(chord);
+                if (std::find(seen_.begin(), seen_.end(), key) != seen_.end() || !key_event(c, key)) continue;
+                seen_.push_back(key);
+                run_key(s_, table_, key, ctrl_, shift_, scope_);
+            }
+        }
     }
-    // P (Play In) and Shift+P (Play Out) will go to the preview transport.
-    if (pressed(ImGuiKey_T)) add_layer(s, TC_KIND_TEXT);
-    if (pressed(ImGuiKey_R)) add_layer(s, TC_KIND_RECT);
-    if (pressed(ImGuiKey_O)) add_layer(s, TC_KIND_ELLIPSE);
-}
+
+private:
+    EditorState& s_;
+    std::span<const Command> table_;
+    bool ctrl_, shift_;
+    KeyScope scope_;
+    std::vector<ImGuiKey> seen_;
+};
 
 } // namespace
 
-void handle_shortcuts(EditorState& s) {
+void handle_shortcuts(EditorState& s, std::span<const Command> table) {
     const ImGuiIO& io = ImGui::GetIO();
-    if (io.WantTextInput || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
-    if (io.KeyCtrl)
-        ctrl_shortcuts(s, io.KeyShift);
-    else
-        plain_shortcuts(s, io.KeyShift);
+    if (io.WantTextInput) return;
+    if (close_menus_on_escape()) return;
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
+    const KeyScope scope = s.timeline.focused ? KeyScope::Timeline : KeyScope::Canvas;
+    KeyPass keys(s, table, io.KeyCtrl, io.KeyShift, scope);
+    if (!io.KeyCtrl) {
+        if (space_release_ends_pan(s)) keys.skip(ImGuiKey_Space);
+        if (scope == KeyScope::Timeline) {
+            keys.run(true);
+            if (timeline_keeps_frame()) return;
+        }
+    }
+    keys.run(false);
 }
+
+void handle_shortcuts(EditorState& s) { handle_shortcuts(s, commands()); }

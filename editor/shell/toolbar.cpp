@@ -4,9 +4,10 @@
 
 #include "files/app_paths.h"
 #include "files/codecs.h"
+#include "files/gl_helpers.h"
 #include "panels/widgets.h"
+#include "shell/commands.h"
 #include "shell/editor_state.h"
-#include "shell/offscreen.h"
 
 #include <imgui.h>
 #include <imgui_internal.h> // vertical separator
@@ -32,7 +33,7 @@ void load_logo(EditorState& s) {
     int32_t w = 0, h = 0;
     uint8_t* rgba = codecs.decode_image(bytes.data(), bytes.size(), &w, &h);
     if (!rgba) return;
-    const uint32_t texture = upload_mipmapped_texture(rgba, w, h);
+    const uint32_t texture = upload_texture(rgba, w, h);
     codecs.release(rgba);
     if (!texture) return;
     // Dropping the state deletes the texture (while the GL context is still current).
@@ -73,41 +74,40 @@ void vertical_separator() {
     ImGui::SameLine(0.0f, 8.0f);
 }
 
-// A toolbar button, disabled when its command can't run now.
-bool tool(const char* id, int icon, const char* label, const char* tip, bool enabled) {
+// One command's button, disabled when it can't run now (or is not built yet).
+void draw_tool(EditorState& s, const Command& c) {
+    const bool enabled = command_enabled(s, c);
     ImGui::SameLine();
     ImGui::BeginDisabled(!enabled);
-    const bool clicked = toolbar_button(id, icon, label, tip);
+    const bool clicked = toolbar_button(c.id, c.icon, c.tool_label, tooltip_text(c).c_str());
     ImGui::EndDisabled();
-    return clicked && enabled;
+    if (clicked) run_command(s, c);
 }
 
 void draw_buttons(EditorState& s) {
-    tool("new", ICON_NEW, "New", "New title (Ctrl+N)", false);
-    tool("open", ICON_OPEN, "Open", "Open a title, Photoshop file or image (Ctrl+O)", false);
-    if (tool("save", ICON_SAVE, "Save", "Save (Ctrl+S)", can_save_in_place(s))) save_in_place(s);
-    vertical_separator();
-    if (tool("undo", ICON_UNDO, "Undo", "Undo (Ctrl+Z)", can_undo(s))) undo(s);
-    if (tool("redo", ICON_REDO, "Redo", "Redo (Ctrl+Y)", can_redo(s))) redo(s);
-    vertical_separator();
-    if (tool("text", ICON_TEXT, "Text", "Add a text layer (T)", true)) add_layer(s, TC_KIND_TEXT);
-    if (tool("rect", ICON_BOX, "Box", "Add a box (R)", true)) add_layer(s, TC_KIND_RECT);
-    if (tool("ell", ICON_CIRCLE, "Circle", "Add a circle or oval (O)", true)) add_layer(s, TC_KIND_ELLIPSE);
-    tool("img", ICON_PICTURE, "Image", "Add a picture (PNG, JPG ...)", false);
-    tool("psd", ICON_PHOTOSHOP, "Photoshop", "Import a Photoshop file layer by layer (Ctrl+I)", false);
+    for (const char* id : toolbar_layout()) {
+        if (!id) {
+            vertical_separator();
+        } else if (const Command* c = find_command(id)) {
+            draw_tool(s, *c);
+        }
+    }
 }
 
-// "Save to Halvorn", right-aligned; its library command is not part of this build yet.
-void draw_library_button() {
+// "Save to Halvorn", right-aligned: the library command of the File menu.
+void draw_library_button(EditorState& s) {
+    const Command* library = find_command("save_to_library");
+    const bool enabled = library && command_enabled(s, *library);
     const char* label = "Save to Halvorn";
     const ImGuiStyle& style = ImGui::GetStyle();
     const float width = ImGui::CalcTextSize(label).x + 22.0f + style.FramePadding.x * 2.0f + 4.0f;
     ImGui::SameLine(ImGui::GetWindowWidth() - 12.0f - width);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 8.0f); // 32 high, centred on the 48-pixel row
-    ImGui::BeginDisabled();
-    text_button(label, ICON_SAVE_LIBRARY, ImVec2(0, 32), true);
+    ImGui::BeginDisabled(!enabled);
+    const bool clicked = text_button(label, ICON_SAVE_LIBRARY, ImVec2(0, 32), true);
     ImGui::EndDisabled();
     ImGui::SetItemTooltip("Save this title into Halvorn's Graphics library, ready to play");
+    if (clicked && library) run_command(s, *library);
 }
 
 } // namespace
@@ -134,7 +134,7 @@ void draw_toolbar(EditorState& s) {
     draw_logo(s);
     vertical_separator();
     draw_buttons(s);
-    draw_library_button();
+    draw_library_button(s);
     ImGui::End();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(4);

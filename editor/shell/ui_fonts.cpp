@@ -1,5 +1,6 @@
 #include "shell/ui_fonts.h"
 
+#include "canvas/font_list.h"
 #include "panels/widgets.h"
 #include "shell/editor_state.h"
 
@@ -67,7 +68,7 @@ ImFont* load_ui_face(const fs::path& fonts_dir, const UiFace& face, float scale)
 }
 
 void load_canvas_default_face(EditorState& s, const fs::path& fonts_dir, ImFont* stand_in) {
-    const fs::path file = find_fallback(fonts_dir, {"LiberationSans-Regular.ttf", "DejaVuSans.ttf"});
+    const fs::path file = default_text_font_file(fonts_dir.string());
     ImFont* face = file.empty() ? nullptr : load_face(file, 32.0f); // exact size, never scaled
     s.fonts.defaultFace = face ? face : stand_in;
     s.fonts.defaultPath = face ? file.string() : std::string();

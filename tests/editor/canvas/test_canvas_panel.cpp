@@ -58,7 +58,11 @@ TEST_F(CanvasPanel, SafeAreasAndCheckerboardDrawOnlyWhenChosen) {
 TEST_F(CanvasPanel, FirstFrameFitsAndRightClickOpensTheMenu) {
     const int32_t i = tc_add_object(s.document, TC_KIND_RECT);
     ASSERT_GE(i, 0);
-    auto body = [&] { draw_canvas_panel(s); };
+    ImVec2 panelMin;
+    auto body = [&] {
+        panelMin = ImGui::GetCursorScreenPos();
+        draw_canvas_panel(s);
+    };
     ui.frame(body);
     EXPECT_FALSE(s.view.fit_requested);
     EXPECT_TRUE(s.canvas.auto_fit);
@@ -67,7 +71,7 @@ TEST_F(CanvasPanel, FirstFrameFitsAndRightClickOpensTheMenu) {
 
     ObjectRecord r;
     tc_get_object(s.document, i, &r);
-    const RenderView v{s.canvas.title_origin[0], s.canvas.title_origin[1], s.view.zoom, true};
+    const RenderView v = canvas_view(s, panelMin);
     const ImVec2 onLayer(v.origin_x + (r.x + r.w / 2) * v.zoom, v.origin_y + (r.y + r.h / 2) * v.zoom);
     ui.click(onLayer, body, ImGuiMouseButton_Right);
     ASSERT_EQ(s.selection.size(), 1u) << "right press selects the layer";

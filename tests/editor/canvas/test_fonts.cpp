@@ -238,6 +238,34 @@ TEST(InstalledFonts, CommonNamesResolveToInstalledFamilies) {
                   std::tie(cache.entries[i].family, cache.entries[i].displayName));
 }
 
+// Vertical metrics size text in the web graphic as the rasteriser sizes it here; the default
+// face's file is the copy beside the program when there is one.
+TEST_F(FontFolder, MetricsAndTheDefaultTextFace) {
+    const std::tuple<const char*, int, int, int> known[] = {
+        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 2048, 1854, -434},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 2048, 1901, -483},
+    };
+    for (const auto& [path, em, ascent, descent] : known) {
+        if (!fs::exists(path)) continue;
+        const auto m = read_font_metrics(path);
+        ASSERT_TRUE(m) << path;
+        EXPECT_EQ(m->unitsPerEm, em) << path;
+        EXPECT_EQ(m->ascent, ascent) << path;
+        EXPECT_EQ(m->descent, descent) << path;
+    }
+    EXPECT_FALSE(read_font_metrics(write("names-only.ttf", font_bytes({win(1, u"Family")})))) << "no head or hhea table";
+    EXPECT_FALSE(read_font_metrics((dir / "absent.ttf").string()));
+
+    const std::string beside = (dir / "DejaVuSans.ttf").string();
+    std::ofstream(beside) << "x";
+    EXPECT_EQ(default_text_font_file(dir.string()), fs::exists("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")
+                                                        ? "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+                                                        : beside)
+        << "Liberation Sans wins over DejaVu Sans wherever it is";
+    std::ofstream(dir / "LiberationSans-Regular.ttf") << "x";
+    EXPECT_EQ(default_text_font_file(dir.string()), (dir / "LiberationSans-Regular.ttf").string());
+}
+
 // [Faces] ---------------------------------------------------------------------------------------
 
 TEST(FontFaces, NewFontDrawsWithDefaultUntilLoadedBetweenFrames) {

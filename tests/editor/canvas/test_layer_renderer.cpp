@@ -129,18 +129,23 @@ TEST(LayerRenderer, ReflectionMirrorsBelowTheGapAndFades) {
     box.reflectSize = 0.5f;
     box.reflectGap = 10.0f;
     const int first = f.draw(box);
-    ASSERT_EQ(f.count_from(first), 2 * body);
-    for (int i = first; i < first + body; ++i) {
+    const int mirrored = f.count_from(first) - body; // the reflection comes before the body
+    ASSERT_GT(mirrored, 0);
+    bool sawMirrorLine = false;
+    for (int i = first; i < first + mirrored; ++i) {
         const ImDrawVert& v = f.v(i);
         EXPECT_GE(v.pos.y, 210.0f - 0.6f);
         const float depth = v.pos.y - 210.0f; // distance below the mirror line
-        if (depth > 50.0f) {
-            EXPECT_EQ(RenderFixture::alpha(v), 0) << "faded over half the height";
+        EXPECT_LE(depth, 50.0f + 0.01f) << "nothing beyond the fade over half the height";
+        if (depth > 49.9f) {
+            EXPECT_EQ(RenderFixture::alpha(v), 0);
         }
-        if (std::fabs(depth) < 0.6f && v.pos.x > 1.0f && v.pos.x < 99.0f) {
-            EXPECT_NEAR(RenderFixture::alpha(v), 127, 3);
+        if (std::fabs(depth) < 0.01f) {
+            EXPECT_NEAR(RenderFixture::alpha(v), 127, 3) << "the reflection strength at the mirror line";
+            sawMirrorLine = true;
         }
     }
+    EXPECT_TRUE(sawMirrorLine);
 }
 
 TEST(LayerRenderer, EllipseSegmentsFollowTheScreenRadius) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,20 +17,18 @@
 #include "canvas/texture_cache.h"
 #include "codecs.h"
 #include "files/gl_functions.h"
+#include "files/gl_helpers.h"
 #include "files/png_export.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
-#include "run_program.h"
+#include "display_run.h"
 #include "shell/editor_state.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool have_display() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
-}
+using hvtest::have_display;
 
 TEST(PngExport, PathGetsPngExtensionUnlessItHasOne) {
     const std::pair<const char*, const char*> cases[] = {
@@ -40,13 +39,10 @@ TEST(PngExport, PathGetsPngExtensionUnlessItHasOne) {
 }
 
 TEST(PngExport, OffscreenTestsRunUnderXvfbWithoutADisplay) {
-    if (have_display()) GTEST_SKIP() << "a display is present: the GL tests ran directly";
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no display and no xvfb-run";
-    // The GL driver's own leaks are suppressed as in every sanitizer run of the tests.
-    const std::string cmd = "LSAN_OPTIONS=\"${LSAN_OPTIONS:-suppressions=" HV_TEST_FIXTURES "/../lsan.supp}\" xvfb-run -a /proc/" + std::to_string(::getpid()) + "/exe --gtest_filter='PngExportGl.*' 2>&1";
-    const hvtest::ProgramRun child = hvtest::run_program(cmd);
-    EXPECT_EQ(child.status, 0) << child.out;
-    EXPECT_EQ(child.out.find("[  SKIPPED ]"), std::string::npos) << child.out;
+    const hvtest::DisplayRerun r = hvtest::rerun_under_xvfb("PngExportGl.*");
+    if (!r.ran) GTEST_SKIP() << r.why_not;
+    EXPECT_EQ(r.child.status, 0) << r.child.out;
+    EXPECT_EQ(r.child.out.find("[  SKIPPED ]"), std::string::npos) << r.child.out;
 }
 
 // A hidden window with an OpenGL 3.3 core context, the toolkit with its OpenGL renderer, and an
@@ -222,6 +218,126 @@ TEST_F(PngExportGl, PicturesExportThroughTheTextureCache) {
     EXPECT_EQ(state->textures->textures.size(), 1u);
 }
 
+// The mirror image fades to nothing over reflectSize of the height for boxes and pictures too,
+// whose only vertices are their corners.
+TEST_F(PngExportGl, ReflectionFadesOutOverItsSizeOfTheHeight) {
+    const std::string white = (out / "white.png").string();
+    const std::vector<uint8_t> px8(8 * 8 * 4, 255);
+    ASSERT_EQ(tc_write_png(white.c_str(), 8, 8, px8.data()), 0);
+    for (const bool picture : {false, true}) {
+        for (const float size : {0.2f, 1.0f}) {
+            replace_document(*state, tc_new_title(1920, 1080), std::string());
+            const int32_t i = picture ? tc_import_image(state->document, white.c_str())
+                                      : add(TC_KIND_RECT, 0, 0, 1, 1, Rgba{1, 1, 1, 1});
+            ASSERT_GE(i, 0) << tc_last_error();
+            ObjectRecord r;
+            tc_get_object(state->document, i, &r);
+            r.x = 100, r.y = 100, r.w = 200, r.h = 200; // the mirror line is y = 300
+            r.in.effect = TC_EFFECT_NONE;
+            r.reflect = 1.0f;
+            r.reflectSize = size;
+            r.reflectGap = 0.0f;
+            tc_set_object(state->document, i, &r);
+            frame_with_export({(out / "reflection.png").string()});
+            int w = 0, h = 0;
+            const auto px = rasterize(w, h);
+            ASSERT_EQ(h, 1080);
+            const int fade = static_cast<int>(200 * size);
+            int last = 0;
+            for (int y = 300; y < 600; ++y)
+                if (at(px, w, 200, y)[3] > 0) last = y;
+            const std::string what = std::string(picture ? "picture" : "box") + " at size " + std::to_string(size);
+            EXPECT_NEAR(last, 300 + fade, 3) << what << ": the fade ends at " << size << " of the height";
+            EXPECT_NEAR(at(px, w, 200, 300 + fade / 2)[3], 128, 6) << what << ": half way through the fade";
+            EXPECT_GE(at(px, w, 200, 301)[3], 240) << what;
+        }
+    }
+}
+
+// The GL state that the editor's own GL work may change.
+struct GlState {
+    GLint draw_framebuffer = 0, read_framebuffer = 0, viewport[4] = {}, texture = 0, pack = 0, unpack = 0;
+    GLfloat clear[4] = {};
+    bool operator==(const GlState&) const = default;
+    std::string text() const {
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "draw fb %d, read fb %d, viewport %d %d %d %d, texture %d, pack %d, unpack %d, clear %g %g %g %g",
+                      draw_framebuffer, read_framebuffer, viewport[0], viewport[1], viewport[2], viewport[3], texture, pack,
+                      unpack, clear[0], clear[1], clear[2], clear[3]);
+        return buf;
+    }
+};
+
+GlState read_gl_state() {
+    const GlFunctions& gl = gl_functions();
+    GlState g;
+    gl.GetIntegerv(HV_GL_FRAMEBUFFER_BINDING, &g.draw_framebuffer);
+    gl.GetIntegerv(HV_GL_READ_FRAMEBUFFER_BINDING, &g.read_framebuffer);
+    gl.GetIntegerv(HV_GL_VIEWPORT, g.viewport);
+    gl.GetIntegerv(HV_GL_TEXTURE_BINDING_2D, &g.texture);
+    gl.GetIntegerv(HV_GL_PACK_ALIGNMENT, &g.pack);
+    gl.GetIntegerv(HV_GL_UNPACK_ALIGNMENT, &g.unpack);
+    gl.GetFloatv(HV_GL_COLOR_CLEAR_VALUE, g.clear);
+    return g;
+}
+
+// Values no helper would leave behind by chance: its own framebuffers, an odd viewport, a
+// bound texture, alignments other than 1 and the default 4, a clear colour.
+void set_odd_gl_state(const OffscreenTarget& draw, const OffscreenTarget& read, uint32_t texture) {
+    const GlFunctions& gl = gl_functions();
+    gl.BindFramebuffer(HV_GL_DRAW_FRAMEBUFFER, draw.framebuffer);
+    gl.BindFramebuffer(HV_GL_READ_FRAMEBUFFER, read.framebuffer);
+    gl.Viewport(3, 5, 17, 19);
+    gl.BindTexture(HV_GL_TEXTURE_2D, texture);
+    gl.PixelStorei(HV_GL_PACK_ALIGNMENT, 8);
+    gl.PixelStorei(HV_GL_UNPACK_ALIGNMENT, 2);
+    gl.ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+}
+
+TEST_F(PngExportGl, GlHelpersLeaveTheStateAsTheyFoundIt) {
+    add(TC_KIND_RECT, 0, 0, 100, 100, Rgba{0, 0, 1, 1});
+    const std::string white = (out / "white.png").string();
+    const std::vector<uint8_t> px(4 * 4 * 4, 255);
+    ASSERT_EQ(tc_write_png(white.c_str(), 4, 4, px.data()), 0);
+    const int32_t picture = tc_import_image(state->document, white.c_str());
+    ASSERT_GE(picture, 0) << tc_last_error();
+    ObjectRecord r;
+    tc_get_object(state->document, picture, &r);
+    OffscreenTarget draw, read;
+    ASSERT_TRUE(create_offscreen(draw, 32, 32));
+    ASSERT_TRUE(create_offscreen(read, 16, 16));
+    const uint32_t texture = upload_texture(px.data(), 4, 4);
+    ASSERT_NE(texture, 0u);
+    TextureCache cache;
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"export", [&] {
+             std::vector<uint8_t> pixels;
+             int w = 0, h = 0;
+             EXPECT_TRUE(rasterize_export(*state, pixels, w, h));
+         }},
+        {"texture upload", [&] { delete_texture(upload_texture(px.data(), 4, 4)); }},
+        {"picture texture", [&] { EXPECT_NE(texture_for_asset(cache, state->document, r.asset), ImTextureID_Invalid); }},
+        {"off-screen target", [&] {
+             OffscreenTarget t;
+             EXPECT_TRUE(create_offscreen(t, 8, 8));
+             destroy_offscreen(t);
+         }},
+        {"read-back", [&] { EXPECT_EQ(read_rgba_top_down(8, 8).size(), 8u * 8u * 4u); }},
+    };
+    for (const auto& [name, run] : steps) {
+        frame_with_export({(out / "state.png").string()}); // the frame's own drawing may change state
+        set_odd_gl_state(draw, read, texture);
+        const GlState before = read_gl_state();
+        run();
+        EXPECT_EQ(read_gl_state(), before) << name << "\nbefore: " << before.text() << "\nafter:  " << read_gl_state().text();
+    }
+    clear_texture_cache(cache);
+    delete_texture(texture);
+    destroy_offscreen(draw);
+    destroy_offscreen(read);
+    bind_offscreen(nullptr);
+}
+
 TEST_F(PngExportGl, TestTextIsNotExported) {
     const int32_t i = add(TC_KIND_TEXT, 0, 0, 1920, 200, Rgba{0, 0, 0, 0});
     ObjectRecord r;
@@ -231,7 +347,7 @@ TEST_F(PngExportGl, TestTextIsNotExported) {
     r.color = Rgba{1, 1, 1, 1};
     tc_set_object(state->document, i, &r);
     state->live.test_text_on = true;
-    state->live.test_text_title = state->document;
+    state->live.test_text_title = state->document_serial;
     state->live.test_texts[r.id] = "MMMMMMMMMMMMMMMM";
     frame_with_export({(out / "text.png").string()});
     int w = 0, h = 0;

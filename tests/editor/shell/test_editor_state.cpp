@@ -383,25 +383,78 @@ TEST_F(EditorStateTest, ReplaceDocumentResetsPerDocumentState) {
     const ObjectId a = add_box(0, 0);
     select_layer(s, a, false);
     copy_selection(s);
+    // State of this title in every panel, and settings that must outlive it.
     s.view.fit_requested = false;
+    s.view.grid = true;
     s.preview.mode = PreviewMode::In;
     s.preview.playing = true;
     s.preview.loop = true;
     s.edit_checkpoint_id = 5;
+    s.canvas.drag_mode = DragMode::Move;
+    s.canvas.start_records.push_back({a, get(a)});
+    s.timeline.expanded_layers = {a};
+    s.timeline.key_selection = {{a, TC_KEY_POSITION, 0.5f}};
+    s.timeline.zoom = 400.0f;
+    s.inspector.focus_text_box = true;
+    s.inspector.tab = 1;
+    s.layers.renaming_row = 0;
+    std::snprintf(s.layers.filter, sizeof s.layers.filter, "%s", "bar");
+    s.title_panel.revision = 1;
+    s.live.test_text_on = true;
+    s.live.test_text_title = s.document_serial;
+    s.live.test_texts[a] = "LONG TEST TEXT";
+    s.live.built_for = s.document_serial;
+    const uint64_t serial = s.document_serial;
+
     replace_document(s, tc_new_title(800, 600), "/tmp/x.hvnt");
+    EXPECT_GT(s.document_serial, serial);
     EXPECT_TRUE(s.selection.empty());
     EXPECT_EQ(s.clipboard.size(), 1u);
     EXPECT_TRUE(s.view.fit_requested);
+    EXPECT_TRUE(s.view.grid);
     EXPECT_EQ(s.preview.mode, PreviewMode::Off);
     EXPECT_FALSE(s.preview.playing);
     EXPECT_TRUE(s.preview.loop);
     EXPECT_EQ(s.edit_checkpoint_id, 0u);
+    EXPECT_EQ(s.canvas.drag_mode, DragMode::None);
+    EXPECT_TRUE(s.canvas.start_records.empty());
+    EXPECT_TRUE(s.timeline.expanded_layers.empty()) << "ids of the old title name other layers here";
+    EXPECT_TRUE(s.timeline.key_selection.empty());
+    EXPECT_FLOAT_EQ(s.timeline.zoom, 400.0f);
+    EXPECT_FALSE(s.inspector.focus_text_box);
+    EXPECT_EQ(s.inspector.tab, 1);
+    EXPECT_EQ(s.layers.renaming_row, -1);
+    EXPECT_STREQ(s.layers.filter, "bar");
+    EXPECT_EQ(s.title_panel.revision, UINT64_MAX) << "two titles can share a revision number";
+    EXPECT_FALSE(s.live.test_text_on);
+    EXPECT_TRUE(s.live.test_texts.empty());
+    EXPECT_NE(s.live.built_for, s.document_serial);
     EXPECT_EQ(s.path, "/tmp/x.hvnt");
     TitleInfo info;
     ASSERT_TRUE(title_info(s, info));
     EXPECT_EQ(info.width, 800u);
     replace_document(s, nullptr, "ignored");
     EXPECT_EQ(s.path, "/tmp/x.hvnt");
+}
+
+// The status bar counts the selection: ids an undo or redo took away must leave it.
+TEST_F(EditorStateTest, UndoAndRedoDropSelectedLayersThatAreGone) {
+    const ObjectId kept = add_box(0, 0);
+    add_layer(s, TC_KIND_RECT);
+    ASSERT_EQ(s.selection.size(), 1u);
+    const ObjectId added = s.selection[0];
+    select_layer(s, kept, true);
+    undo(s); // takes the added box away
+    EXPECT_EQ(s.selection, std::vector<ObjectId>{kept});
+    redo(s);
+    EXPECT_EQ(s.selection, std::vector<ObjectId>{kept}) << "redo brings the layer back but does not select it";
+    select_layer(s, added, true);
+    delete_selection(s);
+    undo(s);
+    EXPECT_TRUE(s.selection.empty());
+    select_all(s);
+    redo(s); // deletes both again
+    EXPECT_TRUE(s.selection.empty());
 }
 
 TEST_F(EditorStateTest, StatusWithoutToolkitHasTimeZero) {

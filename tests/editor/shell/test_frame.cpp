@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 
@@ -43,6 +44,14 @@ protected:
         ObjectRecord r{};
         tc_get_object(state.document, index, &r);
         return r;
+    }
+    bool any_popup_open() {
+        bool open = false;
+        ui.raw_frame([&] {
+            build_frame(state);
+            open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+        });
+        return open;
     }
 
     HeadlessImGui ui{ImVec2(1600, 900)};
@@ -199,6 +208,43 @@ TEST_F(Frame, TimelineDeleteRemovesTheSelectedKeysInOneStep) {
     undo(state);
     EXPECT_EQ(layer(5).keys[TC_KEY_SCALE].count, 3);
     EXPECT_EQ(layer(5).keys[TC_KEY_ROTATION].count, 2);
+}
+
+TEST_F(Frame, EscapeDuringAPreviewKeepsTheSelection) {
+    frames(2);
+    select_layer_at(state, 0);
+    state.preview.mode = PreviewMode::In;
+    press(ImGuiKey_Escape);
+    EXPECT_EQ(state.selection.size(), 1u);
+    state.preview.mode = PreviewMode::Off;
+    press(ImGuiKey_Escape);
+    EXPECT_TRUE(state.selection.empty());
+}
+
+TEST_F(Frame, CtrlShiftSIsSaveAsNotSave) {
+    frames(2);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("hv_frame_save_" + std::to_string(::getpid()) + ".hvnt");
+    state.path = file.string();
+    press(ImGuiKey_S, true, true);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "Save As is still to come: its keys do nothing";
+    press(ImGuiKey_S, true);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
+}
+
+TEST_F(Frame, EscapeClosesAnOpenMenu) {
+    frames(2);
+    ui.mouse_move(ImVec2(16, 8)); // "File", the first title of the menu bar
+    frames(1);
+    ui.mouse_button(0, true);
+    frames(1);
+    ui.mouse_button(0, false);
+    ASSERT_TRUE(any_popup_open()) << "the File menu opened";
+    select_layer_at(state, 0);
+    press(ImGuiKey_Escape);
+    EXPECT_FALSE(any_popup_open());
+    EXPECT_EQ(state.selection.size(), 1u) << "the Escape that closes the menu deselects nothing";
 }
 
 TEST(StatusBar, MessageShowsForTwelveSeconds) {

@@ -32,7 +32,8 @@ TEST(RunOptions, EveryOptionWithItsValues) {
     const RunOptions o = parse({"--shot", "s.png", "--demo", "--select", "3", "--animate-tab", "--starter", "2",
                                 "--size", "1280", "720", "--test-text", "short", "--save", "t.hvnt", "--tracks",
                                 "--dialog", "about", "--real-dialogs", "--import-psd", "--test-session",
-                                "--edit-time", "1.5", "--preview", "out", "0.75", "--export-png", "e.png"});
+                                "--edit-time", "1.5", "--preview", "out", "0.75", "--export-png", "e.png",
+                                "--fields", "d.json"});
     EXPECT_EQ(o.shot_path, "s.png");
     EXPECT_TRUE(o.demo);
     EXPECT_EQ(o.select_index, 3);
@@ -51,6 +52,7 @@ TEST(RunOptions, EveryOptionWithItsValues) {
     EXPECT_EQ(o.preview_direction, 1);
     EXPECT_FLOAT_EQ(o.preview_time, 0.75f);
     EXPECT_EQ(o.export_png, "e.png");
+    EXPECT_EQ(o.fields_path, "d.json");
     EXPECT_TRUE(o.files.empty());
     // --test-session keeps a screenshot run interactive for autosave and dialogs.
     EXPECT_TRUE(o.screenshot_mode());

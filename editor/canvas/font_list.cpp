@@ -1,0 +1,96 @@
+// font_list.cpp — the installed-font list, its name index and the default text face's file.
+// (The font files themselves are read in font_names.cpp.)
+#include "font_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool has_font_extension(const fs::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
+}
+
+bool key_less(const FontEntry& a, const FontEntry& b) {
+    if (a.family != b.family) return a.family < b.family; // char_traits<char> compares bytes unsigned
+    return a.displayName < b.displayName;
+}
+
+bool is_file(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+} // namespace
+
+std::vector<std::string> system_font_folders() {
+    std::vector<std::string> folders = {"/usr/share/fonts", "/usr/local/share/fonts"};
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        folders.push_back(std::string(home) + "/.local/share/fonts");
+        folders.push_back(std::string(home) + "/.fonts");
+    }
+    return folders;
+}
+
+void build_font_list(FontList& list) { build_font_list(list, system_font_folders()); }
+
+void build_font_list(FontList& list, const std::vector<std::string>& folders) {
+    list.entries.clear();
+    list.nameIndex.clear();
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) continue;
+        std::vector<std::string> files;
+        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            std::error_code fec;
+            if (it->is_regular_file(fec) && has_font_extension(it->path())) files.push_back(it->path().string());
+        }
+        std::sort(files.begin(), files.end()); // a stable order whatever the directory order
+        for (const std::string& f : files)
+            if (auto entry = read_font_names(f)) list.entries.push_back(std::move(*entry));
+    }
+    std::stable_sort(list.entries.begin(), list.entries.end(), key_less);
+    list.entries.erase(std::unique(list.entries.begin(), list.entries.end(),
+                                   [](const FontEntry& a, const FontEntry& b) { return a.displayName == b.displayName; }),
+                       list.entries.end());
+    for (size_t i = 0; i < list.entries.size(); ++i) {
+        const FontEntry& e = list.entries[i];
+        const fs::path p(e.path);
+        for (const std::string& name : {e.postScriptName, e.displayName, p.stem().string(), p.filename().string()}) {
+            std::string key = normalize_font_key(name);
+            if (!key.empty()) list.nameIndex.emplace(std::move(key), i);
+        }
+    }
+}
+
+const FontEntry* find_font(const FontList& list, std::string_view name) {
+    if (name.empty()) return nullptr;
+    auto it = list.nameIndex.find(normalize_font_key(name));
+    if (it == list.nameIndex.end()) {
+        const size_t dash = name.find('-');
+        if (dash == std::string_view::npos) return nullptr;
+        it = list.nameIndex.find(normalize_font_key(name.substr(0, dash)));
+        if (it == list.nameIndex.end()) return nullptr;
+    }
+    return &list.entries[it->second];
+}
+
+std::string default_text_font_file(const std::string& fonts_dir) {
+    static constexpr const char* kSystemFolders[] = {"/usr/share/fonts/truetype/liberation2",
+                                                     "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/dejavu"};
+    for (const char* name : {"LiberationSans-Regular.ttf", "DejaVuSans.ttf"}) {
+        if (!fonts_dir.empty() && is_file(fs::path(fonts_dir) / name)) return (fs::path(fonts_dir) / name).string();
+        for (const char* folder : kSystemFolders)
+            if (is_file(fs::path(folder) / name)) return (fs::path(folder) / name).string();
+    }
+    return {};
+}

@@ -1,0 +1,153 @@
+// field_stills.cpp — stills from field data: reading the data file, filling the output path,
+// setting the fields.
+#include "files/field_stills.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "live_field_rules.h"
+#include "ograf_export.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+// The keys of the title's fields, with each one's designed text (the bottom layer's).
+std::map<std::string, std::string> title_fields(const TitleDocument* doc, FieldStillsPlan& plan) {
+    std::map<std::string, std::string> fields;
+    for (const LiveFieldEntry& f : list_live_fields(doc)) {
+        fields.emplace(ograf::data_field_key(f.name), f.text);
+        plan.designed[f.id] = f.text;
+    }
+    return fields;
+}
+
+std::string entry_name(size_t index, bool many) { return many ? "entry " + std::to_string(index + 1) : "the data"; }
+
+// One entry's texts by field key; unknown keys are collected in unknown.
+bool read_entry(const Json& entry, size_t index, bool many, const std::map<std::string, std::string>& fields, FieldStill& still,
+                std::map<std::string, int>& unknown, std::string& error) {
+    if (!entry.is_object()) {
+        error = entry_name(index, many) + " is not an object of field texts";
+        return false;
+    }
+    for (const auto& [name, value] : entry.items()) {
+        const std::string key = ograf::data_field_key(name);
+        if (!fields.count(key)) {
+            ++unknown[name];
+            continue;
+        }
+        if (!value.is_string()) {
+            error = "the value of \"" + name + "\" in " + entry_name(index, many) + " is not a text";
+            return false;
+        }
+        const std::string text = value.get<std::string>();
+        if (text.size() >= TC_TEXT_CAPACITY) {
+            error = "the value of \"" + name + "\" in " + entry_name(index, many) + " is longer than " +
+                    std::to_string(TC_TEXT_CAPACITY - 1) + " bytes";
+            return false;
+        }
+        if (!still.values.emplace(key, text).second) {
+            error = entry_name(index, many) + " gives the field \"" + key + "\" twice";
+            return false;
+        }
+    }
+    return true;
+}
+
+// path_pattern with {n} and {KEY} filled for one still; false (error set) for an unknown field.
+bool fill_path(const std::string& pattern, size_t number, const FieldStill& still, const std::map<std::string, std::string>& fields,
+               std::string& out, std::string& error) {
+    out.clear();
+    for (size_t i = 0; i < pattern.size();) {
+        const size_t close = pattern[i] == '{' ? pattern.find('}', i) : std::string::npos;
+        if (close == std::string::npos) {
+            out += pattern[i++];
+            continue;
+        }
+        const std::string name = pattern.substr(i + 1, close - i - 1);
+        if (name == "n") {
+            out += std::to_string(number);
+        } else {
+            const std::string key = ograf::data_field_key(name);
+            const auto given = still.values.find(key);
+            const auto field = fields.find(key);
+            if (field == fields.end()) {
+                error = "{" + name + "} in the output path names no live field of the title";
+                return false;
+            }
+            out += ograf::safe_file_name(given != still.values.end() ? given->second : field->second);
+        }
+        i = close + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+FieldStillsPlan plan_field_stills(const TitleDocument* doc, const std::string& data, const std::string& path_pattern) {
+    FieldStillsPlan plan;
+    Json root;
+    try {
+        root = Json::parse(data);
+    } catch (const Json::parse_error& e) {
+        plan.error = std::string("not valid JSON: ") + e.what();
+        return plan;
+    }
+    const bool many = root.is_array();
+    if (!many && !root.is_object()) {
+        plan.error = "the data is neither an object of field texts nor an array of them";
+        return plan;
+    }
+    if (many && root.empty()) {
+        plan.error = "the data has no entries";
+        return plan;
+    }
+    const std::map<std::string, std::string> fields = title_fields(doc, plan);
+    std::map<std::string, int> unknown;
+    std::map<std::string, size_t> paths;
+    const size_t count = many ? root.size() : 1;
+    for (size_t i = 0; i < count; ++i) {
+        FieldStill still;
+        if (!read_entry(many ? root[i] : root, i, many, fields, still, unknown, plan.error) ||
+            !fill_path(path_pattern, i + 1, still, fields, still.path, plan.error))
+            break;
+        if (const auto [it, added] = paths.emplace(still.path, i + 1); !added) {
+            plan.error = "entries " + std::to_string(it->second) + " and " + std::to_string(i + 1) + " would both be written to " +
+                         still.path + ": put {n} or a {KEY} of a field in the path";
+            break;
+        }
+        plan.stills.push_back(std::move(still));
+    }
+    if (!plan.error.empty()) {
+        plan.stills.clear();
+        return plan;
+    }
+    for (const auto& [name, times] : unknown)
+        plan.warnings.push_back("\"" + name + "\" names no live field of the title; ignored (in " + std::to_string(times) + " of " +
+                                std::to_string(count) + (count == 1 ? " entry)" : " entries)"));
+    return plan;
+}
+
+void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const FieldStill& still) {
+    TitleInfo info{};
+    if (!doc || tc_title_info(doc, &info) != 0) return;
+    auto r = std::make_unique<ObjectRecord>();
+    for (uint32_t i = 0; i < info.objectCount; ++i) {
+        if (tc_get_object(doc, int32_t(i), r.get()) != 0 || r->kind != TC_KIND_TEXT) continue;
+        const auto given = still.values.find(ograf::data_field_key(r->name));
+        const auto designed = plan.designed.find(r->id);
+        if (given == still.values.end() && designed == plan.designed.end()) continue;
+        const std::string& text = given != still.values.end() ? given->second : designed->second;
+        // A designed text longer than a record holds stays whole: storing its own first 4095
+        // bytes leaves it as it is.
+        size_t n = std::min(text.size(), sizeof r->text - 1);
+        while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        text.copy(r->text, n);
+        r->text[n] = '\0';
+        tc_set_object(doc, int32_t(i), r.get());
+    }
+}

@@ -1,0 +1,56 @@
+// gl_helpers.h — the editor's own OpenGL work, in one place: picture textures, off-screen
+// targets, reading pixels back, and a guard that puts back every GL state these change. Used by
+// the texture cache, the toolbar logo, Export PNG and the screenshot mode. The GL table
+// (gl_functions.h) must be loaded first; without it every helper fails softly.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "files/gl_functions.h"
+
+// Saves, when made, and restores, when it goes, the GL state the helpers change (as the toolkit's
+// OpenGL back end does around its own drawing): the draw and read framebuffers, the viewport, the
+// 2-D texture of the active unit, the pack and unpack alignment and the clear colour.
+class GlStateGuard {
+public:
+    GlStateGuard();
+    ~GlStateGuard();
+    GlStateGuard(const GlStateGuard&) = delete;
+    GlStateGuard& operator=(const GlStateGuard&) = delete;
+
+private:
+    bool saved_ = false;
+    GLint draw_framebuffer_ = 0, read_framebuffer_ = 0;
+    GLint viewport_[4] = {0, 0, 0, 0};
+    GLint texture_ = 0;
+    GLint pack_alignment_ = 4, unpack_alignment_ = 4;
+    GLfloat clear_colour_[4] = {0, 0, 0, 0};
+};
+
+// A texture of width x height straight RGBA pixels (top row first, no row padding): RGBA8,
+// linear magnification, mipmapped linear minification, edges clamped. 0 on failure. The caller
+// deletes it with delete_texture.
+uint32_t upload_texture(const uint8_t* rgba, int width, int height);
+void delete_texture(uint32_t texture);
+
+// An RGBA8 2-D texture attached as colour attachment 0 of a framebuffer object.
+struct OffscreenTarget {
+    uint32_t framebuffer = 0;
+    uint32_t texture = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Creates the target (width x height pixels, linear filtering). False, with nothing left
+// allocated, when the framebuffer is incomplete (for example larger than the GPU allows), the GL
+// table is not loaded or the size is not positive.
+bool create_offscreen(OffscreenTarget& t, int width, int height);
+void destroy_offscreen(OffscreenTarget& t);
+// Binds the target for drawing and reading (null binds the window's own framebuffer). Unlike
+// the other helpers this changes the binding on purpose: hidden runs draw every frame there.
+void bind_offscreen(const OffscreenTarget* t);
+
+// width x height RGBA pixels of the bound read framebuffer, turned to top row first (OpenGL
+// reads from the bottom). Empty when the size is not positive or the GL table is not loaded.
+std::vector<uint8_t> read_rgba_top_down(int width, int height);

@@ -1,0 +1,10 @@
+// native_window.h — what the editor asks of the desktop's window system beyond GLFW. Kept apart
+// so that no window-system header reaches the rest of the editor.
+#pragma once
+
+struct GLFWwindow;
+
+// Makes window belong to owner: the window manager keeps it above its owner and gives it no
+// taskbar entry of its own (X11: WM_TRANSIENT_FOR). Does nothing on other window systems, or
+// when either window is null.
+void set_window_owner(GLFWwindow* window, GLFWwindow* owner);

@@ -1,0 +1,61 @@
+// ograf_export.h — a title written as an EBU OGraf graphic (OGraf v1): a web graphic that any
+// compliant renderer (a browser engine in a playout server, vision mixer or streaming tool) can
+// load, fill with field data and play.
+//
+// The graphic folder holds:
+//   NAME.ograf.json   the manifest: id and name from the title, one string property per live
+//                     field (by field key), real-time and non-real-time support, one step
+//   graphic.mjs       the graphic (a custom element class, the module's default export), with
+//                     evaluate.mjs, text.mjs and draw.mjs beside it
+//   title.mjs         the title's data: layers, animation, fonts and pictures to load
+//   pictures/         every picture the layers show, as PNG
+//   fonts/            the font files the text layers use, copied from where the editor found them
+//   README.txt        what the files are
+//
+// Reads the title through the flat interface only. Pictures are written with tc_write_png, so
+// the caller must have registered its codecs with the core.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "title_core.h"
+
+struct FontList;
+
+namespace ograf {
+
+// Progress of an export: the fraction done (0 to 1) and what is being written.
+using Progress = std::function<void(float fraction, const std::string& step)>;
+
+struct ExportOptions {
+    // The installed fonts, to find each text layer's font file by its name. Null: every text
+    // layer uses default_font.
+    const FontList* fonts = nullptr;
+    // The file of the face the editor draws with when a layer names no font, an unknown one or
+    // one that cannot be loaded. Empty: such layers are drawn with the browser's sans-serif.
+    std::string default_font;
+    Progress progress; // may be empty
+};
+
+// Writes doc as an OGraf graphic into out_dir (created when missing; files of the same names
+// are replaced, other files are left alone). Returns "" on success, else what went wrong
+// ("cannot write '<path>': <reason>" and the like). A title without layers exports fine.
+std::string export_title(const TitleDocument* doc, const std::string& out_dir, const ExportOptions& options);
+
+// The key by which field data fills a text layer: the live field's key of the layer's name, or
+// of "(unnamed)" when it has none (an OGraf property name is never empty). A data key is
+// compared by its own field key, so "Guest Name" and "guest_name" both fill the layer
+// "Guest name".
+std::string data_field_key(std::string_view layer_name);
+
+// The manifest's file name for a title name: safe_file_name(name) + ".ograf.json".
+std::string manifest_file_name(std::string_view title_name);
+
+// text made safe as one file name in any common file system: control characters and
+// / \ : * ? " < > | become "_", spaces and dots are trimmed from both ends, the result is cut
+// to at most 100 bytes on a UTF-8 character boundary, and an empty result becomes "_".
+std::string safe_file_name(std::string_view text);
+
+} // namespace ograf

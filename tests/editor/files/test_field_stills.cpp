@@ -1,0 +1,86 @@
+// Stills from field data: the data file read against a title's live fields, the output path
+// filled for each entry, and the fields set before each export.
+#include "files/field_stills.h"
+#include "title_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using hvtest::add_layer;
+using hvtest::add_text;
+using hvtest::no_change;
+
+namespace {
+
+hvtest::TitlePtr strap() {
+    auto doc = hvtest::new_title(1920, 1080);
+    add_text(doc.get(), "Guest Name", "Designed name", 0, 0, 500, 80, no_change);
+    add_text(doc.get(), "Role", "Designed role", 0, 100, 500, 80, no_change);
+    add_text(doc.get(), "", "Unnamed", 0, 200, 500, 80, no_change);
+    add_layer(doc.get(), TC_KIND_RECT, "Bar", 0, 0, 500, 300, no_change);
+    return doc;
+}
+
+std::string text_of(const TitleDocument* doc, int index) {
+    auto r = std::make_unique<ObjectRecord>();
+    tc_get_object(doc, index, r.get());
+    return r->text;
+}
+
+TEST(FieldStills, AnArrayGivesOneStillPerEntryWithItsPath) {
+    auto doc = strap();
+    const FieldStillsPlan plan = plan_field_stills(
+        doc.get(), R"([{"guest_name": "Ada / Lovelace", "Extra": "x"}, {"Guest Name": "Grace", "ROLE": "Admiral"}, {"_unnamed_": "u"}])",
+        "out/{n}-{Guest Name}-{role}.png");
+    ASSERT_EQ(plan.error, "");
+    ASSERT_EQ(plan.stills.size(), 3u);
+    EXPECT_EQ(plan.stills[0].path, "out/1-Ada _ Lovelace-Designed role.png") << "values are made safe; missing ones are designed";
+    EXPECT_EQ(plan.stills[1].path, "out/2-Grace-Admiral.png");
+    EXPECT_EQ(plan.stills[2].values.at("_unnamed_"), "u");
+    ASSERT_EQ(plan.warnings.size(), 1u);
+    EXPECT_EQ(plan.warnings[0], "\"Extra\" names no live field of the title; ignored (in 1 of 3 entries)");
+
+    // Each still sets its fields and puts the others back as designed.
+    apply_field_still(doc.get(), plan, plan.stills[1]);
+    EXPECT_EQ(text_of(doc.get(), 0), "Grace");
+    EXPECT_EQ(text_of(doc.get(), 1), "Admiral");
+    apply_field_still(doc.get(), plan, plan.stills[0]);
+    EXPECT_EQ(text_of(doc.get(), 0), "Ada / Lovelace");
+    EXPECT_EQ(text_of(doc.get(), 1), "Designed role");
+    apply_field_still(doc.get(), plan, FieldStill{});
+    EXPECT_EQ(text_of(doc.get(), 0), "Designed name");
+}
+
+TEST(FieldStills, OneObjectIsOneStill) {
+    auto doc = strap();
+    const FieldStillsPlan plan = plan_field_stills(doc.get(), R"({"role": "Host"})", "still-{n}.png");
+    ASSERT_EQ(plan.error, "");
+    ASSERT_EQ(plan.stills.size(), 1u);
+    EXPECT_EQ(plan.stills[0].path, "still-1.png");
+    EXPECT_TRUE(plan.warnings.empty());
+}
+
+TEST(FieldStills, MalformedDataOrPathsPlanNothing) {
+    auto doc = strap();
+    const std::pair<const char*, const char*> cases[] = {
+        {"{\"role\": ", "not valid JSON"},
+        {"\"just text\"", "neither an object"},
+        {"[]", "no entries"},
+        {"[{\"role\": \"a\"}, 5]", "entry 2 is not an object"},
+        {"{\"role\": 5}", "\"role\" in the data is not a text"},
+        {"[{\"role\": null}]", "\"role\" in entry 1 is not a text"},
+        {"{\"Role\": \"a\", \"role\": \"b\"}", "gives the field \"role\" twice"},
+        {"[{\"role\": \"a\"}, {\"role\": \"a\"}]", "entries 1 and 2 would both be written to still-a.png"},
+    };
+    for (const auto& [data, expected] : cases) {
+        const FieldStillsPlan plan = plan_field_stills(doc.get(), data, "still-{role}.png");
+        EXPECT_NE(plan.error.find(expected), std::string::npos) << data << ": " << plan.error;
+        EXPECT_TRUE(plan.stills.empty()) << data;
+    }
+    EXPECT_NE(plan_field_stills(doc.get(), "{\"role\": \"" + std::string(4096, 'x') + "\"}", "s.png").error.find("longer than 4095"),
+              std::string::npos);
+    EXPECT_EQ(plan_field_stills(doc.get(), "{}", "still-{nope}.png").error, "{nope} in the output path names no live field of the title");
+}
+
+} // namespace

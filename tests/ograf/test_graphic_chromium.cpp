@@ -1,0 +1,617 @@
+// The exported graphic in headless Chromium, loaded through a minimal OGraf renderer page of our
+// own (tests/fixtures/ograf/renderer.html) from a folder served on 127.0.0.1 by the test:
+//  - its held state against the editor's --export-png of the same title, per kind of layer;
+//  - its animation evaluation against the core's (tc_evaluate_animation) at times of the In and
+//    Out, and its frames at the ends of both;
+//  - live updates: a long name re-fits inside its box, bad field data is answered 4xx;
+//  - real-time play, stop and dispose; the frame time of a 300-layer title.
+#include "chromium.h"
+#include "codecs.h"
+#include "http_server.h"
+#include "run_program.h"
+#include "shell/demo_title.h"
+#include "title_builder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+using hvtest::add_layer;
+using hvtest::add_text;
+using hvtest::no_change;
+using Json = nlohmann::json;
+
+namespace {
+
+// [SECTION] Pictures
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba; // straight alpha
+    bool ok() const { return w > 0; }
+    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+};
+
+Picture decode(const std::string& png) {
+    Picture p;
+    const CodecTable codecs = hv_codec_table();
+    int32_t w = 0, h = 0;
+    uint8_t* px = png.empty() ? nullptr : codecs.decode_image(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &w, &h);
+    if (!px) return p;
+    p.w = w;
+    p.h = h;
+    p.rgba.assign(px, px + size_t(w) * size_t(h) * 4);
+    codecs.release(px);
+    return p;
+}
+
+// Colour times alpha, so that barely covered pixels compare by what they show.
+int premultiplied(const uint8_t* px, int c) { return c == 3 ? px[3] : (px[c] * px[3] + 127) / 255; }
+
+struct Rect {
+    int x0, y0, x1, y1; // [x0, x1) x [y0, y1)
+};
+
+// Differences per channel (red, green, blue, alpha; premultiplied) over the pixels of region
+// that lie away from edges: where the reference's 7 x 7 neighbourhood varies by at most 16 levels.
+struct Difference {
+    int max[4] = {0, 0, 0, 0};
+    double mean[4] = {0, 0, 0, 0};
+    long pixels = 0;
+    long within4 = 0;             // pixels whose every channel is within 4 levels
+    int worst_x = 0, worst_y = 0; // where the largest difference is
+};
+
+Difference compare(const Picture& ref, const Picture& got, Rect r) {
+    Difference d;
+    double sum[4] = {0, 0, 0, 0};
+    for (int y = std::max(r.y0, 3); y < std::min(r.y1, ref.h - 3); ++y) {
+        for (int x = std::max(r.x0, 3); x < std::min(r.x1, ref.w - 3); ++x) {
+            bool smooth = true;
+            for (int c = 0; c < 4 && smooth; ++c) {
+                int lo = 255, hi = 0;
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx) {
+                        const int v = premultiplied(ref.at(x + dx, y + dy), c);
+                        lo = std::min(lo, v), hi = std::max(hi, v);
+                    }
+                smooth = hi - lo <= 16;
+            }
+            if (!smooth) continue;
+            ++d.pixels;
+            int worst = 0;
+            for (int c = 0; c < 4; ++c) {
+                const int diff = std::abs(premultiplied(ref.at(x, y), c) - premultiplied(got.at(x, y), c));
+                if (diff > *std::max_element(d.max, d.max + 4)) d.worst_x = x, d.worst_y = y;
+                d.max[c] = std::max(d.max[c], diff);
+                worst = std::max(worst, diff);
+                sum[c] += diff;
+            }
+            d.within4 += worst <= 4;
+        }
+    }
+    for (int c = 0; c < 4; ++c) d.mean[c] = d.pixels ? sum[c] / double(d.pixels) : 0.0;
+    return d;
+}
+
+// Bounds of the pixels in region with alpha above threshold; x1 == x0 when there are none.
+Rect ink_bounds(const Picture& p, Rect r, int threshold) {
+    Rect b{r.x1, r.y1, r.x0, r.y0};
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x)
+            if (p.at(x, y)[3] > threshold) b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x + 1), std::max(b.y1, y + 1)};
+    if (b.x1 <= b.x0) b = {r.x0, r.y0, r.x0, r.y0};
+    return b;
+}
+
+double overlap(Rect a, Rect b) { // intersection over union
+    const double iw = std::max(0, std::min(a.x1, b.x1) - std::max(a.x0, b.x0));
+    const double ih = std::max(0, std::min(a.y1, b.y1) - std::max(a.y0, b.y0));
+    const double ua = double(a.x1 - a.x0) * (a.y1 - a.y0) + double(b.x1 - b.x0) * (b.y1 - b.y0) - iw * ih;
+    return ua > 0 ? iw * ih / ua : 0.0;
+}
+
+bool all_transparent(const Picture& p) {
+    for (size_t i = 3; i < p.rgba.size(); i += 4)
+        if (p.rgba[i]) return false;
+    return true;
+}
+
+// [SECTION] Titles
+
+constexpr int kW = 1280, kH = 720;
+
+// One layer of each kind and effect in a cell of its own, so that each is measured alone.
+struct Cell {
+    const char* what;
+    Rect region;
+    bool text;
+};
+const Cell kCells[] = {
+    {"box: gradient, rounded, border, blurred shadow", {20, 20, 380, 220}, false},
+    {"circle: border, soft edges", {400, 20, 620, 240}, false},
+    {"box: skew, rotation, reflection", {640, 10, 960, 260}, false},
+    {"picture: shadow, reflection", {980, 20, 1260, 300}, false},
+    {"text: outline, shadow", {20, 290, 560, 390}, true},
+    {"text: wrap, centred, line spacing, gradient", {600, 300, 1020, 520}, true},
+    {"text: autofit", {20, 430, 360, 510}, true},
+    {"text: right, bottom, another font", {700, 560, 1240, 700}, true},
+};
+
+void make_picture(const fs::path& png) {
+    std::vector<uint8_t> px(128 * 96 * 4);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 128; ++x) {
+            uint8_t* p = &px[(size_t(y) * 128 + size_t(x)) * 4];
+            p[0] = uint8_t(x * 2), p[1] = uint8_t(y * 2), p[2] = uint8_t(200 - x), p[3] = (x > 96 && y > 64) ? 0 : 255;
+        }
+    tc_write_png(png.c_str(), 128, 96, px.data());
+}
+
+void make_kinds_title(TitleDocument* doc, const fs::path& picture) {
+    tc_set_title_name(doc, "Kinds");
+    add_layer(doc, TC_KIND_RECT, "Box", 40, 40, 300, 140, [](ObjectRecord& r) {
+        r.fill = Rgba{0.1f, 0.3f, 0.8f, 1};
+        r.fillGradient = Gradient{1, Rgba{0.1f, 0.8f, 0.7f, 0.8f}, 30};
+        r.cornerRadius = 16;
+        r.stroke = Rgba{1, 1, 1, 1};
+        r.strokeWidth = 4;
+        r.shadowColor = Rgba{0, 0, 0, 0.6f};
+        r.shadowX = r.shadowY = 8;
+        r.shadowBlur = 12;
+        r.in = AnimPreset{TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_OUT, 0, 0.5f};
+        r.out = AnimPreset{TC_EFFECT_SLIDE, TC_FROM_RIGHT, TC_EASE_SMOOTH, 0, 0.4f};
+    });
+    add_layer(doc, TC_KIND_ELLIPSE, "Circle", 420, 40, 180, 180, [](ObjectRecord& r) {
+        r.fill = Rgba{1, 0.55f, 0.16f, 1};
+        r.stroke = Rgba{0.2f, 0.1f, 0.05f, 1};
+        r.strokeWidth = 6;
+        r.feather = 10;
+        r.in = AnimPreset{TC_EFFECT_ZOOM, TC_FROM_LEFT, TC_EASE_OVERSHOOT, 0.1f, 0.5f};
+        r.out = AnimPreset{TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_OUT, 0.1f, 0.3f};
+    });
+    add_layer(doc, TC_KIND_RECT, "Skewed", 680, 40, 240, 90, [](ObjectRecord& r) {
+        r.fill = Rgba{0.85f, 0.12f, 0.16f, 1};
+        r.skewX = 15;
+        r.rotation = 8;
+        r.reflect = 0.5f;
+        r.reflectSize = 0.6f;
+        r.reflectGap = 4;
+        r.in = AnimPreset{TC_EFFECT_SLIDE, TC_FROM_BOTTOM, TC_EASE_OUT, 0.2f, 0.4f};
+        r.out = AnimPreset{TC_EFFECT_WIPE, TC_FROM_LEFT, TC_EASE_LINEAR, 0, 0.5f};
+    });
+    const int32_t pic = tc_import_image(doc, picture.c_str());
+    auto r = std::make_unique<ObjectRecord>();
+    tc_get_object(doc, pic, r.get());
+    r->x = 1040, r->y = 40;
+    r->shadowColor = Rgba{0, 0, 0, 0.5f};
+    r->shadowX = r->shadowY = 6;
+    r->reflect = 0.4f;
+    r->reflectSize = 0.5f;
+    r->in = AnimPreset{TC_EFFECT_WIPE, TC_FROM_LEFT, TC_EASE_OUT, 0, 0.6f};
+    r->out = AnimPreset{TC_EFFECT_GROW, TC_FROM_TOP, TC_EASE_OUT, 0, 0.4f};
+    tc_set_object(doc, pic, r.get());
+    add_text(doc, "Name", "Guest Name", 40, 300, 500, 80, [](ObjectRecord& t) {
+        t.fontSize = 56;
+        t.alignV = 0;
+        t.outlineColor = Rgba{0, 0, 0, 1};
+        t.outlineWidth = 3;
+        t.shadowColor = Rgba{0.1f, 0.1f, 0.4f, 0.8f};
+        t.shadowX = t.shadowY = 4;
+        t.in = AnimPreset{TC_EFFECT_TYPEWRITER, TC_FROM_LEFT, TC_EASE_LINEAR, 0.2f, 0.8f};
+        t.out = AnimPreset{TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_OUT, 0, 0.3f};
+    });
+    add_text(doc, "Story", "The quick brown fox jumps over the lazy dog", 620, 310, 380, 200, [](ObjectRecord& t) {
+        t.fontSize = 40;
+        t.wrap = 1;
+        t.autofit = 0;
+        t.alignH = 1;
+        t.lineSpacing = 1.2f;
+        t.color = Rgba{1, 0.9f, 0.2f, 1};
+        t.colorGradient = Gradient{1, Rgba{1, 0.3f, 0.1f, 1}, 90};
+        t.in = AnimPreset{TC_EFFECT_FLY, TC_FROM_RIGHT, TC_EASE_OUT, 0.3f, 0.6f};
+    });
+    add_text(doc, "Fit", "An extremely long name that must shrink to fit", 40, 440, 300, 60, [](ObjectRecord& t) {
+        t.fontSize = 60;
+        t.color = Rgba{0.9f, 0.95f, 1, 1};
+        t.in = AnimPreset{TC_EFFECT_POP, TC_FROM_LEFT, TC_EASE_LINEAR, 0.4f, 0.5f};
+    });
+    add_text(doc, "Corner", "Right aligned", 720, 570, 500, 120, [](ObjectRecord& t) {
+        t.fontSize = 48;
+        t.alignH = 2;
+        t.alignV = 2;
+        hvtest::set_string(t.font, sizeof t.font, "DejaVuSans-Bold");
+        t.color = Rgba{0.6f, 1, 0.6f, 1};
+        t.in = AnimPreset{TC_EFFECT_GROW, TC_FROM_RIGHT, TC_EASE_SMOOTH, 0, 0.5f};
+    });
+}
+
+// Every effect from every side with every ease, and keys of every kind: for the evaluation.
+void make_effects_title(TitleDocument* doc) {
+    tc_set_title_name(doc, "Effects");
+    for (int e = 0; e < TC_EFFECT_COUNT; ++e) {
+        for (int from = 0; from < 4; ++from) {
+            const int kind = (e + from) % 4;
+            add_layer(doc, kind, "L", 100.0f + 150 * from, 60.0f + 100 * e, 120, 60, [&](ObjectRecord& r) {
+                hvtest::set_string(r.text, sizeof r.text, "Typed text");
+                r.rotation = 15.0f * float(from);
+                r.in = AnimPreset{e, from, (e + from) % 4, 0.1f * float(from), 0.6f};
+                r.out = AnimPreset{8 - e, from, (e + 2 * from) % 4, 0.05f * float(e), 0.4f};
+                if ((e + from) % 3 == 0) {
+                    r.keys[TC_KEY_POSITION].count = 2;
+                    r.keys[TC_KEY_POSITION].keys[0] = Keyframe{0.1f, 50, 40, TC_INTERP_EASE};
+                    r.keys[TC_KEY_POSITION].keys[1] = Keyframe{0.5f, 300, 90, TC_INTERP_LINEAR};
+                }
+                if ((e + from) % 4 == 1) {
+                    r.keys[TC_KEY_SCALE].count = 3;
+                    r.keys[TC_KEY_SCALE].keys[0] = Keyframe{0.0f, 0.5f, 0, TC_INTERP_LINEAR};
+                    r.keys[TC_KEY_SCALE].keys[1] = Keyframe{0.3f, 1.4f, 0, TC_INTERP_HOLD};
+                    r.keys[TC_KEY_SCALE].keys[2] = Keyframe{0.7f, 1.0f, 0, TC_INTERP_LINEAR};
+                    r.keys[TC_KEY_ROTATION].count = 2;
+                    r.keys[TC_KEY_ROTATION].keys[0] = Keyframe{0.2f, -20, 0, TC_INTERP_EASE};
+                    r.keys[TC_KEY_ROTATION].keys[1] = Keyframe{0.8f, 10, 0, TC_INTERP_LINEAR};
+                    r.keys[TC_KEY_OPACITY].count = 2;
+                    r.keys[TC_KEY_OPACITY].keys[0] = Keyframe{0.0f, 0.2f, 0, TC_INTERP_LINEAR};
+                    r.keys[TC_KEY_OPACITY].keys[1] = Keyframe{0.4f, 1.3f, 0, TC_INTERP_LINEAR};
+                }
+            });
+        }
+    }
+}
+
+// [SECTION] The suite: one served folder, one browser
+
+struct Suite {
+    fs::path dir;
+    std::string skip; // why the suite cannot run, or ""
+    std::unique_ptr<hvtest::HttpServer> server;
+    std::unique_ptr<hvtest::Chromium> browser;
+};
+Suite* g_suite = nullptr;
+
+class GraphicInChromium : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        hv_register_codecs();
+        g_suite = new Suite;
+        Suite& s = *g_suite;
+        s.dir = fs::temp_directory_path() / ("hv_ograf_chromium_" + std::to_string(::getpid()));
+        fs::remove_all(s.dir);
+        fs::create_directories(s.dir / "root");
+        if (hvtest::chromium_program().empty()) {
+            s.skip = "chromium is not installed (scripts/setup installs it): the graphic was not tried in a browser";
+            return;
+        }
+        fs::copy_file(fs::path(HV_TEST_FIXTURES) / "ograf" / "renderer.html", s.dir / "root" / "renderer.html");
+        s.server = std::make_unique<hvtest::HttpServer>(s.dir / "root");
+        s.browser = std::make_unique<hvtest::Chromium>(s.dir / "profile", kW, kH);
+        if (!s.server->ok() || !s.browser->ready() || !s.browser->navigate(s.server->url("renderer.html")))
+            s.skip = "the browser or the server did not start: " + s.browser->error();
+    }
+    static void TearDownTestSuite() {
+        const fs::path dir = g_suite->dir;
+        delete g_suite;
+        g_suite = nullptr;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void SetUp() override {
+        if (!g_suite->skip.empty()) GTEST_SKIP() << g_suite->skip;
+    }
+
+    hvtest::Chromium& browser() { return *g_suite->browser; }
+    const fs::path& dir() { return g_suite->dir; }
+
+    // Saves doc as name.hvnt and exports it with hvtool into the served folder root/name.
+    fs::path save_and_export(TitleDocument* doc, const std::string& name) {
+        const fs::path title = dir() / (name + ".hvnt");
+        EXPECT_EQ(tc_save_title(doc, title.c_str()), 0) << tc_last_error();
+        const auto r = hvtest::run_program(hvtest::command_line(std::string(HV_BIN_DIR) + "/hvtool",
+                                                                {"export-ograf", title.string(), (dir() / "root" / name).string()}) + " 2>&1");
+        EXPECT_EQ(r.status, 0) << r.out;
+        return title;
+    }
+
+    // The editor's --export-png of a title file.
+    Picture export_png(const fs::path& title) {
+        const fs::path png = dir() / (title.stem().string() + ".png");
+        const std::string lsan = std::string(HV_TEST_FIXTURES) + "/../lsan.supp";
+        const auto r = hvtest::run_program(
+            hvtest::designer_command(hvtest::shell_quote(title.string()) + " --export-png " + hvtest::shell_quote(png.string()),
+                                     dir() / "settings", lsan) + " 2>&1");
+        EXPECT_EQ(r.status, 0) << r.out;
+        return decode(hvtest::read_whole_file(png));
+    }
+
+    Json eval(const std::string& script) {
+        Json v = browser().evaluate(script);
+        EXPECT_FALSE(v.is_null()) << script << "\n" << browser().error();
+        return v;
+    }
+
+    // Opens the graphic of root/name (manifest file) in the page; returns load()'s reply.
+    Json open(const std::string& manifest, const char* render_type, const std::string& data = "{}") {
+        return eval("hv.open('" + manifest + "', " + std::to_string(kW) + ", " + std::to_string(kH) + ", '" + render_type + "', " +
+                    data + ")");
+    }
+
+    // The page as a picture; with HV_OGRAF_SHOTS set to a folder, also kept there as name.png
+    // for a person to look at.
+    Picture shot(const std::string& name = {}) {
+        const std::string png = browser().screenshot();
+        const char* keep = std::getenv("HV_OGRAF_SHOTS");
+        if (keep && *keep && !name.empty()) std::ofstream(fs::path(keep) / (name + ".png"), std::ios::binary) << png;
+        return decode(png);
+    }
+};
+
+// [SECTION] Held state against the editor's PNG export
+
+TEST_F(GraphicInChromium, HeldStateMatchesTheEditorsPngExport) {
+    auto doc = hvtest::new_title(kW, kH);
+    make_picture(dir() / "picture.png");
+    make_kinds_title(doc.get(), dir() / "picture.png");
+    const fs::path title = save_and_export(doc.get(), "kinds");
+    const Picture ref = export_png(title);
+    ASSERT_TRUE(ref.ok());
+
+    EXPECT_EQ(open("kinds/Kinds.ograf.json", "realtime")["statusCode"], 200);
+    EXPECT_EQ(eval("hv.graphic.playAction({ skipAnimation: true })")["currentStep"], 0);
+    const Picture got = shot("kinds-graphic");
+    if (const char* keep = std::getenv("HV_OGRAF_SHOTS"); keep && *keep)
+        fs::copy_file(dir() / "kinds.png", fs::path(keep) / "kinds-export.png", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(got.w, ref.w);
+    ASSERT_EQ(got.h, ref.h);
+
+    std::printf("graphic vs --export-png, premultiplied levels away from edges (max / mean per R G B A):\n");
+    for (const Cell& c : kCells) {
+        if (c.text) {
+            // Glyphs come from two rasterisers: the text's boxes must overlap.
+            const Rect a = ink_bounds(ref, c.region, 128), b = ink_bounds(got, c.region, 128);
+            const double iou = overlap(a, b);
+            std::printf("  %-46s ink boxes (%d,%d)-(%d,%d) vs (%d,%d)-(%d,%d), overlap %.3f\n", c.what, a.x0, a.y0, a.x1, a.y1, b.x0,
+                        b.y0, b.x1, b.y1, iou);
+            EXPECT_GT(a.x1 - a.x0, 20) << c.what << ": the editor drew no text";
+            EXPECT_GT(iou, 0.85) << c.what;
+            continue;
+        }
+        const Difference d = compare(ref, got, c.region);
+        const double share = d.pixels ? double(d.within4) / double(d.pixels) : 0.0;
+        std::printf("  %-46s %ld px: %d %d %d %d / %.2f %.2f %.2f %.2f, %.2f%% within 4 levels\n", c.what, d.pixels, d.max[0], d.max[1],
+                    d.max[2], d.max[3], d.mean[0], d.mean[1], d.mean[2], d.mean[3], 100.0 * share);
+        EXPECT_GT(d.pixels, 1000) << c.what;
+        // A few levels everywhere but a handful of pixels where the soft edges' overlapping rings
+        // of two rasterisers meet.
+        EXPECT_GE(share, 0.995) << c.what;
+        for (int ch = 0; ch < 4; ++ch) {
+            EXPECT_LE(d.max[ch], 16) << c.what << " channel " << ch << " at " << d.worst_x << ", " << d.worst_y;
+            EXPECT_LE(d.mean[ch], 1.0) << c.what << " channel " << ch;
+        }
+    }
+    eval("hv.close()");
+}
+
+TEST_F(GraphicInChromium, HeldDemonstrationTitleMatchesTheEditorsPngExport) {
+    auto doc = hvtest::new_title(1920, 1080);
+    add_demo_title(doc.get());
+    tc_set_title_name(doc.get(), "Demo");
+    const Picture ref = export_png(save_and_export(doc.get(), "demo-held"));
+    ASSERT_TRUE(ref.ok());
+    browser().set_size(1920, 1080);
+    eval("hv.open('demo-held/Demo.ograf.json', 1920, 1080, 'realtime', {})");
+    eval("hv.graphic.playAction({ skipAnimation: true })");
+    const Picture got = shot("demo-graphic");
+    browser().set_size(kW, kH);
+    ASSERT_EQ(got.w, ref.w);
+    const Difference d = compare(ref, got, {0, 0, ref.w, ref.h});
+    const double share = double(d.within4) / double(std::max(d.pixels, 1L));
+    std::printf("demonstration title, whole picture: max %d %d %d %d, mean %.3f %.3f %.3f %.3f, %.3f%% within 4 levels\n", d.max[0],
+                d.max[1], d.max[2], d.max[3], d.mean[0], d.mean[1], d.mean[2], d.mean[3], 100.0 * share);
+    EXPECT_GE(share, 0.995);
+    eval("hv.close()");
+}
+
+// [SECTION] Animation
+
+// The graphic's own evaluation of every layer against the core's, at times through the In and
+// the Out.
+TEST_F(GraphicInChromium, AnimationEvaluationMatchesTheCore) {
+    auto effects = hvtest::new_title(1920, 1080);
+    make_effects_title(effects.get());
+    auto demo = hvtest::new_title(1920, 1080);
+    add_demo_title(demo.get());
+    tc_set_title_name(demo.get(), "Demo");
+    const std::vector<std::pair<int, float>> times = {{0, 0.0f}, {0, 0.15f}, {0, 0.3f}, {0, 0.45f}, {0, 0.62f}, {0, 0.9f},
+                                                      {0, 1.5f}, {1, 0.0f},  {1, 0.1f}, {1, 0.25f}, {1, 0.5f},  {2, 0.0f}};
+    Json timeList = Json::array();
+    for (const auto& [phase, t] : times) timeList.push_back({phase, t});
+    for (auto* doc : {effects.get(), demo.get()}) {
+        TitleInfo info{};
+        tc_title_info(doc, &info);
+        const std::string name = info.name;
+        const fs::path file = save_and_export(doc, name);
+        const Json samples = eval("(async () => { const t = (await import('./" + name + "/title.mjs')).default;"
+                                  " const ev = await import('./" + name + "/evaluate.mjs'); const times = " + timeList.dump() + ";"
+                                  " return t.layers.map((l) => { const tr = ev.layerTracks(l);"
+                                  " return times.map(([p, s]) => ev.evaluateAnimation(l, tr, t.width, t.height, p, s)); }); })()");
+        hvtest::TitlePtr saved(tc_open_title(file.c_str()), &tc_free_title);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(samples.size(), info.objectCount);
+        int compared = 0;
+        for (uint32_t i = 0; i < info.objectCount; ++i) {
+            auto r = std::make_unique<ObjectRecord>();
+            tc_get_object(saved.get(), int32_t(i), r.get());
+            for (size_t k = 0; k < times.size(); ++k) {
+                AnimSample s{};
+                tc_evaluate_animation(r.get(), info.width, info.height, times[k].first, times[k].second, &s);
+                const Json& j = samples[i][k];
+                const std::pair<const char*, float> fields[] = {
+                    {"offsetX", s.offsetX},     {"offsetY", s.offsetY},   {"scaleX", s.scaleX},       {"scaleY", s.scaleY},
+                    {"rotation", s.rotation},   {"effectOpacity", s.effectOpacity}, {"clipLeft", s.clipLeft},
+                    {"clipTop", s.clipTop},     {"clipRight", s.clipRight}, {"clipBottom", s.clipBottom}, {"reveal", s.reveal},
+                    {"opacity", s.opacity}};
+                for (const auto& [key, want] : fields)
+                    EXPECT_NEAR(j[key].get<double>(), want, 1e-3 * std::max(1.0f, std::fabs(want)))
+                        << name << " layer " << i << " " << key << " at phase " << times[k].first << " time " << times[k].second;
+                EXPECT_EQ(j["visible"].get<bool>(), s.visible != 0) << name << " layer " << i << " at time " << times[k].second;
+                ++compared;
+            }
+        }
+        std::printf("%s: %d samples compared with the core\n", name.c_str(), compared);
+    }
+}
+
+// Frames out of real time: nothing before the In, the held state once the In has played, a
+// frame in between that is neither, and nothing once the Out has played.
+TEST_F(GraphicInChromium, FramesAtTheEndsOfInAndOut) {
+    auto doc = hvtest::new_title(kW, kH);
+    make_picture(dir() / "picture.png");
+    make_kinds_title(doc.get(), dir() / "picture.png");
+    tc_set_title_name(doc.get(), "Timed");
+    save_and_export(doc.get(), "timed");
+    const double in_ms = 1000.0 * tc_animation_length(doc.get(), 0), out_ms = 1000.0 * tc_animation_length(doc.get(), 1);
+
+    open("timed/Timed.ograf.json", "realtime");
+    eval("hv.graphic.playAction({ skipAnimation: true })");
+    const Picture held = shot();
+    eval("hv.close()");
+
+    EXPECT_EQ(open("timed/Timed.ograf.json", "non-realtime")["statusCode"], 200);
+    EXPECT_EQ(eval("hv.frameAt(0)")["statusCode"], 200);
+    EXPECT_TRUE(all_transparent(shot())) << "every layer starts hidden by its In";
+    eval("hv.frameAt(" + std::to_string(in_ms / 2) + ")");
+    const Picture middle = shot("timed-in-middle");
+    EXPECT_FALSE(all_transparent(middle));
+    EXPECT_NE(middle.rgba, held.rgba);
+    eval("hv.frameAt(" + std::to_string(in_ms + 1) + ")");
+    EXPECT_EQ(shot().rgba, held.rgba) << "the In ends in the held state";
+    eval("hv.frameAt(" + std::to_string(in_ms + 100 + out_ms / 2) + ", " + std::to_string(in_ms + 100) + ")");
+    const Picture leaving = shot("timed-out-middle");
+    EXPECT_FALSE(all_transparent(leaving));
+    EXPECT_NE(leaving.rgba, held.rgba);
+    eval("hv.frameAt(" + std::to_string(in_ms + 100 + out_ms + 1) + ", " + std::to_string(in_ms + 100) + ")");
+    EXPECT_TRUE(all_transparent(shot())) << "nothing is left once the Out has played";
+    eval("hv.close()");
+}
+
+// [SECTION] Live fields
+
+TEST_F(GraphicInChromium, LongNameUpdatedLiveStaysInsideItsAutofitBox) {
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Strap");
+    const Rect box{200, 300, 800, 380};
+    add_text(doc.get(), "Name", "Ada", float(box.x0), float(box.y0), float(box.x1 - box.x0), float(box.y1 - box.y0), [](ObjectRecord& t) {
+        t.fontSize = 64;
+        t.autofit = 1;
+    });
+    save_and_export(doc.get(), "strap");
+    open("strap/Strap.ograf.json", "realtime");
+    eval("hv.graphic.playAction({ skipAnimation: true })");
+    const Rect before = ink_bounds(shot(), {0, 0, kW, kH}, 0);
+    const Json r = eval("hv.graphic.updateAction({ data: { name: 'Wolfeschlegelsteinhausenbergerdorff '.repeat(6).slice(0, 200) } })");
+    EXPECT_EQ(r["statusCode"], 200) << r.dump();
+    const Rect after = ink_bounds(shot(), {0, 0, kW, kH}, 0);
+    std::printf("200-character name: ink (%d,%d)-(%d,%d) in the box (%d,%d)-(%d,%d)\n", after.x0, after.y0, after.x1, after.y1, box.x0,
+                box.y0, box.x1, box.y1);
+    EXPECT_GT(after.x1 - after.x0, before.x1 - before.x0) << "the new text was drawn";
+    EXPECT_GE(after.x0, box.x0 - 1);
+    EXPECT_LE(after.x1, box.x1 + 1);
+    EXPECT_GE(after.y0, box.y0 - 1);
+    EXPECT_LE(after.y1, box.y1 + 1);
+    eval("hv.close()");
+}
+
+TEST_F(GraphicInChromium, BadFieldDataIsAnswered4xxAndTheGraphicKeepsRunning) {
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Fields");
+    add_text(doc.get(), "Guest Name", "Ada", 100, 100, 800, 100, no_change);
+    save_and_export(doc.get(), "fields");
+
+    // A bad load still loads: the designed text plays.
+    const Json loaded = open("fields/Fields.ograf.json", "realtime", "{ nope: 'x' }");
+    EXPECT_EQ(loaded["statusCode"], 400) << loaded.dump();
+    eval("hv.graphic.playAction({ skipAnimation: true })");
+    const Picture designed = shot();
+    EXPECT_FALSE(all_transparent(designed));
+
+    const std::pair<const char*, int> cases[] = {
+        {"{ data: { nope: 'x' } }", 400},
+        {"{ data: { guest_name: 5 } }", 400},
+        {"{ data: { guest_name: null } }", 400},
+        {"{ data: 'Ada' }", 400},
+        {"{ data: [ 'Ada' ] }", 400},
+        {"{ data: { 'Guest Name': 'a', guest_name: 'b' } }", 400},
+        {"{ data: { guest_name: 'x'.repeat(1 << 20) } }", 413},
+    };
+    for (const auto& [params, status] : cases) {
+        const Json r = eval("hv.graphic.updateAction(" + std::string(params) + ")");
+        EXPECT_EQ(r["statusCode"], status) << params << " " << r.dump();
+        EXPECT_TRUE(r["statusMessage"].is_string()) << params;
+    }
+    EXPECT_EQ(shot().rgba, designed.rgba) << "refused data changes nothing";
+    EXPECT_EQ(eval("hv.graphic.customAction({ id: 'highlight', payload: {} })")["statusCode"], 404);
+    EXPECT_EQ(eval("hv.graphic.playAction({ goto: 0.5 })")["statusCode"], 400);
+
+    // Still running: good data by key or by layer name, and vendor fields, are taken.
+    EXPECT_EQ(eval("hv.graphic.updateAction({ data: { 'Guest Name': 'Grace Hopper', v_note: 1 } })")["statusCode"], 200);
+    const Picture updated = shot();
+    EXPECT_NE(updated.rgba, designed.rgba);
+    EXPECT_EQ(eval("hv.graphic.updateAction({ data: { guest_name: 'Grace Hopper' } })")["statusCode"], 200);
+    EXPECT_EQ(shot().rgba, updated.rgba);
+    eval("hv.close()");
+}
+
+// [SECTION] Real time
+
+TEST_F(GraphicInChromium, RealTimePlayHoldsStopClearsDisposeFrees) {
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Quick");
+    add_layer(doc.get(), TC_KIND_RECT, "Box", 100, 100, 300, 100, [](ObjectRecord& r) {
+        r.in = AnimPreset{TC_EFFECT_SLIDE, TC_FROM_LEFT, TC_EASE_OUT, 0.1f, 0.3f};
+        r.out = AnimPreset{TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_OUT, 0, 0.25f};
+    });
+    save_and_export(doc.get(), "quick");
+    open("quick/Quick.ograf.json", "realtime");
+    EXPECT_TRUE(all_transparent(shot())) << "nothing shows before playAction";
+    const Json played = eval("(async () => { const t = performance.now(); const r = await hv.graphic.playAction({});"
+                             " r.ms = performance.now() - t; return r; })()");
+    EXPECT_EQ(played["statusCode"], 200);
+    EXPECT_EQ(played["currentStep"], 0);
+    EXPECT_GE(played["ms"].get<double>(), 380.0) << "playAction resolves once the In has played";
+    const Picture on = shot();
+    EXPECT_FALSE(all_transparent(on));
+    EXPECT_EQ(eval("hv.graphic.playAction({})")["currentStep"], nullptr) << "past the only step: to the end";
+    EXPECT_TRUE(all_transparent(shot()));
+    eval("hv.graphic.playAction({ goto: 0 })");
+    EXPECT_EQ(eval("hv.graphic.stopAction({})")["statusCode"], 200);
+    EXPECT_TRUE(all_transparent(shot()));
+    const Json disposed = eval("(async () => { const g = hv.graphic; const r = await hv.close();"
+                               " r.canvases = g.shadowRoot.querySelectorAll('canvas').length; return r; })()");
+    EXPECT_EQ(disposed["statusCode"], 200);
+    EXPECT_EQ(disposed["canvases"], 0);
+}
+
+// [SECTION] Speed
+
+TEST_F(GraphicInChromium, FrameTimeOfA300LayerTitle) {
+    auto doc = hvtest::new_title(1920, 1080);
+    tc_set_title_name(doc.get(), "Busy");
+    hvtest::add_busy_layers(doc.get(), 300, 1920, 1080);
+    save_and_export(doc.get(), "busy");
+    open("busy/Busy.ograf.json", "non-realtime");
+    const double in_ms = 1000.0 * tc_animation_length(doc.get(), 0);
+    const double ms = eval("hv.frameTime(60, " + std::to_string(in_ms) + ")").get<double>();
+    std::printf("300-layer title: %.2f ms per frame through the In (60 frames, goToTime, headless software rendering)\n", ms);
+    EXPECT_GT(ms, 0.0);
+    eval("hv.close()");
+}
+
+} // namespace
