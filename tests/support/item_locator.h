@@ -2,13 +2,11 @@
 // headless test can click, drag or type into it like a user. Header-only, for tests.
 //
 //   const ImGuiID id = item_id("Inspector", {"##x"});            // the "##x" field of the window
-//   const ImVec2 at = locate_item(ui, body, "Inspector", id);    // its centre on screen
+//   const ImVec2 at = locate_item(ui, body, id);                 // its centre on screen
 //   ui.click(at, body);
 //
-// The toolkit records the rectangle of the item that has keyboard-navigation focus each time the
-// item is drawn: locate_item gives the item that focus for one frame of body and reads the
-// rectangle back. The window must have been drawn at least once; an item inside a child window
-// is looked up in that child (its name as the toolkit spells it, see child_window_name).
+// The window must have been drawn at least once; an item inside a child window is looked up in
+// that child (child_window). Each lookup runs one frame of body.
 #pragma once
 
 #include <initializer_list>
@@ -47,29 +45,34 @@ inline ImGuiWindow* child_window(const char* parent_name, const char* child_id) 
     return nullptr;
 }
 
-// The rectangle (screen pixels) where id was drawn in window during one frame of body; an empty
-// rectangle when it was not drawn.
-inline ImRect locate_rect(HeadlessImGui& ui, const std::function<void()>& body, ImGuiWindow* window, ImGuiID id) {
-    if (!window || id == 0) return ImRect();
+// The rectangle (screen pixels) where id was drawn during one frame of body, grown by about four
+// pixels on each side; an empty rectangle when it was not drawn. The toolkit's debug locator
+// outlines the item in the foreground list (and draws a line to it from the mouse, which is moved
+// away for that frame so the line's far end can be left out).
+inline ImRect locate_rect(HeadlessImGui& ui, const std::function<void()>& body, ImGuiID id) {
+    if (id == 0) return ImRect();
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    ui.mouse_move(ImVec2(-FLT_MAX, -FLT_MAX));
     ui.raw_frame([&] {
+        GImGui->DebugLocateId = id;
         body();
-        ImGui::SetFocusID(id, window);
     });
-    window->NavRectRel[0] = ImRect();
-    ui.raw_frame(body);
-    if (GImGui->NavId != id || window->NavRectRel[0].GetWidth() <= 0.0f) return ImRect();
-    return ImGui::WindowRectRelToAbs(window, window->NavRectRel[0]);
+    ImRect r(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    const ImU32 outline = IM_COL32(0, 255, 0, 255); // the locator's colour
+    for (const ImDrawVert& v : ImGui::GetForegroundDrawList(ImGui::GetMainViewport())->VtxBuffer)
+        if (v.col == outline && v.pos.x > -1e6f && v.pos.y > -1e6f) r.Add(v.pos);
+    ui.mouse_move(mouse);
+    return r.Min.x < r.Max.x ? r : ImRect();
 }
 
 // The centre of where id was drawn; (-1, -1) when it was not.
-inline ImVec2 locate_item(HeadlessImGui& ui, const std::function<void()>& body, ImGuiWindow* window, ImGuiID id) {
-    const ImRect r = locate_rect(ui, body, window, id);
+inline ImVec2 locate_item(HeadlessImGui& ui, const std::function<void()>& body, ImGuiID id) {
+    const ImRect r = locate_rect(ui, body, id);
     return r.GetWidth() > 0.0f ? r.GetCenter() : ImVec2(-1, -1);
 }
 inline ImVec2 locate_item(HeadlessImGui& ui, const std::function<void()>& body, const char* window_name,
                           std::initializer_list<const char*> path) {
-    ImGuiWindow* w = ImGui::FindWindowByName(window_name);
-    return locate_item(ui, body, w, item_id(w, path));
+    return locate_item(ui, body, item_id(window_name, path));
 }
 
 } // namespace hvtest
