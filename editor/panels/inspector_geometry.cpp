@@ -51,10 +51,10 @@ void position_row(LayerEdit& e) {
     edited(e, labelled_drag("##y", "Y", &e.r.y, 1.0f, -20000.0f, 20000.0f, "%.0f", half));
 }
 
-// Remembers the size the linked ratio is taken from when a size field starts its interaction (or
-// changes without one, as a typed value can).
-void take_linked_base(EditorState& s, const ObjectRecord& r) {
-    if (!ImGui::IsItemActivated() && ImGui::IsItemActive()) return;
+// Remembers the size the linked ratio is taken from when a size field starts its interaction, or
+// changes without one (then the size before this change).
+void take_linked_base(EditorState& s, const ObjectRecord& r, bool changed) {
+    if (!ImGui::IsItemActivated() && !(changed && !ImGui::IsItemActive())) return;
     s.inspector.linked_base_w = r.w;
     s.inspector.linked_base_h = r.h;
 }
@@ -70,7 +70,7 @@ void size_field(LayerEdit& e, bool linked, bool width) {
     const float field = width ? (rest - spacing) / 2 : rest;
     float v = width ? r.w : r.h;
     const bool changed = labelled_drag(width ? "##w" : "##h", width ? "W" : "H", &v, 1.0f, 1.0f, 20000.0f, "%.0f", field);
-    take_linked_base(e.s, r);
+    take_linked_base(e.s, r, changed);
     edited(e, changed);
     if (!changed) return;
     if (linked && width) linked_width(r, v, in.linked_base_w, in.linked_base_h);

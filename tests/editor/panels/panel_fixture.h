@@ -46,6 +46,11 @@ protected:
         return r;
     }
 
+    int32_t layer_at(int32_t index) const {
+        ObjectRecord r{};
+        return tc_get_object(s.document, index, &r) == 0 ? r.id : 0;
+    }
+
     // Undo steps available, taken back one by one (the title ends at its oldest state).
     int undo_all() {
         int n = 0;
