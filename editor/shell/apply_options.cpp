@@ -2,6 +2,8 @@
 
 #include "files/app_paths.h"
 #include "files/file_commands.h"
+#include "panels/live_fields.h"
+#include "panels/starters.h"
 #include "shell/demo_title.h"
 #include "shell/editor_state.h"
 #include "shell/run_options.h"
@@ -54,12 +56,12 @@ void open_named_dialog(EditorState& s, const char* name) {
 
 void apply_run_options(EditorState& s, const RunOptions& o) {
     if (o.demo) add_demo_title(s.document);
-    // --starter is parsed but has no effect yet: New Title will create the starter title here.
+    if (o.starter >= 0) create_new_title(s, o.new_width, o.new_height, o.starter);
     open_files(s, o);
     if (o.select_index >= 0) select_layer_at(s, o.select_index);
     if (o.test_text >= 0) {
         s.live.test_text_on = true;
-        // The live fields will fill their test texts (0 Long, 1 Short) here once they exist.
+        make_test_texts(s, o.test_text == 1 ? TEST_TEXT_SHORT : TEST_TEXT_LONG);
     }
     if (o.animate_tab) s.inspector.request_animate_tab = true;
     if (!o.dialog_name.empty()) open_named_dialog(s, o.dialog_name.c_str());
