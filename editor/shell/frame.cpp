@@ -1,6 +1,7 @@
 #include "shell/frame.h"
 
 #include "canvas/canvas_panel.h"
+#include "import/psd_import_dialog.h"
 #include "shell/editor_state.h"
 
 #include <imgui.h>
@@ -94,5 +95,6 @@ void build_frame(EditorState& s) {
     draw_dock_host(s);
     draw_panels(s);
     draw_status_bar(s);
+    draw_psd_import_dialog(s);
     draw_modal_dialogs(s);
 }
