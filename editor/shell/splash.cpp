@@ -105,7 +105,8 @@ void show_splash(const std::string& assets_dir, const std::string& version) {
     GLFWwindow* window = create_splash_window(picture.width, picture.height);
     if (!window) return;
     g_splash.window = window;
-    if (monitor) {
+    // Wayland places windows itself (and GLFW would only complain about the position).
+    if (monitor && glfwGetPlatform() != GLFW_PLATFORM_WAYLAND) {
         int x = 0, y = 0, w = 0, h = 0;
         glfwGetMonitorWorkarea(monitor, &x, &y, &w, &h);
         glfwSetWindowPos(window, x + (w - picture.width) / 2, y + (h - picture.height) / 2);

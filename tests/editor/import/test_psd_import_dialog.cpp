@@ -7,7 +7,9 @@
 #include "headless_imgui.h"
 #include "import/psd_import_dialog.h"
 #include "psd_file_bytes.h"
+#include "shell/apply_options.h"
 #include "shell/editor_state.h"
+#include "shell/run_options.h"
 
 #include <gtest/gtest.h>
 
@@ -398,9 +400,13 @@ TEST_F(PsdDialog, EveryLayerWithoutTheDialog) {
     EXPECT_EQ(state.status_text, "PSD import failed: this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
 }
 
-TEST_F(PsdDialog, OpenPathSendsPhotoshopFilesToTheDialog) {
-    const std::string path = write("Upper.PSD", psd_bytes(40, 30, tree_layers()));
-    open_path(state, path);
+TEST_F(PsdDialog, CommandLineImportsLowerCaseFilesAndOpensTheRestInTheDialog) {
+    RunOptions o;
+    o.import_psd = true;
+    o.files = {write("tree.psd", psd_bytes(40, 30, tree_layers())), write("Upper.PSD", psd_bytes(40, 30, tree_layers()))};
+    apply_run_options(state, o);
+    EXPECT_EQ(layers(), 4) << "tree.psd imported without the dialog";
+    EXPECT_EQ(d().path, o.files[1]) << "Upper.PSD goes to open_path and its dialog";
     EXPECT_NE(d().handle, nullptr);
     EXPECT_TRUE(d().open_request);
 }
