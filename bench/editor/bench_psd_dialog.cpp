@@ -40,11 +40,14 @@ std::string largest_psd() {
 }
 
 // A hidden window's GL context, so that the preview's texture is really made; none without a
-// display (the upload then fails softly and costs nothing).
+// display (the upload then fails softly and costs nothing). One for the whole run: GLFW and the
+// driver are brought up once.
 struct GlContext {
     GLFWwindow* window = nullptr;
     GlContext() {
-        if (!std::getenv("DISPLAY") || !glfwInit()) return;
+        if (!std::getenv("DISPLAY")) return;
+        glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+        if (!glfwInit()) return;
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -55,11 +58,12 @@ struct GlContext {
         std::string missing;
         load_gl_functions(glfwGetProcAddress, missing);
     }
-    ~GlContext() {
-        if (window) glfwDestroyWindow(window);
-        glfwTerminate();
-    }
 };
+
+const GlContext& gl_context() {
+    static const GlContext context;
+    return context;
+}
 
 struct DialogRun {
     HeadlessImGui ui{ImVec2(1600, 900)};
@@ -82,7 +86,7 @@ bool prepare(benchmark::State& bench, std::string& path) {
 void BM_OpenPsdDialog(benchmark::State& bench) {
     std::string path;
     if (!prepare(bench, path)) return;
-    GlContext gl;
+    const GlContext& gl = gl_context();
     for (auto _ : bench) {
         bench.PauseTiming();
         {
@@ -104,7 +108,7 @@ BENCHMARK(BM_OpenPsdDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_OpenPsdDialogWorker(benchmark::State& bench) {
     std::string path;
     if (!prepare(bench, path)) return;
-    GlContext gl;
+    gl_context();
     for (auto _ : bench) {
         bench.PauseTiming();
         {
@@ -127,7 +131,7 @@ BENCHMARK(BM_OpenPsdDialogWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_DialogFrame(benchmark::State& bench) {
     std::string path;
     if (!prepare(bench, path)) return;
-    GlContext gl;
+    gl_context();
     DialogRun run(true);
     open_psd_dialog(run.state, path);
     for (int i = 0; i < 3; ++i) run.frame();
@@ -136,3 +140,5 @@ void BM_DialogFrame(benchmark::State& bench) {
 BENCHMARK(BM_DialogFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+BENCHMARK_MAIN();
