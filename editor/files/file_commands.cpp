@@ -1,5 +1,6 @@
 #include "files/file_commands.h"
 
+#include "import/psd_import_dialog.h"
 #include "shell/editor_state.h"
 
 #include <algorithm>
@@ -89,9 +90,7 @@ void open_path(EditorState& s, const std::string& path) {
     if (ext == ".hvnt") {
         guard_unsaved(s, [&s, path] { open_title(s, path); });
     } else if (ext == ".psd" || ext == ".psb") {
-        // The Photoshop import dialog will open here; until it exists, say so rather than pretend.
-        set_status(s, "Photoshop import is not available yet", true);
-        show_error(s, "Could not open the Photoshop file", file_name_of(path) + ": Photoshop import is not available yet");
+        open_psd_dialog(s, path);
     } else {
         import_image_file(s, path);
     }

@@ -2,6 +2,7 @@
 
 #include "files/app_paths.h"
 #include "files/file_commands.h"
+#include "import/psd_import_dialog.h"
 #include "panels/live_fields.h"
 #include "panels/starters.h"
 #include "shell/demo_title.h"
@@ -13,11 +14,21 @@
 
 namespace {
 
-// Every file is opened by its kind. --import-psd is parsed but has no effect yet: the Photoshop
-// import dialog will import its Photoshop files (lower-case extension only) layer by layer
-// without showing itself, with text layers and the document size.
+bool ends_with(const std::string& text, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// Every file is opened by its kind; with --import-psd a Photoshop file (lower-case extension
+// only: an upper-case one goes to open_path and its dialog) is imported layer by layer without
+// the dialog, with text layers and the file's canvas size.
 void open_files(EditorState& s, const RunOptions& o) {
-    for (const std::string& file : o.files) open_path(s, file);
+    for (const std::string& file : o.files) {
+        if (o.import_psd && (ends_with(file, ".psd") || ends_with(file, ".psb")))
+            import_psd_all_layers(s, file, PSD_IMPORT_TEXT | PSD_IMPORT_SET_SIZE);
+        else
+            open_path(s, file);
+    }
 }
 
 void expand_all_tracks(EditorState& s) {

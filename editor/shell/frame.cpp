@@ -1,6 +1,7 @@
 #include "shell/frame.h"
 
 #include "canvas/canvas_panel.h"
+#include "import/psd_import_dialog.h"
 #include "panels/inspector.h"
 #include "panels/layers_panel.h"
 #include "panels/new_title_dialog.h"
@@ -96,6 +97,7 @@ void build_frame(EditorState& s) {
     draw_dock_host(s);
     draw_panels(s);
     draw_status_bar(s);
+    draw_psd_import_dialog(s);
     draw_modal_dialogs(s);
     draw_new_title_dialog(s);
 }

@@ -83,14 +83,16 @@ inline ProgramRun run_program(const std::string& command, const std::filesystem:
 }
 
 // A command line that runs the editor (HV_BIN_DIR/halvorn-designer) with args (already quoted)
-// under a virtual display, with its settings folder in settings_dir, within timeout seconds.
+// under a virtual display, with its settings folder in settings_dir (and the desktop data folder,
+// where interactive runs register the program, in its "data"), within timeout seconds.
 // Mesa leaks a few blocks the sanitizer cannot attribute, so leak reports are printed but do not
 // decide the exit status; the editor's own code is leak-checked by the unit tests.
 inline std::string designer_command(const std::string& args, const std::filesystem::path& settings_dir,
                                     const std::string& lsan_suppressions, int timeout = 180) {
     const char* lsan = std::getenv("LSAN_OPTIONS");
     const std::string base = lsan && *lsan ? std::string(lsan) : "suppressions=" + lsan_suppressions;
-    return "env HALVORN_DESIGNER_DIR=" + shell_quote(settings_dir.string()) + " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0") +
+    return "env HALVORN_DESIGNER_DIR=" + shell_quote(settings_dir.string()) +
+           " XDG_DATA_HOME=" + shell_quote((settings_dir / "data").string()) + " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0") +
            " timeout " + std::to_string(timeout) + " xvfb-run -a " + shell_quote(std::string(HV_BIN_DIR) + "/halvorn-designer") + " " + args;
 }
 
