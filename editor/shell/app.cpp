@@ -13,6 +13,7 @@
 #include "shell/apply_options.h"
 #include "shell/editor_state.h"
 #include "shell/frame.h"
+#include "shell/frame_pacing.h"
 #include "shell/run_options.h"
 #include "shell/theme.h"
 #include "shell/ui_fonts.h"
@@ -68,6 +69,7 @@ struct Session {
     FieldStillsPlan stills;  // --fields: one export per entry, from kExportPass on
     size_t still = 0;        // the entry being exported
     std::string caption;     // last caption handed to the window
+    PacingInput pacing;      // what the loop knows to decide how long to wait for events
     int exit_status = 0;
     bool shown = false;
 };
@@ -159,10 +161,19 @@ void prepare_pass(Session& s, EditorState& state, int pass) {
     bind_offscreen(&s.target);
 }
 
+// Interactive runs wait for events while nothing on screen moves (shell/frame_pacing.h); hidden
+// runs, and the passes before the window shows, never wait.
+void wait_for_events(Session& s, const EditorState& state) {
+    const double wait = s.options.hidden_run() || !s.shown ? 0.0 : frame_wait_seconds(state.redraw, s.pacing);
+    if (wait > 0.0) glfwWaitEventsTimeout(wait);
+    else glfwPollEvents();
+}
+
 void render_frame(Session& s, EditorState& state, int pass) {
     update_font_cache(state.fonts);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    note_new_input(s.pacing);
     ImGui::NewFrame();
     build_frame(state);
     const bool exporting = !s.options.export_png.empty() && pass >= kExportPass;
@@ -177,6 +188,7 @@ void render_frame(Session& s, EditorState& state, int pass) {
     gl.Clear(HV_GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (!exporting) finish_png_export(state);
+    note_frame_end(s.pacing);
 }
 
 // Rasterises the export requested in this pass and writes it; sets the exit status.
@@ -224,7 +236,7 @@ void update_caption(Session& s, const EditorState& state) {
 bool run_pass(Session& s, EditorState& state, int pass) {
     if (state.quit) return false;
     prepare_pass(s, state, pass);
-    glfwPollEvents();
+    wait_for_events(s, state);
     if (glfwWindowShouldClose(s.window)) {
         glfwSetWindowShouldClose(s.window, GLFW_FALSE);
         request_quit(state);
@@ -312,6 +324,10 @@ int run_editor(const RunOptions& options) {
     state->unattended = options.unattended();
     start_up(*state);
     apply_run_options(*state, options);
+    if (!options.export_png.empty() && options.preview_direction != 2) { // one frame of the In or Out
+        state->png_export.phase = options.preview_direction == 1 ? TC_PHASE_OUT : TC_PHASE_IN;
+        state->png_export.time = options.preview_time;
+    }
     bool run = prepare_stills(s, *state);
     if (!run) s.exit_status = 1;
     if (run && options.hidden_run()) {

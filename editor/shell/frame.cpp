@@ -1,7 +1,10 @@
 #include "shell/frame.h"
 
+#include "anim/timeline.h"
+#include "anim/transport.h"
 #include "canvas/canvas_panel.h"
 #include "shell/editor_state.h"
+#include "shell/frame_pacing.h"
 
 #include <imgui.h>
 #include <imgui_internal.h> // the dock builder: kept to this file
@@ -77,16 +80,21 @@ void draw_panels(EditorState& s) {
     ImGui::PopStyleVar();
     if (canvas_open) draw_canvas_panel(s);
     ImGui::End();
-    // The Layers, Inspector and Timeline panels keep their dock places until their contents
-    // arrive.
+    // The Layers and Inspector panels keep their dock places until their contents arrive.
     draw_panel_window("Layers");
     draw_panel_window("Inspector");
-    draw_panel_window("Timeline");
+    const bool timeline_open = ImGui::Begin("Timeline");
+    s.timeline.focused = timeline_open && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+    if (timeline_open) draw_timeline_panel(s);
+    ImGui::End();
 }
 
 void build_frame(EditorState& s) {
     if (!s.document) return;
-    // The preview transport and autosave will tick here, before input, once they exist.
+    s.redraw.begin_frame();
+    tick_preview(s, ImGui::GetIO().DeltaTime);
+    if (s.preview.playing) request_redraw(s); // the preview advances by the real clock
+    // Autosave will tick here, before input, once it exists.
     report_key_refusal(s);
     handle_shortcuts(s);
     draw_main_menu(s);
