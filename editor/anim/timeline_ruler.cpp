@@ -109,7 +109,7 @@ void draw_ruler(TimelineFrame& f) {
 void draw_playhead(TimelineFrame& f) {
     const EditorState& s = f.s;
     const bool out = s.preview.mode == PreviewMode::Out;
-    const float t = out ? s.preview.time : s.playhead;
+    const float t = previewing(s) ? s.preview.time : s.playhead; // a playing In moves the playhead with it
     const float x = std::floor(out ? f.sec.out_x(t) : f.sec.in_x(t)) + 0.5f;
     const ImU32 colour = out ? out_colour() : selection_blue();
     f.dl->PushClipRect(ImVec2(f.area_left, f.view_min.y), f.view_max, true);

@@ -45,7 +45,8 @@ void draw_play_buttons(EditorState& s) {
 void draw_time_display(const EditorState& s, float in_section) {
     const bool out = s.preview.mode == PreviewMode::Out;
     const int fps = s.frames_per_second;
-    const std::string now = format_timecode(out ? s.preview.time : s.playhead, fps);
+    // A preview shows its own time (a playing In moves the playhead with it anyway).
+    const std::string now = format_timecode(previewing(s) ? s.preview.time : s.playhead, fps);
     const std::string total = "/ " + format_timecode(in_section, fps);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 at = ImGui::GetCursorScreenPos();

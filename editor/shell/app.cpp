@@ -263,6 +263,7 @@ bool run_pass(Session& s, EditorState& state, int pass) {
         glfwMaximizeWindow(s.window);
         glfwFocusWindow(s.window);
         s.shown = true;
+        s.pacing.last_input = ImGui::GetTime(); // the shown, maximised window settles before the loop rests
         main_window_shown(); // dialogs opened meanwhile show above it now
     }
     update_caption(s, state);

@@ -103,4 +103,5 @@ void build_frame(EditorState& s) {
     draw_panels(s);
     draw_status_bar(s);
     draw_modal_dialogs(s);
+    if (!s.fonts.pending.empty()) request_redraw(s); // faces asked for now show in the next frame
 }

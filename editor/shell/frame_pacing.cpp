@@ -29,6 +29,9 @@ void note_frame_end(PacingInput& in) {
     in.now = ImGui::GetTime();
     in.input_pending = GImGui->InputEventsQueue.Size > 0; // spread over frames by the toolkit
     in.text_input = io.WantTextInput;
+    if (io.DisplaySize.x != in.display_w || io.DisplaySize.y != in.display_h) in.last_input = in.now;
+    in.display_w = io.DisplaySize.x;
+    in.display_h = io.DisplaySize.y;
     in.input_held = ImGui::IsAnyMouseDown();
     for (int k = ImGuiKey_NamedKey_BEGIN; k < ImGuiKey_NamedKey_END && !in.input_held; ++k)
         in.input_held = ImGui::IsKeyDown(static_cast<ImGuiKey>(k));

@@ -26,6 +26,8 @@ struct PacingInput {
     bool input_pending = false; // the toolkit still holds queued input events
     bool input_held = false;    // a key or mouse button is down (key repeat needs frames)
     bool text_input = false;    // a text field has keyboard focus
+    float display_w = 0.0f;     // the window's size in the last frame: a resize counts as input,
+    float display_h = 0.0f;     // so that docked panels settle in the frames after it
 };
 
 // Seconds to wait for events before the next frame; 0 draws it at once.
@@ -35,5 +37,5 @@ double frame_wait_seconds(const RedrawState& redraw, const PacingInput& in);
 // between the back end's NewFrame and ImGui::NewFrame, notes whether input arrived since the
 // last frame;
 void note_new_input(PacingInput& in);
-// after ImGui::Render, notes the clock, queued and held input and text focus.
+// after ImGui::Render, notes the clock, queued and held input, text focus and a new window size.
 void note_frame_end(PacingInput& in);
