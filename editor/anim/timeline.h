@@ -7,3 +7,5 @@ struct EditorState;
 // The panel's contents, drawn inside the "Timeline" window each frame. Sets the Timeline's
 // keyboard focus flag (its keys are handled with the other shortcuts, before the panels).
 void draw_timeline_panel(EditorState& s);
+// The "Timeline" window with the panel inside; notes whether it has keyboard focus.
+void draw_timeline_window(EditorState& s);

@@ -188,3 +188,10 @@ void draw_timeline_panel(EditorState& s) {
     ImGui::EndChild();
     ImGui::PopStyleVar(2);
 }
+
+void draw_timeline_window(EditorState& s) {
+    const bool open = ImGui::Begin("Timeline");
+    s.timeline.focused = open && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+    if (open) draw_timeline_panel(s);
+    ImGui::End();
+}

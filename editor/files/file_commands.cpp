@@ -1,5 +1,6 @@
 #include "files/file_commands.h"
 
+#include "import/psd_import_dialog.h"
 #include "shell/editor_state.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ void import_image_file(EditorState& s, const std::string& path) {
     const int32_t index = tc_import_image(s.document, path.c_str());
     if (index < 0) {
         const std::string details = file_name_of(path) + ": " + tc_last_error();
-        tc_undo(s.document);
+        tc_drop_checkpoint(s.document); // nothing changed: the title stays exactly as it was
         set_status(s, "Could not import the picture", true);
         show_error(s, "Could not import the picture", details);
         return;
@@ -89,9 +90,7 @@ void open_path(EditorState& s, const std::string& path) {
     if (ext == ".hvnt") {
         guard_unsaved(s, [&s, path] { open_title(s, path); });
     } else if (ext == ".psd" || ext == ".psb") {
-        // The Photoshop import dialog will open here; until it exists, say so rather than pretend.
-        set_status(s, "Photoshop import is not available yet", true);
-        show_error(s, "Could not open the Photoshop file", file_name_of(path) + ": Photoshop import is not available yet");
+        open_psd_dialog(s, path);
     } else {
         import_image_file(s, path);
     }

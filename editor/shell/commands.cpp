@@ -57,8 +57,8 @@ using S = KeyScope;
 //
 // Each menu's rows in menu order. The Animation menu comes first so that its Stop Preview owns
 // Escape before Edit's Deselect; the menu bar draws the menus in its own order. Rows with a null
-// action are features still to come (file dialogs, New Title, recent list, library, Photoshop
-// import, export).
+// action are features still to come (file dialogs, recent list, library, Photoshop import,
+// export).
 const Command kCommands[] = {
     // Animation
     {.id = "play_in", .menu = Menu::Animation, .label = "Play In", .chord = ImGuiKey_P, .icon = ICON_PLAY,
@@ -85,7 +85,7 @@ const Command kCommands[] = {
 
     // File
     {.id = "new", .menu = Menu::File, .label = "New Title...", .chord = kCtrl | ImGuiKey_N, .icon = ICON_NEW,
-     .tool_label = "New", .tooltip = "New title"},
+     .tool_label = "New", .tooltip = "New title", .action = [](EditorState& s) { s.dialogs.new_title = true; }},
     {.id = "open", .menu = Menu::File, .label = "Open...", .chord = kCtrl | ImGuiKey_O, .icon = ICON_OPEN,
      .tool_label = "Open", .tooltip = "Open a title, Photoshop file or image"},
     {.id = "open_recent", .menu = Menu::File, .kind = K::Submenu, .label = "Open Recent"},

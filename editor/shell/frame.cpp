@@ -1,8 +1,11 @@
 #include "shell/frame.h"
 
 #include "anim/timeline.h"
-#include "anim/transport.h"
 #include "canvas/canvas_panel.h"
+#include "import/psd_import_dialog.h"
+#include "panels/inspector.h"
+#include "panels/layers_panel.h"
+#include "panels/new_title_dialog.h"
 #include "shell/editor_state.h"
 #include "shell/frame_pacing.h"
 
@@ -44,11 +47,6 @@ void ensure_layout(EditorState& s, ImGuiID dock, ImVec2 size) {
     sh.layout_reset_requested = false;
 }
 
-void draw_panel_window(const char* name) {
-    ImGui::Begin(name);
-    ImGui::End();
-}
-
 } // namespace
 
 float status_bar_height() { return ImGui::GetFrameHeight() + 6.0f; }
@@ -80,20 +78,14 @@ void draw_panels(EditorState& s) {
     ImGui::PopStyleVar();
     if (canvas_open) draw_canvas_panel(s);
     ImGui::End();
-    // The Layers and Inspector panels keep their dock places until their contents arrive.
-    draw_panel_window("Layers");
-    draw_panel_window("Inspector");
-    const bool timeline_open = ImGui::Begin("Timeline");
-    s.timeline.focused = timeline_open && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
-    if (timeline_open) draw_timeline_panel(s);
-    ImGui::End();
+    draw_layers_window(s);
+    draw_inspector_window(s);
+    draw_timeline_window(s);
 }
 
 void build_frame(EditorState& s) {
     if (!s.document) return;
-    s.redraw.begin_frame();
-    tick_preview(s, ImGui::GetIO().DeltaTime);
-    if (s.preview.playing) request_redraw(s); // the preview advances by the real clock
+    begin_paced_frame(s); // the preview transport ticks here, before input
     // Autosave will tick here, before input, once it exists.
     report_key_refusal(s);
     handle_shortcuts(s);
@@ -102,6 +94,8 @@ void build_frame(EditorState& s) {
     draw_dock_host(s);
     draw_panels(s);
     draw_status_bar(s);
+    draw_psd_import_dialog(s);
     draw_modal_dialogs(s);
-    if (!s.fonts.pending.empty()) request_redraw(s); // faces asked for now show in the next frame
+    draw_new_title_dialog(s);
+    end_paced_frame(s);
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "anim/transport.h"
 #include "imgui.h"
+#include "import/psd_import_dialog.h"
 #include "imgui_internal.h" // the toolkit's queue of input events
 #include "shell/editor_state.h"
 
@@ -10,6 +12,19 @@ void request_redraw(EditorState& s) { s.redraw.continuous = true; }
 
 void request_redraw_at(EditorState& s, double time) {
     if (s.redraw.wake_at <= 0.0 || time < s.redraw.wake_at) s.redraw.wake_at = time;
+}
+
+void begin_paced_frame(EditorState& s) {
+    s.redraw.begin_frame();
+    tick_preview(s, ImGui::GetIO().DeltaTime);
+    if (s.preview.playing) request_redraw(s);
+}
+
+void end_paced_frame(EditorState& s) {
+    if (!s.fonts.pending.empty()) request_redraw(s);
+    // A Photoshop file read on a worker: its progress line moves, and its result is taken in
+    // the first frame after the read ends rather than when the next event happens to arrive.
+    if (psd_dialog_loading(s)) request_redraw(s);
 }
 
 double frame_wait_seconds(const RedrawState& redraw, const PacingInput& in) {

@@ -13,6 +13,14 @@ void request_redraw(EditorState& s);
 // A change is due at toolkit time `time` (seconds): the loop wakes up for it.
 void request_redraw_at(EditorState& s, double time);
 
+// The start of each editor frame, before input: forgets the last frame's requests, then advances
+// a playing preview by the real clock and keeps frames coming while it plays.
+void begin_paced_frame(EditorState& s);
+// The end of each editor frame: asks for one more frame where something drawn waits on work the
+// loop does between frames (font faces asked for in this frame) or on a worker (a Photoshop file
+// being read).
+void end_paced_frame(EditorState& s);
+
 // Seconds the loop keeps drawing after the last input, and the longest it ever sleeps (so that
 // timers of the frame loop, such as autosave, still run on an idle editor).
 constexpr double kAwakeAfterInput = 1.0;

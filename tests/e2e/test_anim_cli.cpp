@@ -56,10 +56,11 @@ protected:
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    // Runs the editor on the title with args; returns its exit status (output in out).
+    // Runs the editor on the title with args (on no file with starter set); returns its exit
+    // status (output in out).
     int designer(const std::string& args) {
-        const std::string cmd = hvtest::designer_command(shell_quote(title.string()) + " " + args, dir / "settings",
-                                                         HV_TEST_FIXTURES "/../lsan.supp");
+        const std::string file = starter ? std::string() : shell_quote(title.string()) + " ";
+        const std::string cmd = hvtest::designer_command(file + args, dir / "settings", HV_TEST_FIXTURES "/../lsan.supp");
         const hvtest::ProgramRun r = hvtest::run_program(cmd, dir / "stderr.txt");
         out = r.err;
         return r.status;
@@ -77,6 +78,7 @@ protected:
     }
 
     fs::path dir, title;
+    bool starter = false;
     std::string out;
 };
 
@@ -95,6 +97,37 @@ TEST_F(AnimCli, ExportWritesTheFrameOfTheAnimation) {
     EXPECT_LT(half.alpha(490, 230), 128);
     EXPECT_EQ(late.rgba, held.rgba) << "after the In the frame is the title fully on";
     EXPECT_EQ(opaque_in_row(gone), 0) << "the end of the Out shows nothing";
+}
+
+// The Lower third starter on 1920 x 1080: its Bar (x 170 to 1070 from y 820) grows from the left
+// over 0.5 s while the 10-pixel Accent at its left wipes in from the top over 0.35 s; row 821 holds
+// nothing else. Its Out lasts 0.7 s.
+TEST_F(AnimCli, LowerThirdStarterFrames) {
+    starter = true;
+    const auto bar_pixels = [](const Picture& p) {
+        int n = 0;
+        for (int x = 181; x < 1070; ++x) n += p.alpha(x, 821) > 128;
+        return n;
+    };
+    const Picture start = frame("lt0.png", "--starter 1 --preview in 0");
+    const Picture quarter = frame("lt025.png", "--starter 1 --preview in 0.25");
+    const Picture late = frame("lt2.png", "--starter 1 --preview in 2");
+    const Picture held = frame("lt.png", "--starter 1");
+    const Picture gone = frame("ltout.png", "--starter 1 --preview out 0.7");
+    ASSERT_EQ(held.w, 1920);
+    ASSERT_EQ(held.h, 1080);
+    const int full = bar_pixels(held); // the rounded corner takes a pixel or two off the row
+    EXPECT_GT(full, 880);
+    EXPECT_EQ(bar_pixels(start), 0) << "the bar has not grown yet";
+    const int grown = bar_pixels(quarter);
+    EXPECT_GT(grown, full / 2) << "half the time, eased out: more than half the bar";
+    EXPECT_LT(grown, full - 100);
+    EXPECT_GT(quarter.alpha(182, 821), 128) << "it grows from the left";
+    EXPECT_LT(quarter.alpha(1068, 821), 128);
+    EXPECT_EQ(late.rgba, held.rgba) << "after the In the frame is the title fully on";
+    bool any = false;
+    for (size_t i = 3; i < gone.rgba.size() && !any; i += 4) any = gone.rgba[i] != 0;
+    EXPECT_FALSE(any) << "the end of the Out shows nothing";
 }
 
 TEST_F(AnimCli, FrozenPreviewShotWithTheLanesOpen) {

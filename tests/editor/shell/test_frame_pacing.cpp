@@ -5,6 +5,7 @@
 #include "headless_imgui.h"
 
 #include "anim/transport.h"
+#include "import/psd_import_dialog.h"
 #include "shell/editor_state.h"
 #include "shell/frame.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -72,6 +74,15 @@ TEST(FramePacing, BuildFrameAsksForWhatMoves) {
     set_status(s, "Saved", false);
     frame();
     EXPECT_NEAR(s.redraw.wake_at, s.status_time + 12.0, 1e-9);
+
+    // A file read on a worker (here one that never ends): frames keep coming until it is over.
+    s.psd_import = std::make_shared<PsdImportDialog>();
+    s.psd_import->load = std::make_unique<PsdLoad>();
+    frame();
+    EXPECT_TRUE(s.redraw.continuous);
+    s.psd_import->load.reset();
+    frame();
+    EXPECT_FALSE(s.redraw.continuous);
 }
 
 } // namespace
