@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "anim/key_stopwatch.h" // key_value_at: the value a new key takes
 #include "anim/timeline_layout.h"
 #include "imgui.h"
 #include "shell/editor_state.h"
@@ -106,9 +107,6 @@ int32_t find_key(const KeyTrack& track, float time);
 bool key_selected(const EditorState& s, ObjectId layer, int32_t property, float time);
 // Display name of a KeyProperty: "Position", "Scale", "Rotation", "Opacity".
 const char* property_name(int32_t property);
-// The value of a property at time t on the In clock, as stop_animating keeps it: for position
-// the sampled centre less half of the stored size.
-void property_value_at(const ObjectRecord& stored, int32_t property, float t, float& x, float& y);
 // Stops any preview and puts the playhead exactly on a key's time (not rounded to a frame, so
 // that edits at the playhead change that key).
 void go_to_key(EditorState& s, float time);

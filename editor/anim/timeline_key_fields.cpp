@@ -27,9 +27,8 @@ void draw_stopwatch(TimelineFrame& f, const TimelineRow& row, ObjectRecord& r, f
     if (animated) {
         stop_animating(r, row.property, s.playhead);
     } else {
-        float vx = 0.0f, vy = 0.0f;
-        property_value_at(r, row.property, s.playhead, vx, vy);
-        upsert_key(track, s.playhead, vx, vy); // an empty track has room
+        const KeyValue v = key_value_at(r, row.property, s.playhead);
+        upsert_key(track, s.playhead, v.x, v.y); // an empty track has room
     }
     tc_checkpoint(s.document);
     tc_set_object(s.document, row.index, &r);
@@ -105,9 +104,8 @@ void draw_key_buttons(TimelineFrame& f, const TimelineRow& row, ObjectRecord& r)
         if (at_key) {
             remove_key_at(track, here);
         } else {
-            float vx = 0.0f, vy = 0.0f;
-            property_value_at(r, row.property, s.playhead, vx, vy);
-            if (upsert_key(track, std::max(s.playhead, 0.0f), vx, vy).refused) {
+            const KeyValue v = key_value_at(r, row.property, s.playhead);
+            if (upsert_key(track, std::max(s.playhead, 0.0f), v.x, v.y).refused) {
                 s.key_refused = true;
                 return;
             }

@@ -113,29 +113,13 @@ void handle_lane_double_click(TimelineFrame& f) {
 
 // [SECTION] Key helpers
 
-void property_value_at(const ObjectRecord& stored, int32_t property, float t, float& x, float& y) {
-    auto sampled = std::make_unique<ObjectRecord>(); // about 8 KB: off the stack
-    tc_sample_object(&stored, t, sampled.get());
-    x = y = 0.0f;
-    switch (property) {
-    case TC_KEY_POSITION:
-        x = sampled->x + sampled->w * 0.5f - stored.w * 0.5f;
-        y = sampled->y + sampled->h * 0.5f - stored.h * 0.5f;
-        break;
-    case TC_KEY_SCALE: x = sampled->scale; break;
-    case TC_KEY_ROTATION: x = sampled->rotation; break;
-    default: x = sampled->opacity; break;
-    }
-}
-
 bool add_key_at(EditorState& s, ObjectId layer, int32_t property, float time) {
     const int32_t index = tc_find_object(s.document, layer);
     auto r = std::make_unique<ObjectRecord>();
     if (index < 0 || property < 0 || property >= TC_KEY_PROPERTY_COUNT || tc_get_object(s.document, index, r.get()) != 0)
         return false;
-    float x = 0.0f, y = 0.0f;
-    property_value_at(*r, property, time, x, y);
-    const UpsertResult u = upsert_key(r->keys[property], time, x, y);
+    const KeyValue v = key_value_at(*r, property, time);
+    const UpsertResult u = upsert_key(r->keys[property], time, v.x, v.y);
     if (u.refused) {
         s.key_refused = true; // nothing changed: no undo step either
         return false;
