@@ -1,7 +1,8 @@
-// animate_tab.h — the Inspector's Animate tab: each selected layer's In and Out effect.
+// animate_tab.h — the Inspector's "Animate" tab: how the selected layers come in and go out.
 #pragma once
 
 struct EditorState;
 
-// Draws the tab's body for the current selection, once per frame while the tab is shown.
+// The tab's body for the current selection (nothing when no selected layer exists); the
+// Inspector calls it inside its "Animate" tab.
 void draw_animate_tab(EditorState& s);

@@ -49,18 +49,22 @@ std::string stopwatch_tooltip(const KeyTrack& track, const char* name) {
 
 } // namespace
 
-KeyValue value_at_playhead(const EditorState& s, int32_t index, int32_t property) {
-    auto stored = std::make_unique<ObjectRecord>();
+KeyValue key_value_at(const ObjectRecord& stored, int32_t property, float time) {
     auto sampled = std::make_unique<ObjectRecord>();
-    if (tc_get_object(s.document, index, stored.get()) != 0) return {};
-    tc_sample_object(stored.get(), s.playhead, sampled.get());
+    tc_sample_object(&stored, time, sampled.get());
     switch (property) {
     case TC_KEY_POSITION:
-        return {sampled->x + sampled->w / 2 - stored->w / 2, sampled->y + sampled->h / 2 - stored->h / 2};
+        return {sampled->x + sampled->w / 2 - stored.w / 2, sampled->y + sampled->h / 2 - stored.h / 2};
     case TC_KEY_SCALE: return {sampled->scale, 0.0f};
     case TC_KEY_ROTATION: return {sampled->rotation, 0.0f};
     default: return {sampled->opacity, 0.0f};
     }
+}
+
+KeyValue value_at_playhead(const EditorState& s, int32_t index, int32_t property) {
+    auto stored = std::make_unique<ObjectRecord>();
+    if (tc_get_object(s.document, index, stored.get()) != 0) return {};
+    return key_value_at(*stored, property, s.playhead);
 }
 
 bool key_stopwatch(EditorState& s, int32_t layer, int32_t property, const char* id, float size) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct EditorState;
+struct ObjectRecord;
 
 // Draws the stopwatch "##sw" of property (KeyProperty) of layer id, and while the property has
 // keys the key button "##key" beside it, inside the id scope id. Each click is one undo step and
@@ -20,3 +21,5 @@ struct KeyValue {
     float y = 0.0f;
 };
 KeyValue value_at_playhead(const EditorState& s, int32_t index, int32_t property);
+// The same at any time, from a stored record (the Timeline's lanes and key fields use it).
+KeyValue key_value_at(const ObjectRecord& stored, int32_t property, float time);

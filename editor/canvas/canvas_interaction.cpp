@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "anim/transport.h"
 #include "canvas/canvas_math.h"
 #include "shell/editor_state.h"
 
@@ -22,14 +23,6 @@ ImVec2 to_title(const RenderView& v, ImVec2 screen) {
 // Title pixels dragged since the press.
 ImVec2 drag_delta(const EditorState& s) {
     return ImVec2(s.canvas.mouse_in_title[0] - s.canvas.drag_start[0], s.canvas.mouse_in_title[1] - s.canvas.drag_start[1]);
-}
-
-// Ends a running preview. The preview transport will own this; until then the three fields it
-// sets are set here.
-void stop_preview_now(EditorState& s) {
-    s.preview.mode = PreviewMode::Off;
-    s.preview.time = 0.0f;
-    s.preview.playing = false;
 }
 
 } // namespace
@@ -290,7 +283,7 @@ void release_drag(EditorState& s) {
 }
 
 void handle_press(EditorState& s, const RenderView& view, const CanvasInput& in, CanvasOutcome& out) {
-    if ((in.left_pressed || in.right_pressed) && s.preview.mode != PreviewMode::Off) stop_preview_now(s);
+    if ((in.left_pressed || in.right_pressed) && s.preview.mode != PreviewMode::Off) stop_preview(s);
     if (in.middle_pressed || (in.left_pressed && in.space)) {
         start_pan(s, in);
         return;

@@ -27,7 +27,8 @@ void request_png_export(EditorState& state, const std::string& path) {
     LayerRenderer renderer{&state.fonts, state.textures.get(), nullptr};
     // Replacing the pointer destroys an export still pending: the last request wins.
     state.png_export.draw_list = render_for_export(renderer, state.document, static_cast<int32_t>(info.width),
-                                                   static_cast<int32_t>(info.height));
+                                                   static_cast<int32_t>(info.height), state.png_export.phase,
+                                                   state.png_export.time);
     state.png_export.width = static_cast<int32_t>(info.width);
     state.png_export.height = static_cast<int32_t>(info.height);
 }

@@ -14,6 +14,7 @@
 #include "shell/desktop_integration.h"
 #include "shell/editor_state.h"
 #include "shell/frame.h"
+#include "shell/frame_pacing.h"
 #include "shell/native_window.h"
 #include "shell/run_options.h"
 #include "shell/splash.h"
@@ -73,6 +74,7 @@ struct Session {
     FieldStillsPlan stills;  // --fields: one export per entry, from kExportPass on
     size_t still = 0;        // the entry being exported
     std::string caption;     // last caption handed to the window
+    PacingInput pacing;      // what the loop knows to decide how long to wait for events
     int exit_status = 0;
     bool shown = false;
 };
@@ -169,10 +171,19 @@ void prepare_pass(Session& s, EditorState& state, int pass) {
     bind_offscreen(&s.target);
 }
 
+// Interactive runs wait for events while nothing on screen moves (shell/frame_pacing.h); hidden
+// runs, and the passes before the window shows, never wait.
+void wait_for_events(Session& s, const EditorState& state) {
+    const double wait = s.options.hidden_run() || !s.shown ? 0.0 : frame_wait_seconds(state.redraw, s.pacing);
+    if (wait > 0.0) glfwWaitEventsTimeout(wait);
+    else glfwPollEvents();
+}
+
 void render_frame(Session& s, EditorState& state, int pass) {
     update_font_cache(state.fonts);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    note_new_input(s.pacing);
     ImGui::NewFrame();
     build_frame(state);
     const bool exporting = !s.options.export_png.empty() && pass >= kExportPass;
@@ -187,6 +198,7 @@ void render_frame(Session& s, EditorState& state, int pass) {
     gl.Clear(HV_GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (!exporting) finish_png_export(state);
+    note_frame_end(s.pacing);
 }
 
 // Rasterises the export requested in this pass and writes it; sets the exit status.
@@ -234,7 +246,7 @@ void update_caption(Session& s, const EditorState& state) {
 bool run_pass(Session& s, EditorState& state, int pass) {
     if (state.quit) return false;
     prepare_pass(s, state, pass);
-    glfwPollEvents();
+    wait_for_events(s, state);
     if (glfwWindowShouldClose(s.window)) {
         glfwSetWindowShouldClose(s.window, GLFW_FALSE);
         request_quit(state);
@@ -263,6 +275,7 @@ bool run_pass(Session& s, EditorState& state, int pass) {
         glfwFocusWindow(s.window);
         apply_dark_caption(s.window);
         s.shown = true;
+        s.pacing.last_input = ImGui::GetTime(); // the shown, maximised window settles before the loop rests
         main_window_shown(); // dialogs opened meanwhile show above it now
     }
     update_caption(s, state);

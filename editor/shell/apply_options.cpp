@@ -78,4 +78,8 @@ void apply_run_options(EditorState& s, const RunOptions& o) {
     if (!o.dialog_name.empty()) open_named_dialog(s, o.dialog_name.c_str());
     if (o.show_tracks) expand_all_tracks(s);
     if (o.edit_time >= 0.0f) set_playhead(s, o.edit_time);
+    if (!o.export_png.empty() && o.preview_direction != 2) { // the export shows one frame of the In or Out
+        s.png_export.phase = o.preview_direction == 1 ? TC_PHASE_OUT : TC_PHASE_IN;
+        s.png_export.time = o.preview_time;
+    }
 }

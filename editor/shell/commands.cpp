@@ -6,6 +6,8 @@
 // [SECTION] Lookup and text
 #include "shell/commands.h"
 
+#include "anim/quick_presets.h"
+#include "anim/transport.h"
 #include "canvas/canvas_interaction.h"
 #include "files/file_commands.h"
 #include "panels/icons.h"
@@ -17,7 +19,6 @@ namespace {
 
 bool has_selection(const EditorState& s) { return !s.selection.empty(); }
 bool has_clipboard(const EditorState& s) { return !s.clipboard.empty(); }
-bool previewing(const EditorState& s) { return s.preview.mode != PreviewMode::Off; }
 bool has_selected_keys(const EditorState& s) { return !s.timeline.key_selection.empty(); }
 // Until Save As exists, an untitled title has nowhere to be saved.
 bool has_path(const EditorState& s) { return !s.path.empty(); }
@@ -26,6 +27,18 @@ void save(EditorState& s) { save_to_path(s, s.path); }
 
 // One frame of the playhead, ten with Shift (a rate below 2 counts as 1).
 float frame_step(const EditorState& s) { return 1.0f / static_cast<float>(s.frames_per_second < 2 ? 1 : s.frames_per_second); }
+
+// The Timeline's playhead keys stop a running preview before they move the playhead.
+void step_playhead(EditorState& s, float frames) {
+    stop_preview(s);
+    set_playhead(s, s.playhead + frames * frame_step(s));
+}
+
+// Quick preset I on the selected layers, or on all of them when none is selected.
+template <int32_t I>
+void apply_preset(EditorState& s) {
+    apply_quick_preset(s, I, s.animate.stagger_gap, !s.selection.empty());
+}
 
 const char* animate_menu_label(const EditorState& s) {
     return s.selection.empty() ? "Animate all layers" : "Animate selected layers";
@@ -44,28 +57,31 @@ using S = KeyScope;
 //
 // Each menu's rows in menu order. The Animation menu comes first so that its Stop Preview owns
 // Escape before Edit's Deselect; the menu bar draws the menus in its own order. Rows with a null
-// action are features still to come (file dialogs, recent list, library, Photoshop
-// import, export, preview transport, quick presets).
+// action are features still to come (file dialogs, recent list, library, Photoshop import,
+// export).
 const Command kCommands[] = {
     // Animation
-    {.id = "play_in", .menu = Menu::Animation, .label = "Play In", .chord = ImGuiKey_P},
-    {.id = "play_out", .menu = Menu::Animation, .label = "Play Out", .chord = kShift | ImGuiKey_P},
+    {.id = "play_in", .menu = Menu::Animation, .label = "Play In", .chord = ImGuiKey_P, .icon = ICON_PLAY,
+     .tool_label = "Play In", .tooltip = "Play the title coming on, from the start", .action = play_in},
+    {.id = "play_out", .menu = Menu::Animation, .label = "Play Out", .chord = kShift | ImGuiKey_P, .icon = ICON_PLAY_OUT,
+     .tool_label = "Play Out", .tooltip = "Play the title going off", .action = play_out},
     {.id = "stop_preview", .menu = Menu::Animation, .label = "Stop Preview", .chord = ImGuiKey_Escape,
-     .scope = S::Canvas, .enabled = previewing},
+     .scope = S::Canvas, .icon = ICON_STOP, .tool_label = "Stop", .tooltip = "Stop the preview and edit at the playhead",
+     .enabled = previewing, .action = stop_preview},
     {.id = "loop_preview", .menu = Menu::Animation, .kind = K::Check, .label = "Loop (In, hold, Out)",
      .action = [](EditorState& s) { s.preview.loop = !s.preview.loop; },
      .checked = [](const EditorState& s) { return s.preview.loop; }},
     {.id = "animate", .menu = Menu::Animation, .kind = K::Submenu, .label = "Animate all layers",
      .dynamic_label = animate_menu_label, .opens = Menu::AnimatePresets, .flags = kSep},
-    {.id = "preset_fade", .menu = Menu::AnimatePresets, .label = "Fade"},
-    {.id = "preset_slide_up", .menu = Menu::AnimatePresets, .label = "Slide up"},
-    {.id = "preset_slide_left", .menu = Menu::AnimatePresets, .label = "Slide from left"},
-    {.id = "preset_fly_left", .menu = Menu::AnimatePresets, .label = "Fly in from left"},
-    {.id = "preset_wipe", .menu = Menu::AnimatePresets, .label = "Wipe"},
-    {.id = "preset_grow", .menu = Menu::AnimatePresets, .label = "Grow"},
-    {.id = "preset_pop", .menu = Menu::AnimatePresets, .label = "Pop"},
-    {.id = "preset_typewriter", .menu = Menu::AnimatePresets, .label = "Typewriter"},
-    {.id = "preset_cut", .menu = Menu::AnimatePresets, .label = "Cut (no animation)"},
+    {.id = "preset_fade", .menu = Menu::AnimatePresets, .label = "Fade", .action = apply_preset<0>},
+    {.id = "preset_slide_up", .menu = Menu::AnimatePresets, .label = "Slide up", .action = apply_preset<1>},
+    {.id = "preset_slide_left", .menu = Menu::AnimatePresets, .label = "Slide from left", .action = apply_preset<2>},
+    {.id = "preset_fly_left", .menu = Menu::AnimatePresets, .label = "Fly in from left", .action = apply_preset<3>},
+    {.id = "preset_wipe", .menu = Menu::AnimatePresets, .label = "Wipe", .action = apply_preset<4>},
+    {.id = "preset_grow", .menu = Menu::AnimatePresets, .label = "Grow", .action = apply_preset<5>},
+    {.id = "preset_pop", .menu = Menu::AnimatePresets, .label = "Pop", .action = apply_preset<6>},
+    {.id = "preset_typewriter", .menu = Menu::AnimatePresets, .label = "Typewriter", .action = apply_preset<7>},
+    {.id = "preset_cut", .menu = Menu::AnimatePresets, .label = "Cut (no animation)", .action = apply_preset<8>},
 
     // File
     {.id = "new", .menu = Menu::File, .label = "New Title...", .chord = kCtrl | ImGuiKey_N, .icon = ICON_NEW,
@@ -194,32 +210,33 @@ const Command kCommands[] = {
     {.id = "nudge_down_10", .chord = kShift | ImGuiKey_DownArrow, .scope = S::Canvas,
      .action = [](EditorState& s) { nudge_selection(s, 0, 10); }, .flags = kKeyRepeats},
 
-    // Keys only: the Timeline's, while it has keyboard focus. Stepping will also stop a running
-    // preview once the preview transport exists.
+    // Keys only: the Timeline's, while it has keyboard focus. Each stops a running preview first.
     {.id = "playhead_back", .chord = ImGuiKey_LeftArrow, .scope = S::Timeline,
-     .action = [](EditorState& s) { set_playhead(s, s.playhead - frame_step(s)); }, .flags = kKeyRepeats},
+     .action = [](EditorState& s) { step_playhead(s, -1.0f); }, .flags = kKeyRepeats},
     {.id = "playhead_forward", .chord = ImGuiKey_RightArrow, .scope = S::Timeline,
-     .action = [](EditorState& s) { set_playhead(s, s.playhead + frame_step(s)); }, .flags = kKeyRepeats},
+     .action = [](EditorState& s) { step_playhead(s, 1.0f); }, .flags = kKeyRepeats},
     {.id = "playhead_back_10", .chord = kShift | ImGuiKey_LeftArrow, .scope = S::Timeline,
-     .action = [](EditorState& s) { set_playhead(s, s.playhead - 10.0f * frame_step(s)); }, .flags = kKeyRepeats},
+     .action = [](EditorState& s) { step_playhead(s, -10.0f); }, .flags = kKeyRepeats},
     {.id = "playhead_forward_10", .chord = kShift | ImGuiKey_RightArrow, .scope = S::Timeline,
-     .action = [](EditorState& s) { set_playhead(s, s.playhead + 10.0f * frame_step(s)); }, .flags = kKeyRepeats},
+     .action = [](EditorState& s) { step_playhead(s, 10.0f); }, .flags = kKeyRepeats},
     {.id = "playhead_start", .chord = ImGuiKey_Home, .scope = S::Timeline,
-     .action = [](EditorState& s) { set_playhead(s, 0.0f); }},
+     .action = [](EditorState& s) { stop_preview(s); set_playhead(s, 0.0f); }},
     {.id = "playhead_end", .chord = ImGuiKey_End, .scope = S::Timeline,
-     .action = [](EditorState& s) { set_playhead(s, tc_animation_length(s.document, 0)); }},
+     .action = [](EditorState& s) { stop_preview(s); set_playhead(s, tc_animation_length(s.document, 0)); }},
     {.id = "delete_keys", .chord = ImGuiKey_Delete, .alt_chord = ImGuiKey_Backspace, .scope = S::Timeline,
      .enabled = has_selected_keys, .action = delete_selected_keys},
     {.id = "clear_key_selection", .chord = ImGuiKey_Escape, .scope = S::Timeline,
      .action = [](EditorState& s) { s.timeline.key_selection.clear(); }},
 
     // Keys only: play or pause the preview from the playhead.
-    {.id = "toggle_play", .chord = ImGuiKey_Space, .flags = kOnRelease},
+    {.id = "toggle_play", .chord = ImGuiKey_Space, .action = toggle_play_pause, .flags = kOnRelease},
 };
 
 // [SECTION] Toolbar and Keyboard Shortcuts layout
 
-const char* const kToolbar[] = {"new", "open", "save", nullptr, "undo", "redo", nullptr, "text", "rect", "ell", "img", "psd"};
+// The preview transport closes the row: Play In, Play Out and Stop, as in the Animation menu.
+const char* const kToolbar[] = {"new", "open", "save", nullptr, "undo", "redo", nullptr, "text", "rect", "ell", "img", "psd",
+                                nullptr, "play_in", "play_out", "stop_preview"};
 
 const ShortcutHelp kShortcutHelp[] = {
     {"T / R / O", "Add text / box / circle", {"text", "rect", "ell"}},

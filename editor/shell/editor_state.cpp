@@ -10,6 +10,7 @@
 #include "imgui_internal.h"
 
 #include "anim/key_ops.h"
+#include "anim/transport.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void reset_for_new_document(EditorState& s) {
     s.textures.reset();
     s.view.reset_for_new_document();
     s.canvas.reset_for_new_document();
-    s.preview.reset_for_new_document();
+    stop_preview(s);
     s.timeline.reset_for_new_document();
     s.inspector.reset_for_new_document();
     s.layers.reset_for_new_document();

@@ -109,15 +109,7 @@ struct PreviewState {
     bool loop = false;
     LoopStage loop_stage = LoopStage::PlayIn;
     float stage_timer = 0.0f;
-
-    // The preview stops: back to editing at the playhead (the loop setting stays).
-    void reset_for_new_document() {
-        mode = PreviewMode::Off;
-        time = 0.0f;
-        playing = false;
-        loop_stage = LoopStage::PlayIn;
-        stage_timer = 0.0f;
-    }
+    // A new title stops the preview (stop_preview, anim/transport.h; the loop setting stays).
 };
 
 struct KeyRef {
@@ -126,6 +118,9 @@ struct KeyRef {
     float time = 0.0f;
 };
 
+enum class TimelineDrag : int32_t { None = 0, Keys = 1, Marquee = 2, Scrub = 3 };
+enum class BarDrag : int32_t { None = 0, Move = 1, Start = 2, End = 3 };
+
 // Timeline view state, kept for the running program only.
 struct TimelineState {
     float zoom = 160.0f;       // target pixels per second, 20..1500
@@ -133,26 +128,42 @@ struct TimelineState {
     bool zoom_anchor_out = false;
     float zoom_anchor_time = 0.0f;
     float pending_scroll = -1.0f;
+    float scroll_x = 0.0f;     // horizontal scroll of the lanes as last drawn
     bool snap_keys = true;
     std::vector<ObjectId> expanded_layers; // ordered, no duplicates
     std::vector<KeyRef> key_selection;
-    int32_t drag_mode = 0;     // none, keys, marquee, scrub (the Timeline defines the meaning)
-    int32_t bar_drag_mode = 0; // none, move, start, end
-    ObjectId bar_drag_layer = 0;
-    float drag_start[2] = {0, 0};
-    float drag_value = 0.0f;
-    bool drag_checkpoint_taken = false;
     float snap_guide_x = -1.0f;
     bool focused = false;      // the Timeline or one of its children has keyboard focus
+
+    // A key drag, marquee or scrub: from the press to the release of the mouse button.
+    TimelineDrag drag = TimelineDrag::None;
+    float drag_start[2] = {0, 0};          // mouse at the press, screen pixels
+    float drag_anchor = 0.0f;              // key drags: time of the pressed key
+    bool drag_moved = false;               // key drags: the mouse went past 2 pixels
+    bool drag_checkpoint_taken = false;
+    std::vector<KeyRef> drag_selection;    // key drags: the selection at the press
+    std::vector<ObjectRecord> drag_records; // key drags: stored records of the layers with selected keys
+    KeyRef menu_key;                        // the key whose context menu is open
+
+    // One bar (In or Out preset of one layer): from the press to the release.
+    BarDrag bar_drag = BarDrag::None;
+    ObjectId bar_drag_layer = 0;
+    bool bar_drag_out = false;
+    float bar_drag_start_x = 0.0f;
+    AnimPreset bar_drag_preset{};           // the stored preset at the press
+    bool bar_checkpoint_taken = false;
 
     // Lanes, keys and drags name layers of the old title; the zoom and snapping stay.
     void reset_for_new_document() {
         expanded_layers.clear();
         key_selection.clear();
-        drag_mode = 0;
-        bar_drag_mode = 0;
+        drag = TimelineDrag::None;
+        drag_selection.clear();
+        drag_records.clear();
+        bar_drag = BarDrag::None;
         bar_drag_layer = 0;
         drag_checkpoint_taken = false;
+        bar_checkpoint_taken = false;
         snap_guide_x = -1.0f;
     }
 };
@@ -265,6 +276,21 @@ struct ExportState {
     std::shared_ptr<ImDrawList> draw_list; // pending export, null when none
     int32_t width = 0;
     int32_t height = 0;
+    // What the export shows: the title fully on (Held) unless the command line asked for one
+    // frame of the In or Out animation (--export-png with --preview).
+    int32_t phase = TC_PHASE_HELD;
+    float time = 0.0f;
+};
+
+// What the frame loop needs to know to sleep between frames (shell/frame_pacing.h). build_frame
+// clears it at its start; a part that shows something moving asks for the frames it needs.
+struct RedrawState {
+    bool continuous = false; // something moves on screen: draw the next frame at once
+    double wake_at = 0.0;    // toolkit clock time at which a change is due (0 none)
+    void begin_frame() {
+        continuous = false;
+        wake_at = 0.0;
+    }
 };
 
 // [SECTION] EditorState ---------------------------------------------------------------------
@@ -312,6 +338,7 @@ struct EditorState {
     AutosaveState autosave;
     ShellState shell;
     ExportState png_export;
+    RedrawState redraw;
 
     FontCache fonts;
     // Created by their owners on first use; dropping them frees their resources.
@@ -390,6 +417,8 @@ bool is_selected(const EditorState& s, ObjectId id);
 void select_layer_at(EditorState& s, int32_t index);
 // Id of the first selected layer that still exists, 0 when none.
 ObjectId primary_selection(const EditorState& s);
+// Current indexes of the selected layers that still exist, in selection order.
+std::vector<int32_t> selected_indexes(const EditorState& s);
 // Drops the ids of layers that no longer exist (after undo or redo), keeping the order.
 void prune_selection(EditorState& s);
 

@@ -23,16 +23,6 @@ ObjectId id_at(const EditorState& s, int32_t index) {
     return tc_get_object(s.document, index, &r) == 0 ? r.id : 0;
 }
 
-// Current indexes of the selected layers that still exist, in selection order.
-std::vector<int32_t> selected_indexes(const EditorState& s) {
-    std::vector<int32_t> out;
-    for (ObjectId id : s.selection) {
-        const int32_t i = tc_find_object(s.document, id);
-        if (i >= 0) out.push_back(i);
-    }
-    return out;
-}
-
 // name + " copy", cut to the record's capacity at a character boundary.
 void set_copy_name(ObjectRecord& r) {
     std::string name(r.name, strnlen(r.name, sizeof r.name));
@@ -59,6 +49,15 @@ void select_layer(EditorState& s, ObjectId id, bool additive) {
 }
 
 void clear_selection(EditorState& s) { s.selection.clear(); }
+
+std::vector<int32_t> selected_indexes(const EditorState& s) {
+    std::vector<int32_t> out;
+    for (ObjectId id : s.selection) {
+        const int32_t i = tc_find_object(s.document, id);
+        if (i >= 0) out.push_back(i);
+    }
+    return out;
+}
 
 void select_all(EditorState& s) {
     s.selection.clear();

@@ -1,11 +1,13 @@
 #include "shell/frame.h"
 
+#include "anim/timeline.h"
 #include "canvas/canvas_panel.h"
 #include "import/psd_import_dialog.h"
 #include "panels/inspector.h"
 #include "panels/layers_panel.h"
 #include "panels/new_title_dialog.h"
 #include "shell/editor_state.h"
+#include "shell/frame_pacing.h"
 
 #include <imgui.h>
 #include <imgui_internal.h> // the dock builder: kept to this file
@@ -45,11 +47,6 @@ void ensure_layout(EditorState& s, ImGuiID dock, ImVec2 size) {
     sh.layout_reset_requested = false;
 }
 
-void draw_panel_window(const char* name) {
-    ImGui::Begin(name);
-    ImGui::End();
-}
-
 } // namespace
 
 float status_bar_height() { return ImGui::GetFrameHeight() + 6.0f; }
@@ -83,13 +80,13 @@ void draw_panels(EditorState& s) {
     ImGui::End();
     draw_layers_window(s);
     draw_inspector_window(s);
-    // The Timeline keeps its dock place until its contents arrive.
-    draw_panel_window("Timeline");
+    draw_timeline_window(s);
 }
 
 void build_frame(EditorState& s) {
     if (!s.document) return;
-    // The preview transport and autosave will tick here, before input, once they exist.
+    begin_paced_frame(s); // the preview transport ticks here, before input
+    // Autosave will tick here, before input, once it exists.
     report_key_refusal(s);
     handle_shortcuts(s);
     draw_main_menu(s);
@@ -100,4 +97,5 @@ void build_frame(EditorState& s) {
     draw_psd_import_dialog(s);
     draw_modal_dialogs(s);
     draw_new_title_dialog(s);
+    end_paced_frame(s);
 }

@@ -94,7 +94,8 @@ const char* usage_text() {
            "  --tracks               expand the keyframe lanes of every layer in the Timeline\n"
            "  --dialog NAME          open a dialog at start: unsaved, new, about, keys, error, recover\n"
            "  --edit-time T          move the playhead to T seconds\n"
-           "  --preview in|out T     with --shot: show the In or Out animation frozen at T seconds\n"
+           "  --preview in|out T     with --shot: show the In or Out animation frozen at T seconds;\n"
+           "                         with --export-png: write that frame of the animation\n"
            "  --real-dialogs         with --shot: dialogs still open in windows of their own\n"
            "  --test-session         with --shot: autosave, recovery and error dialogs as in a normal run\n"
            "  --splash-shot PATH     write the splash picture with its version text to PATH, then exit\n";

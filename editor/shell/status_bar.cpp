@@ -2,8 +2,10 @@
 // message for 12 seconds, and the mouse position and zoom at the right.
 #include "shell/frame.h"
 
+#include "anim/transport.h"
 #include "panels/widgets.h"
 #include "shell/editor_state.h"
+#include "shell/frame_pacing.h"
 
 #include <imgui.h>
 
@@ -11,6 +13,8 @@
 #include <cstdio>
 
 namespace {
+
+constexpr double kStatusSeconds = 12.0;
 
 void draw_title_summary(const EditorState& s) {
     TitleInfo info{};
@@ -22,8 +26,26 @@ void draw_title_summary(const EditorState& s) {
     ImGui::Text("%d layer%s%s", layer_count(s), layer_count(s) == 1 ? "" : "s", selected);
 }
 
-void draw_message(const EditorState& s) {
+// The transport's time: the preview's phase and time while previewing, else the playhead, with
+// a square in the phase colour (the playhead's blue while editing).
+void draw_transport_time(const EditorState& s) {
+    ImGui::SameLine(0.0f, 16.0f);
+    const bool out = s.preview.mode == PreviewMode::Out;
+    const char* what = out ? "Out" : previewing(s) ? "In" : "Playhead";
+    const ImU32 mark = out ? out_colour() : previewing(s) ? accent() : selection_blue();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float y = at.y + ImGui::GetStyle().FramePadding.y + (ImGui::GetTextLineHeight() - 6.0f) * 0.5f;
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, y), ImVec2(at.x + 6.0f, y + 6.0f), mark);
+    ImGui::Dummy(ImVec2(6.0f, ImGui::GetTextLineHeight()));
+    ImGui::SameLine(0.0f, 5.0f);
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(hex_colour(kColourIdle)), "%s", what);
+    ImGui::SameLine(0.0f, 5.0f);
+    ImGui::TextUnformatted(format_timecode(out || previewing(s) ? s.preview.time : s.playhead, s.frames_per_second).c_str());
+}
+
+void draw_message(EditorState& s) {
     if (!status_message_visible(s, ImGui::GetTime())) return;
+    request_redraw_at(s, s.status_time + kStatusSeconds); // an idle editor still hides it on time
     ImGui::SameLine(0.0f, 24.0f);
     const ImU32 mark = s.status_is_error ? out_colour() : accent();
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -53,7 +75,6 @@ void draw_position_and_zoom(const EditorState& s) {
 } // namespace
 
 bool status_message_visible(const EditorState& s, double now) {
-    constexpr double kStatusSeconds = 12.0;
     return !s.status_text.empty() && now - s.status_time < kStatusSeconds;
 }
 
@@ -73,6 +94,7 @@ void draw_status_bar(EditorState& s) {
     ImGui::Begin("##Status", nullptr, flags);
     ImGui::AlignTextToFramePadding();
     draw_title_summary(s);
+    draw_transport_time(s);
     draw_message(s);
     draw_position_and_zoom(s);
     ImGui::End();

@@ -34,7 +34,10 @@ TEST(CommandTable, MenuKeysAndToolbarTooltipsReadAsDesigned) {
     const char* tips[] = {"New title (Ctrl+N)", "Open a title, Photoshop file or image (Ctrl+O)", "Save (Ctrl+S)",
                           "Undo (Ctrl+Z)", "Redo (Ctrl+Y)", "Add a text layer (T)", "Add a box (R)",
                           "Add a circle or oval (O)", "Add a picture (PNG, JPG ...)",
-                          "Import a Photoshop file layer by layer (Ctrl+I)"};
+                          "Import a Photoshop file layer by layer (Ctrl+I)",
+                          // the preview transport, worded as the Timeline's transport bar
+                          "Play the title coming on, from the start (P)", "Play the title going off (Shift+P)",
+                          "Stop the preview and edit at the playhead (Esc)"};
     std::vector<std::string> shown;
     for (const char* id : toolbar_layout())
         if (id) shown.push_back(tooltip_text(*find_command(id)));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
@@ -35,6 +36,15 @@ protected:
         ui.key(key, false);
         ui.modifiers(false, false);
         frames(1);
+    }
+    // Gives the Timeline panel keyboard focus, as a click into it does.
+    void focus_timeline() {
+        ui.raw_frame([&] {
+            build_frame(state);
+            ImGui::SetWindowFocus("Timeline");
+        });
+        frames(1);
+        ASSERT_TRUE(state.timeline.focused);
     }
     ImRect window_rect(const char* name) {
         ImGuiWindow* w = ImGui::FindWindowByName(name);
@@ -186,7 +196,7 @@ TEST_F(Frame, TimelineFocusMovesThePlayheadInsteadOfLayers) {
     frames(2);
     select_layer_at(state, 0);
     const float x0 = layer(0).x;
-    state.timeline.focused = true;
+    focus_timeline();
     press(ImGuiKey_RightArrow);
     EXPECT_NEAR(state.playhead, 1.0f / 30.0f, 1e-5);
     press(ImGuiKey_RightArrow, false, true);
@@ -204,7 +214,7 @@ TEST_F(Frame, TimelineDeleteRemovesTheSelectedKeysInOneStep) {
     frames(2);
     const ObjectRecord bug = layer(5); // "LiveBug": scale keys at 1.4, 1.7, 2.0 s
     ASSERT_EQ(bug.keys[TC_KEY_SCALE].count, 3);
-    state.timeline.focused = true;
+    focus_timeline();
     state.timeline.key_selection = {{bug.id, TC_KEY_SCALE, 1.7002f}, {bug.id, TC_KEY_ROTATION, 2.1f}};
     press(ImGuiKey_Backspace);
     EXPECT_TRUE(state.timeline.key_selection.empty());
@@ -226,6 +236,36 @@ TEST_F(Frame, EscapeDuringAPreviewKeepsTheSelection) {
     state.preview.mode = PreviewMode::Off;
     press(ImGuiKey_Escape);
     EXPECT_TRUE(state.selection.empty());
+}
+
+TEST_F(Frame, TransportKeys) {
+    frames(2);
+    press(ImGuiKey_P);
+    EXPECT_TRUE(state.preview.playing);
+    EXPECT_EQ(state.preview.mode, PreviewMode::In);
+    press(ImGuiKey_P, false, true);
+    EXPECT_EQ(state.preview.mode, PreviewMode::Out);
+    press(ImGuiKey_Escape);
+    EXPECT_EQ(state.preview.mode, PreviewMode::Off);
+    press(ImGuiKey_Space); // plays In from the playhead on release ...
+    EXPECT_TRUE(state.preview.playing);
+    frames(10);
+    press(ImGuiKey_Space); // ... and pauses on a frame
+    EXPECT_FALSE(state.preview.playing);
+    EXPECT_GT(state.playhead, 0.0f);
+    EXPECT_NEAR(state.playhead * 30.0f, std::round(state.playhead * 30.0f), 1e-4f);
+}
+
+TEST_F(Frame, EscapeInTheTimelineClearsKeysAndKeepsThePreview) {
+    frames(2);
+    focus_timeline();
+    const ObjectRecord bug = layer(5);
+    state.timeline.key_selection = {{bug.id, TC_KEY_SCALE, 1.7f}};
+    press(ImGuiKey_P);
+    press(ImGuiKey_Escape);
+    EXPECT_TRUE(state.timeline.key_selection.empty());
+    EXPECT_TRUE(state.preview.playing);
+    EXPECT_EQ(state.preview.mode, PreviewMode::In);
 }
 
 TEST_F(Frame, CtrlShiftSIsSaveAsNotSave) {

@@ -1,0 +1,53 @@
+#include "shell/frame_pacing.h"
+
+#include <algorithm>
+
+#include "anim/transport.h"
+#include "imgui.h"
+#include "import/psd_import_dialog.h"
+#include "imgui_internal.h" // the toolkit's queue of input events
+#include "shell/editor_state.h"
+
+void request_redraw(EditorState& s) { s.redraw.continuous = true; }
+
+void request_redraw_at(EditorState& s, double time) {
+    if (s.redraw.wake_at <= 0.0 || time < s.redraw.wake_at) s.redraw.wake_at = time;
+}
+
+void begin_paced_frame(EditorState& s) {
+    s.redraw.begin_frame();
+    tick_preview(s, ImGui::GetIO().DeltaTime);
+    if (s.preview.playing) request_redraw(s);
+}
+
+void end_paced_frame(EditorState& s) {
+    if (!s.fonts.pending.empty()) request_redraw(s);
+    // A Photoshop file read on a worker: its progress line moves, and its result is taken in
+    // the first frame after the read ends rather than when the next event happens to arrive.
+    if (psd_dialog_loading(s)) request_redraw(s);
+}
+
+double frame_wait_seconds(const RedrawState& redraw, const PacingInput& in) {
+    if (redraw.continuous || in.input_pending || in.input_held) return 0.0;
+    if (in.now - in.last_input < kAwakeAfterInput) return 0.0;
+    double wait = in.text_input ? kCaretWait : kMaxIdleWait;
+    if (redraw.wake_at > 0.0) wait = std::min(wait, redraw.wake_at - in.now);
+    return std::max(wait, 0.0);
+}
+
+void note_new_input(PacingInput& in) {
+    if (GImGui && GImGui->InputEventsQueue.Size > 0) in.last_input = ImGui::GetTime();
+}
+
+void note_frame_end(PacingInput& in) {
+    const ImGuiIO& io = ImGui::GetIO();
+    in.now = ImGui::GetTime();
+    in.input_pending = GImGui->InputEventsQueue.Size > 0; // spread over frames by the toolkit
+    in.text_input = io.WantTextInput;
+    if (io.DisplaySize.x != in.display_w || io.DisplaySize.y != in.display_h) in.last_input = in.now;
+    in.display_w = io.DisplaySize.x;
+    in.display_h = io.DisplaySize.y;
+    in.input_held = ImGui::IsAnyMouseDown();
+    for (int k = ImGuiKey_NamedKey_BEGIN; k < ImGuiKey_NamedKey_END && !in.input_held; ++k)
+        in.input_held = ImGui::IsKeyDown(static_cast<ImGuiKey>(k));
+}

@@ -1,0 +1,49 @@
+// frame_pacing.h — when the frame loop draws its next frame. An editor at rest waits for events:
+// it draws at once only while something on screen moves (a playing preview, an animated effect
+// tile, a gliding Timeline zoom), for a moment after input (so that tooltips, hover states and the
+// toolkit's queued input settle), and while a key or mouse button is held; otherwise it sleeps
+// until an event arrives or a change falls due (a status message expires).
+#pragma once
+
+struct EditorState;
+struct RedrawState;
+
+// The next frame should follow at once: something on screen moves in this frame.
+void request_redraw(EditorState& s);
+// A change is due at toolkit time `time` (seconds): the loop wakes up for it.
+void request_redraw_at(EditorState& s, double time);
+
+// The start of each editor frame, before input: forgets the last frame's requests, then advances
+// a playing preview by the real clock and keeps frames coming while it plays.
+void begin_paced_frame(EditorState& s);
+// The end of each editor frame: asks for one more frame where something drawn waits on work the
+// loop does between frames (font faces asked for in this frame) or on a worker (a Photoshop file
+// being read).
+void end_paced_frame(EditorState& s);
+
+// Seconds the loop keeps drawing after the last input, and the longest it ever sleeps (so that
+// timers of the frame loop, such as autosave, still run on an idle editor).
+constexpr double kAwakeAfterInput = 1.0;
+constexpr double kMaxIdleWait = 1.0;
+// While a text field has focus the loop wakes this often, so its caret keeps blinking.
+constexpr double kCaretWait = 0.2;
+
+struct PacingInput {
+    double now = 0.0;           // toolkit clock, seconds
+    double last_input = -1e9;   // toolkit time of the last input event
+    bool input_pending = false; // the toolkit still holds queued input events
+    bool input_held = false;    // a key or mouse button is down (key repeat needs frames)
+    bool text_input = false;    // a text field has keyboard focus
+    float display_w = 0.0f;     // the window's size in the last frame: a resize counts as input,
+    float display_h = 0.0f;     // so that docked panels settle in the frames after it
+};
+
+// Seconds to wait for events before the next frame; 0 draws it at once.
+double frame_wait_seconds(const RedrawState& redraw, const PacingInput& in);
+
+// Reading the toolkit's input state for the next wait (need a toolkit context):
+// between the back end's NewFrame and ImGui::NewFrame, notes whether input arrived since the
+// last frame;
+void note_new_input(PacingInput& in);
+// after ImGui::Render, notes the clock, queued and held input, text focus and a new window size.
+void note_frame_end(PacingInput& in);

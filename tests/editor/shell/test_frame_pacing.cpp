@@ -1,0 +1,88 @@
+// When the frame loop draws: at once while something moves or input is fresh, otherwise it
+// sleeps until the next change is due, never longer than a second.
+#include "shell/frame_pacing.h"
+
+#include "headless_imgui.h"
+
+#include "anim/transport.h"
+#include "import/psd_import_dialog.h"
+#include "shell/editor_state.h"
+#include "shell/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+TEST(FramePacing, WaitRules) {
+    RedrawState moving, due, idle;
+    moving.continuous = true;
+    due.wake_at = 100.4;
+    PacingInput rest;
+    rest.now = 100.0;
+    rest.last_input = 90.0;
+    PacingInput fresh = rest, held = rest, queued = rest, typing = rest;
+    fresh.last_input = 99.5;
+    held.input_held = true;
+    queued.input_pending = true;
+    typing.text_input = true;
+    const struct {
+        const RedrawState& r;
+        const PacingInput& in;
+        double wait;
+        const char* what;
+    } cases[] = {
+        {idle, rest, kMaxIdleWait, "at rest: sleep, but wake for the loop's timers"},
+        {moving, rest, 0.0, "something moves"},
+        {due, rest, 0.4, "a change is due"},
+        {idle, fresh, 0.0, "input half a second ago"},
+        {idle, held, 0.0, "a held key repeats"},
+        {idle, queued, 0.0, "queued input is handled first"},
+        {idle, typing, kCaretWait, "a focused text field blinks"},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(frame_wait_seconds(c.r, c.in), c.wait, 1e-9) << c.what;
+}
+
+// build_frame asks for frames while a preview plays and for a wake-up when the status message
+// is due to go; at rest it asks for nothing.
+TEST(FramePacing, BuildFrameAsksForWhatMoves) {
+    setenv("HALVORN_DESIGNER_DIR", (std::filesystem::temp_directory_path() / "hv_pacing").c_str(), 1);
+    HeadlessImGui ui(ImVec2(1600, 900));
+    EditorState s;
+    s.unattended = true;
+    start_up(s);
+    tc_add_object(s.document, TC_KIND_RECT); // fades in over 0.5 s
+    s.status_text.clear();
+    auto frame = [&] { ui.raw_frame([&] { build_frame(s); }); };
+    frame();
+    frame();
+    EXPECT_FALSE(s.redraw.continuous);
+    EXPECT_EQ(s.redraw.wake_at, 0.0);
+
+    play_in(s);
+    frame();
+    EXPECT_TRUE(s.redraw.continuous);
+    EXPECT_GT(s.preview.time, 0.0f) << "build_frame advances the preview clock";
+    for (int i = 0; i < 60 && s.preview.playing; ++i) frame();
+    EXPECT_FALSE(s.preview.playing) << "the In (0.5 s) ended within a second of frames";
+    frame();
+    EXPECT_FALSE(s.redraw.continuous);
+
+    set_status(s, "Saved", false);
+    frame();
+    EXPECT_NEAR(s.redraw.wake_at, s.status_time + 12.0, 1e-9);
+
+    // A file read on a worker (here one that never ends): frames keep coming until it is over.
+    s.psd_import = std::make_shared<PsdImportDialog>();
+    s.psd_import->load = std::make_unique<PsdLoad>();
+    frame();
+    EXPECT_TRUE(s.redraw.continuous);
+    s.psd_import->load.reset();
+    frame();
+    EXPECT_FALSE(s.redraw.continuous);
+}
+
+} // namespace
