@@ -320,12 +320,14 @@ protected:
         return title;
     }
 
-    // The editor's --export-png of a title file.
-    Picture export_png(const fs::path& title) {
-        const fs::path png = dir() / (title.stem().string() + ".png");
+    // The editor's --export-png of a title file; with preview ("in 0.25"), the frame of that
+    // animation at that time, written as <stem>-<tag>.png.
+    Picture export_png(const fs::path& title, const std::string& preview = {}, const std::string& tag = {}) {
+        const fs::path png = dir() / (title.stem().string() + (tag.empty() ? "" : "-" + tag) + ".png");
         const std::string lsan = std::string(HV_TEST_FIXTURES) + "/../lsan.supp";
+        const std::string extra = preview.empty() ? "" : " --preview " + preview;
         const auto r = hvtest::run_program(
-            hvtest::designer_command(hvtest::shell_quote(title.string()) + " --export-png " + hvtest::shell_quote(png.string()),
+            hvtest::designer_command(hvtest::shell_quote(title.string()) + extra + " --export-png " + hvtest::shell_quote(png.string()),
                                      dir() / "settings", lsan) + " 2>&1");
         EXPECT_EQ(r.status, 0) << r.out;
         return decode(hvtest::read_whole_file(png));
@@ -500,6 +502,62 @@ TEST_F(GraphicInChromium, FramesAtTheEndsOfInAndOut) {
     eval("hv.frameAt(" + std::to_string(in_ms + 100 + out_ms + 1) + ", " + std::to_string(in_ms + 100) + ")");
     EXPECT_TRUE(all_transparent(shot())) << "nothing is left once the Out has played";
     eval("hv.close()");
+}
+
+// Frames through the In and the Out against the editor's export of the same moments
+// (--preview in|out T --export-png): every kind moving at once, each measured in its own cell.
+TEST_F(GraphicInChromium, FramesThroughInAndOutMatchTheEditorsPreviewExport) {
+    auto doc = hvtest::new_title(kW, kH);
+    make_picture(dir() / "picture.png");
+    make_kinds_title(doc.get(), dir() / "picture.png");
+    tc_set_title_name(doc.get(), "Moving");
+    const fs::path title = save_and_export(doc.get(), "moving");
+    const double in_s = tc_animation_length(doc.get(), 0), out_s = tc_animation_length(doc.get(), 1);
+    constexpr double kOutStartMs = 5000.0; // the stop comes long after the In has ended
+
+    std::printf("graphic vs --preview ... --export-png, premultiplied levels (max / mean per R G B A):\n");
+    for (const bool out : {false, true}) {
+        for (const double share_of_length : {0.25, 0.5, 0.75}) {
+            const double t = share_of_length * (out ? out_s : in_s);
+            char preview[64], tag[32];
+            std::snprintf(preview, sizeof preview, "%s %.4f", out ? "out" : "in", t);
+            std::snprintf(tag, sizeof tag, "%s%d", out ? "out" : "in", int(share_of_length * 100));
+            const Picture ref = export_png(title, preview, tag);
+            ASSERT_TRUE(ref.ok()) << preview;
+
+            open("moving/Moving.ograf.json", "non-realtime");
+            if (out)
+                eval("hv.frameAt(" + std::to_string(kOutStartMs + 1000.0 * t) + ", " + std::to_string(kOutStartMs) + ")");
+            else
+                eval("hv.frameAt(" + std::to_string(1000.0 * t) + ")");
+            const Picture got = shot(std::string("moving-") + tag);
+            eval("hv.close()");
+            ASSERT_EQ(got.w, ref.w);
+            ASSERT_EQ(got.h, ref.h);
+
+            for (const Cell& c : kCells) {
+                if (c.text) {
+                    const Rect a = ink_bounds(ref, c.region, 128), b = ink_bounds(got, c.region, 128);
+                    const bool none = a.x1 <= a.x0 && b.x1 <= b.x0; // both still hidden, or both gone
+                    const double iou = none ? 1.0 : overlap(a, b);
+                    std::printf("  %-10s %-46s text boxes overlap %.3f\n", preview, c.what, iou);
+                    EXPECT_GT(iou, 0.8) << preview << ": " << c.what;
+                    continue;
+                }
+                const Difference d = compare(ref, got, c.region);
+                const double share = d.pixels ? double(d.within4) / double(d.pixels) : 1.0;
+                std::printf("  %-10s %-46s %ld px: %d %d %d %d / %.2f %.2f %.2f %.2f, %.2f%% within 4 levels\n", preview, c.what,
+                            d.pixels, d.max[0], d.max[1], d.max[2], d.max[3], d.mean[0], d.mean[1], d.mean[2], d.mean[3],
+                            100.0 * share);
+                // Faint layers on their way out (a few per cent of opacity, blurred) come out a few
+                // levels apart from the two rasterisers' 8-bit blending, evenly over their area.
+                for (int ch = 0; ch < 4; ++ch) {
+                    EXPECT_LE(d.max[ch], 16) << preview << ": " << c.what << " channel " << ch;
+                    EXPECT_LE(d.mean[ch], 4.0) << preview << ": " << c.what << " channel " << ch;
+                }
+            }
+        }
+    }
 }
 
 // [SECTION] Live fields
