@@ -709,7 +709,7 @@ bool modal_window(const char* title, bool* closed, ImVec2 size, float min_width)
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, own_os_window ? 0.0f : 1.0f);
     ImGui::PushStyleColor(ImGuiCol_PopupBg, hex_colour(kColourPanel));
     bool keep_open = true;
-    const bool open = ImGui::BeginPopupModal(title, &keep_open, flags);
+    const bool open = ImGui::BeginPopupModal(title, closed ? &keep_open : nullptr, flags);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
     if (!keep_open && closed) *closed = true;

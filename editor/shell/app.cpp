@@ -13,6 +13,7 @@
 #include "shell/apply_options.h"
 #include "shell/editor_state.h"
 #include "shell/frame.h"
+#include "shell/native_window.h"
 #include "shell/run_options.h"
 #include "shell/theme.h"
 #include "shell/ui_fonts.h"
@@ -79,17 +80,6 @@ GLFWwindow* create_window() {
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     return glfwCreateWindow(1600, 900, "Halvorn Title Designer", nullptr, nullptr);
-}
-
-// The layout file of interactive runs; an old "halvorn_designer.ini" in the working folder is
-// carried over once.
-std::string prepare_layout_file() {
-    namespace fs = std::filesystem;
-    const std::string path = layout_file_path();
-    std::error_code ec;
-    if (!fs::exists(path, ec) && fs::exists("halvorn_designer.ini", ec))
-        fs::copy_file("halvorn_designer.ini", path, ec);
-    return path;
 }
 
 void set_up_toolkit(Session& s) {
@@ -310,6 +300,10 @@ int run_editor(const RunOptions& options) {
     glfwSetDropCallback(s.window, on_drop);
 
     state->unattended = options.unattended();
+    // Screenshot runs ask with the path prompt, which they can picture, unless real dialogs are asked for.
+    state->file_dialog.external_allowed = !options.hidden_run() || options.real_dialogs;
+    state->file_dialog.owner_window = x11_window_id(s.window);
+    state->dialogs.test_press = options.test_press;
     start_up(*state);
     apply_run_options(*state, options);
     bool run = prepare_stills(s, *state);

@@ -1,6 +1,8 @@
 #include "shell/frame.h"
 
 #include "canvas/canvas_panel.h"
+#include "files/autosave.h"
+#include "files/file_dialogs.h"
 #include "shell/editor_state.h"
 
 #include <imgui.h>
@@ -86,7 +88,9 @@ void draw_panels(EditorState& s) {
 
 void build_frame(EditorState& s) {
     if (!s.document) return;
-    // The preview transport and autosave will tick here, before input, once they exist.
+    // The preview transport will tick here, before input, once it exists.
+    autosave_tick(s);
+    poll_file_dialog(s); // a file dialog program's answer is acted on inside the frame
     report_key_refusal(s);
     handle_shortcuts(s);
     draw_main_menu(s);

@@ -21,3 +21,11 @@ void set_window_owner(GLFWwindow* window, GLFWwindow* owner) {
     XFlush(display);
 #endif
 }
+
+unsigned long x11_window_id(GLFWwindow* window) {
+#if HV_HAVE_X11
+    if (window && glfwGetPlatform() == GLFW_PLATFORM_X11) return glfwGetX11Window(window);
+#endif
+    (void)window;
+    return 0;
+}

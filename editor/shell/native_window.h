@@ -8,3 +8,6 @@ struct GLFWwindow;
 // taskbar entry of its own (X11: WM_TRANSIENT_FOR). Does nothing on other window systems, or
 // when either window is null.
 void set_window_owner(GLFWwindow* window, GLFWwindow* owner);
+
+// The window's X11 id, for programs that open windows belonging to it; 0 elsewhere.
+unsigned long x11_window_id(GLFWwindow* window);
