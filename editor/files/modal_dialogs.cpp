@@ -25,8 +25,8 @@ constexpr const char* kPromptTitle = "Enter file path";
 constexpr const char* kRecoverTitle = "Recover unsaved work";
 constexpr const char* kWaitingTitle = "Waiting for the file dialog";
 
-// Opens each requested dialog once and clears its request; the waiting note is open exactly
-// while a file dialog program runs.
+// Opens each requested dialog once and clears its request; the waiting note is open while a
+// file dialog program runs.
 void open_requested(EditorState& s) {
     DialogState& d = s.dialogs;
     struct Request {
@@ -40,7 +40,10 @@ void open_requested(EditorState& s) {
         ImGui::OpenPopup(r.title);
         r.flag = false;
     }
-    if (file_dialog_running(s) && !ImGui::IsPopupOpen(kWaitingTitle)) ImGui::OpenPopup(kWaitingTitle);
+    // Another dialog asked for meanwhile (the Unsaved changes dialog of a quit) goes first; the
+    // note comes back once it is closed.
+    if (file_dialog_running(s) && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        ImGui::OpenPopup(kWaitingTitle);
 }
 
 // The footer of a dialog; in test runs (--test-press) the named button is pressed once it shows.

@@ -3,7 +3,6 @@
 #include "files/app_paths.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>

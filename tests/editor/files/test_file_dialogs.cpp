@@ -7,6 +7,7 @@
 
 #include "files/file_commands.h"
 #include "files/file_dialogs.h"
+#include "shell/frame.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,34 @@ TEST_F(FakeZenity, CancellingTheWaitEndsTheProgram) {
     EXPECT_FALSE(file_dialog_running(s));
     EXPECT_NE(::kill(pid, 0), 0) << "the dialog program was ended and reaped";
     EXPECT_FALSE(fs::exists(tmp / "Never.hvnt"));
+}
+
+// While the program runs, a note in the main window keeps the title from changing under it; a
+// quit with unsaved changes asks first, and the note comes back when that is cancelled.
+TEST_F(FakeZenity, TheWaitingNoteGivesWayToTheUnsavedChangesDialog) {
+    std::ofstream(fake / "hold") << "";
+    make_dirty();
+    save_command(s, true);
+    auto top = [&] {
+        std::string name;
+        ui.raw_frame([&] {
+            draw_modal_dialogs(s);
+            if (ImGuiWindow* w = ImGui::GetTopMostPopupModal()) name = w->Name;
+        });
+        return name;
+    };
+    EXPECT_EQ(top(), "Waiting for the file dialog");
+    request_quit(s);
+    EXPECT_EQ(top(), "Unsaved changes");
+    EXPECT_EQ(top(), "Unsaved changes");
+    s.dialogs.test_press = "Cancel";
+    top();
+    EXPECT_EQ(top(), "Waiting for the file dialog");
+    EXPECT_FALSE(s.quit);
+    s.dialogs.test_press = "Cancel";
+    top();
+    EXPECT_FALSE(file_dialog_running(s));
+    EXPECT_EQ(top(), "");
 }
 
 // Without a dialog program, or in screenshot runs (unless real dialogs are asked for), the
