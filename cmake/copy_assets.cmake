@@ -8,6 +8,10 @@ file(GLOB _brand ${SRC}/brand/*.png)
 if(_brand)
   file(COPY ${_brand} DESTINATION ${DST}/brand)
 endif()
+# The program and title-file icons, as a hicolor theme tree.
+if(EXISTS ${SRC}/brand/icons)
+  file(COPY ${SRC}/brand/icons DESTINATION ${DST}/brand)
+endif()
 set(_fonts
   /usr/share/fonts/opentype/inter/Inter-Regular.otf
   /usr/share/fonts/opentype/inter/Inter-SemiBold.otf

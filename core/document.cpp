@@ -15,15 +15,11 @@ bool is_unicode_space(uint32_t cp) {
            cp == 0x205F || cp == 0x3000;
 }
 
-// Decodes the character starting at s[i] (s is valid UTF-8); returns its length.
+// The code point starting at s[i] (s is valid UTF-8); returns its length.
 size_t decode_at(std::string_view s, size_t i, uint32_t& cp) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    cp = n == 1 ? c : n == 2 ? (c & 0x1Fu) : n == 3 ? (c & 0x0Fu) : (c & 0x07u);
-    for (size_t k = 1; k < n && i + k < s.size(); ++k) {
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
-    }
-    return n;
+    const hv::Utf8Char ch = hv::utf8_decode(s, i);
+    cp = ch.codepoint;
+    return ch.length;
 }
 
 std::string trim_unicode_space(std::string_view s) {
@@ -126,6 +122,7 @@ bool ids_available(const TitleContent& content, uint32_t count, Failure& failure
 void mark_changed(TitleDocument& doc) {
     doc.dirty = true;
     ++doc.revision;
+    if (doc.dropped.active) doc.dropped = DroppedByCheckpoint{};
 }
 
 TitleDocument* make_document(TitleContent content) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,7 +116,8 @@ constexpr uint32_t kMaxId = INT32_MAX;
 // with the failure "the title has no free ids left" (TC_ERROR_TOO_LARGE).
 bool ids_available(const TitleContent& content, uint32_t count, Failure& failure);
 
-// Marks a change: dirty set, revision increased by 1.
+// Marks a change: dirty set, revision increased by 1; the last checkpoint can no longer be
+// dropped.
 void mark_changed(TitleDocument& doc);
 
 // A document wrapping the given content (revision 1, not dirty, no history).
@@ -188,10 +190,23 @@ int64_t inflate_bytes(const uint8_t* src, uint64_t length, uint8_t* dst, uint64_
 
 } // namespace tc
 
+namespace tc {
+
+// What the last tc_checkpoint pushed out of the history, while nothing has changed since: the
+// redo list it emptied and the oldest undo step it dropped past the limit.
+struct DroppedByCheckpoint {
+    bool active = false;
+    std::deque<TitleContent> redo;
+    std::optional<TitleContent> oldest;
+};
+
+} // namespace tc
+
 struct TitleDocument {
     tc::TitleContent content;
     std::deque<tc::TitleContent> undo; // oldest first, at most kMaxUndoSteps
     std::deque<tc::TitleContent> redo; // most recently undone last
+    tc::DroppedByCheckpoint dropped;   // emptied by every change (mark_changed)
     uint64_t revision = 1;
     bool dirty = false;
 };

@@ -77,8 +77,9 @@ extern "C" int32_t tc_import_image(TitleDocument* doc, const char* path) {
         }
         bytes = {};
 
-        // Nothing below fails, so a failed import never leaves a half-added picture behind.
-        tc::TitleContent& c = doc->content;
+        // The picture is added to a copy (pixels shared), so that even running out of memory
+        // half-way never leaves a half-added picture behind.
+        tc::TitleContent c = doc->content;
         const std::string proposed = proposed_picture_name(raw_path);
         const uint32_t pw = picture.width, ph = picture.height;
         const uint32_t asset_id = tc::add_asset(c, proposed, pw, ph, std::move(picture.rgba));
@@ -93,7 +94,9 @@ extern "C" int32_t tc_import_image(TitleDocument* doc, const char* path) {
         o.x = round_half_away((W - o.w) * 0.5);
         o.y = round_half_away((H - o.h) * 0.5);
         c.objects.push_back(std::move(o));
+        const auto index = static_cast<int32_t>(c.objects.size() - 1);
+        doc->content = std::move(c);
         tc::mark_changed(*doc);
-        return static_cast<int32_t>(c.objects.size() - 1);
+        return index;
     });
 }

@@ -69,6 +69,11 @@ int32_t tc_add_object(TitleDocument* doc, uint32_t kind) {
     return tc::no_unwind([&] {
         if (!doc) return -1;
         TitleContent& c = doc->content;
+        tc::Failure failure;
+        if (!tc::ids_available(c, 1, failure)) {
+            tc::set_error(failure);
+            return -1;
+        }
         // Values past INT32_MAX turn negative here; make_added_object makes every value
         // outside 0..3 a text object.
         c.objects.push_back(tc::make_added_object(c, static_cast<int32_t>(kind)));
@@ -81,6 +86,11 @@ int32_t tc_duplicate_object(TitleDocument* doc, int32_t index) {
     return tc::no_unwind([&] {
         if (!valid_index(doc, index)) return -1;
         TitleContent& c = doc->content;
+        tc::Failure failure;
+        if (!tc::ids_available(c, 1, failure)) {
+            tc::set_error(failure);
+            return -1;
+        }
         TitleObject copy = c.objects[static_cast<size_t>(index)];
         copy.id = static_cast<int32_t>(c.nextId++);
         copy.name = tc::unique_object_name(c, copy.name); // appends to the whole name: "Box 2 2"
@@ -146,9 +156,30 @@ int32_t tc_object_text(const TitleDocument* doc, int32_t index, char* buffer, in
 void tc_checkpoint(TitleDocument* doc) {
     return tc::no_unwind([&] {
         if (!doc) return;
+        // What the checkpoint pushes out is kept until the next change, so that
+        // tc_drop_checkpoint can give it back.
+        tc::DroppedByCheckpoint& kept = doc->dropped;
+        kept = tc::DroppedByCheckpoint{};
         doc->undo.push_back(doc->content);
-        while (doc->undo.size() > tc::kMaxUndoSteps) doc->undo.pop_front();
+        if (doc->undo.size() > tc::kMaxUndoSteps) {
+            kept.oldest = std::move(doc->undo.front());
+            doc->undo.pop_front();
+        }
+        kept.redo = std::move(doc->redo);
         doc->redo.clear();
+        kept.active = true;
+    });
+}
+
+int32_t tc_drop_checkpoint(TitleDocument* doc) {
+    return tc::no_unwind([&] {
+        if (!doc || !doc->dropped.active) return 0;
+        tc::DroppedByCheckpoint kept = std::move(doc->dropped);
+        doc->dropped = tc::DroppedByCheckpoint{};
+        doc->undo.pop_back();
+        if (kept.oldest) doc->undo.push_front(std::move(*kept.oldest));
+        doc->redo = std::move(kept.redo);
+        return 1;
     });
 }
 

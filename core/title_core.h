@@ -8,12 +8,22 @@
  *  - A *status* result is 0 for success and -1 for failure; an *index* is a 0-based object
  *    index or -1; a *flag* is 1 (done) or 0 (nothing done).
  *  - A null handle, a null record pointer, or an index that is negative or not below the
- *    object count returns the failure value and leaves the error text untouched.
- *  - Every other failure replaces the calling thread's error text (tc_last_error).
+ *    object count returns the failure value and leaves the error text and code untouched.
+ *  - Every other failure replaces the calling thread's error text and code (tc_last_error,
+ *    tc_last_error_code) together; "sets the error" below names those texts. Success leaves
+ *    both as they were.
+ *  - On failure, a function writes nothing to its outputs (records, buffers, out-pointers) and
+ *    the document is as it was before the call.
  *  - Strings passed in may be null (taken as empty) and need not be valid UTF-8 (invalid
- *    sequences are replaced by U+FFFD). The core never keeps the caller's pointers.
+ *    sequences are replaced by U+FFFD). Paths reach the file system byte for byte, a null path
+ *    as the empty path (which fails to open with the system's text). An error text that quotes
+ *    a path quotes it as valid UTF-8. The core never keeps the caller's pointers.
  *  - Strings and buffers passed out are owned by the core; each function says how long they live.
  *  - Pixels are 8-bit RGBA, straight alpha, top row first, no row padding.
+ *  - The seven functions that read or write files or decode data (tc_open_title, tc_save_title,
+ *    tc_save_copy, tc_import_image, tc_write_png, tc_open_psd, tc_import_psd_layers) turn an
+ *    internal fault into "internal error while <context>: <message>" (TC_ERROR_INTERNAL) and a
+ *    failed allocation into "not enough memory while <context>" (TC_ERROR_OUT_OF_MEMORY).
  *  - A document or Photoshop handle must not be used by two threads at once.
  */
 #ifndef HALVORN_TITLE_CORE_H
@@ -283,72 +293,106 @@ typedef struct PsdHandle PsdHandle;
 /* [SECTION] Errors, version, codecs, PNG */
 
 /* The calling thread's last error text: "" until the first failure. Valid until the next
- * failure on this thread; copy it at once. */
+ * failure on this thread; copy it at once. Never null. */
 const char* tc_last_error(void);
 /* The TcErrorCode set with the calling thread's last error text: TC_ERROR_NONE until the first
  * failure; successful calls leave it as it is. */
 int32_t tc_last_error_code(void);
 /* "0.1.0", static. */
 const char* tc_version(void);
-/* Copies the table into the process-wide codec table; null is ignored. */
+/* Copies the table into the process-wide codec table, replacing any earlier one; null is
+ * ignored. */
 void tc_set_codecs(const CodecTable* table);
-/* Writes RGBA pixels as a PNG file, replacing any file at path. Status; sets the error:
- * "no image data", "PNG encoder not available", "cannot write '<path>': <reason>". */
+/* Writes RGBA pixels as a PNG file, replacing any file at path (directly, without a temporary
+ * file). Status; sets the error:
+ *   "no image data" (width or height not above 0, or no pixels)   TC_ERROR_INVALID_ARGUMENT
+ *   "PNG encoder not available" (none registered, or it failed)   TC_ERROR_UNSUPPORTED
+ *   "cannot write '<path>': <reason>"                            TC_ERROR_IO */
 int32_t tc_write_png(const char* path, int32_t width, int32_t height, const uint8_t* rgba);
 
 /* [SECTION] Documents */
 
-/* A new empty title; width and height raised to at least 16. Never null. */
+/* A new empty title; width and height raised to at least 16. Never null; the caller frees it
+ * with tc_free_title. */
 TitleDocument* tc_new_title(uint32_t width, uint32_t height);
-/* Opens a .hvnt file; null on failure with the error set. */
+/* Opens a .hvnt file: a new document (revision 1, clean, no history), or null with the error set:
+ *   "cannot read '<path>': <reason>"                              TC_ERROR_IO
+ *   "'<path>' is not a regular file" (device, FIFO, socket)       TC_ERROR_IO
+ *   "'<path>' is too large to read (<N> MB; at most <M> MB)"      TC_ERROR_TOO_LARGE
+ *   "not enough memory to read '<path>' (<N> MB needed)"          TC_ERROR_OUT_OF_MEMORY
+ *   "not a Halvorn title file or file is damaged", a JSON error   TC_ERROR_DAMAGED
+ *   "file was made by a newer Halvorn Designer (format v<N>)"     TC_ERROR_NEWER_VERSION
+ *   "could not decode image asset <id>"   TC_ERROR_DAMAGED (TC_ERROR_UNSUPPORTED without decoder) */
 TitleDocument* tc_open_title(const char* path);
 /* Releases the document with its objects, assets and history; null is ignored. */
 void tc_free_title(TitleDocument* doc);
+/* Fills out. Status (-1 only for a null document or record). */
 int32_t tc_title_info(const TitleDocument* doc, TitleInfo* out);
+/* Sets the name (null is empty); never fails. */
 void tc_set_title_name(TitleDocument* doc, const char* name);
-/* Each side clamped to 16..16384; objects are not moved. */
+/* Each side clamped to 16..16384; objects are not moved. Never fails. */
 void tc_set_title_size(TitleDocument* doc, uint32_t width, uint32_t height);
-/* Saves through "<path>.tmp" moved over path; clears dirty on success. Status; sets the error. */
+/* Saves through "<target>.tmp" moved over the target, where the target is the file path names
+ * after following symbolic links; an existing file's mode (and owner, where permitted) is kept.
+ * Clears dirty on success. Status; sets the error: "cannot write '<path>': <reason>"
+ * (TC_ERROR_IO), the earlier file intact. */
 int32_t tc_save_title(TitleDocument* doc, const char* path);
 /* As tc_save_title, but leaves dirty as it is. */
 int32_t tc_save_copy(const TitleDocument* doc, const char* path);
 
 /* [SECTION] Objects */
 
-/* Appends a new object of that kind (out-of-range kinds are text); returns its index. */
+/* Appends a new object of that kind (out-of-range kinds are text); returns its index, or -1
+ * with the error set when the title has no id left for it: "the title has no free ids left
+ * (the largest is 2147483647)" (TC_ERROR_TOO_LARGE). */
 int32_t tc_add_object(TitleDocument* doc, uint32_t kind);
-/* Inserts a copy at index + 1 (moved by 20, 20, with a new id and unique name). */
+/* Inserts a copy at index + 1 (moved by 20, 20, with a new id and unique name); the copy's
+ * index, or -1 (bad index; or no id left, with the error set as for tc_add_object). */
 int32_t tc_duplicate_object(TitleDocument* doc, int32_t index);
+/* Status (-1 only for a bad index). */
 int32_t tc_delete_object(TitleDocument* doc, int32_t index);
-/* Moves the object at from so that it ends at index to; -1 when either is out of range. */
+/* Moves the object at from so that it ends at index to. Status: -1 when either is out of range. */
 int32_t tc_move_object(TitleDocument* doc, int32_t from, int32_t to);
 /* Index of the first object with that id, or -1. */
 int32_t tc_find_object(const TitleDocument* doc, int32_t id);
-/* Fills every field of out; texts cut at a UTF-8 boundary to fit. Status. */
+/* Fills every field of out; texts cut at a UTF-8 boundary to fit. Status (-1 for a bad index). */
 int32_t tc_get_object(const TitleDocument* doc, int32_t index, ObjectRecord* out);
 /* Stores the record (clamped, normalised); dirty and revision change only when something
- * actually changed. id and kind are ignored. Status. */
+ * actually changed. id and kind are ignored. Status (-1 for a bad index); no value fails. */
 int32_t tc_set_object(TitleDocument* doc, int32_t index, const ObjectRecord* in);
-/* Full byte length of the object's text (at most 2147483647), or -1. */
+/* Full byte length of the object's text (at most 2147483647), or -1 for a bad index. */
 int32_t tc_object_text_length(const TitleDocument* doc, int32_t index);
 /* Copies the object's whole text into buffer (capacity bytes, zero byte included), cut at a
  * UTF-8 boundary when it does not fit; for callers that need more than a record's 4095 bytes
  * (size the buffer with tc_object_text_length + 1). Returns the bytes copied, or -1 (null
- * document or buffer, capacity 0, bad index). */
+ * document or buffer, capacity 0, bad index), the buffer then untouched. */
 int32_t tc_object_text(const TitleDocument* doc, int32_t index, char* buffer, int32_t capacity);
 
 /* [SECTION] Undo */
 
 /* Pushes a copy of the content (pixels shared) onto the undo list (at most 200); empties redo. */
 void tc_checkpoint(TitleDocument* doc);
+/* Takes back the last tc_checkpoint when nothing has changed since (an action that failed):
+ * the undo and redo lists are again what they were before it; content, dirty and revision are
+ * untouched. Flag: 0 when there is no such checkpoint (or a null document). */
+int32_t tc_drop_checkpoint(TitleDocument* doc);
+/* Flag: 0 when there is nothing to undo (or a null document). */
 int32_t tc_undo(TitleDocument* doc);
+/* Flag: 0 when there is nothing to redo (or a null document). */
 int32_t tc_redo(TitleDocument* doc);
 
 /* [SECTION] Assets and pictures */
 
-/* Adds the picture at path as an asset and an image object; index of the object, or -1 with
- * the error set. */
+/* Adds the picture at path (PNG, JPEG, BMP, TGA or GIF, at most 16384 pixels a side) as an
+ * asset and an image object; index of the object, or -1 with the error set:
+ *   the reading errors of tc_open_title ("cannot read ...", "... is not a regular file" ...)
+ *   "'<path>' is not a supported image (PNG, JPG, BMP, TGA, GIF)"
+ *       TC_ERROR_UNSUPPORTED (another format, no decoder) or TC_ERROR_DAMAGED (not decodable)
+ *   "'<path>' is too large (<W> x <H> pixels; at most 16384 a side)"   TC_ERROR_TOO_LARGE
+ *   "not enough memory to read '<path>' (<N> MB needed)"               TC_ERROR_OUT_OF_MEMORY
+ *   "the title has no free ids left (the largest is 2147483647)"       TC_ERROR_TOO_LARGE */
 int32_t tc_import_image(TitleDocument* doc, const char* path);
+/* Fills out for the asset with that id. Status (-1 when no asset has it). */
 int32_t tc_asset_info(const TitleDocument* doc, int32_t id, AssetInfo* out);
 /* The asset's width x height x 4 RGBA bytes, or null. Valid while the asset stays in the
  * content or in one of the undo or redo copies of the document. */
@@ -371,19 +415,28 @@ float tc_animation_length(const TitleDocument* doc, int32_t which);
 
 /* [SECTION] Photoshop */
 
-/* Reads a PSD or PSB file; null on failure with the error set. */
+/* Reads a PSD or PSB file; a handle (freed with tc_free_psd), or null with the error set:
+ *   the reading errors of tc_open_title ("cannot read ...", "... is not a regular file" ...)
+ *   "not a Photoshop file (missing 8BPS signature)", a damaged section  TC_ERROR_DAMAGED
+ *   "unsupported PSD version <N>", "unsupported bit depth ...",
+ *   "unsupported color mode: ..."                                        TC_ERROR_UNSUPPORTED
+ *   "invalid or too large canvas size"           TC_ERROR_TOO_LARGE (TC_ERROR_DAMAGED when 0) */
 PsdHandle* tc_open_psd(const char* path);
+/* Releases the handle; null is ignored. */
 void tc_free_psd(PsdHandle* psd);
+/* Fills out. Status (-1 only for a null handle or record). */
 int32_t tc_psd_info(const PsdHandle* psd, PsdInfo* out);
+/* Fills out for the layer at index (topmost first). Status (-1 for a bad index). */
 int32_t tc_psd_layer_info(const PsdHandle* psd, int32_t index, PsdLayerInfo* out);
 /* The layer's RGBA pixels, valid until tc_free_psd; null for a bad index or a layer without
- * pixels. The outs may be null. */
+ * pixels (the outs then untouched). The outs may be null. */
 const uint8_t* tc_psd_layer_pixels(const PsdHandle* psd, int32_t index, int32_t* out_width,
                                    int32_t* out_height);
-/* The merged image, canvas-sized, or null when there is none. */
+/* The merged image, canvas-sized, or null when there is none (the outs then untouched). */
 const uint8_t* tc_psd_composite_pixels(const PsdHandle* psd, int32_t* out_width, int32_t* out_height);
 /* Adds the chosen layers (or the merged image with PSD_IMPORT_FLATTENED) to the title.
- * Number of objects added, or -1. Takes no undo step. */
+ * Number of objects added, or -1 with the error set: "this PSD has no merged image (...)"
+ * (TC_ERROR_UNSUPPORTED), or no ids left for the layers (as tc_add_object). Takes no undo step. */
 int32_t tc_import_psd_layers(TitleDocument* doc, const PsdHandle* psd, const int32_t* indexes,
                              int32_t count, uint32_t flags);
 

@@ -1,11 +1,20 @@
 // Photoshop reading: every file of the test folder, and one large generated file (4000 x 3000,
-// 30 layers of 2000 x 1500, alternately RLE- and ZIP-compressed). The decode-only benchmarks run
-// decode_channel over the same channel data, so the difference to the whole parse is the rest
-// (record walk, composing RGBA, masks, the tree and the merged image).
+// 30 layers of 2000 x 1500, alternately RLE- and ZIP-compressed), each read whole (every layer's
+// pixels and the merged image) as the interface does.
+//
+// Beside each, the pure decode of the same compressed channel data (*Baseline): a plain PackBits
+// loop, libdeflate and memcpy into one reused buffer, with no reduction to 8 bits, composing or
+// memory of its own. The whole read should stay within a small factor of it.
+//
+// Memory: this program counts the bytes alive through operator new. The parse benchmarks report
+// peakMB (most bytes alive during one read, the input not counted), keptMB (the pixels the result
+// holds, which the interface must keep at once) and workingMB (the difference).
 #include "codecs.h"
 #include "psd/psd_layers.h"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <malloc.h>
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -21,12 +30,39 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+// ---- Bytes alive, through operator new ----
+
+namespace {
+std::atomic<int64_t> g_live{0}, g_peak{0};
+
+void* counted_new(size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    const int64_t live = g_live += int64_t(malloc_usable_size(p));
+    for (int64_t peak = g_peak.load(); live > peak && !g_peak.compare_exchange_weak(peak, live);) {}
+    return p;
+}
+void counted_delete(void* p) noexcept {
+    if (!p) return;
+    g_live -= int64_t(malloc_usable_size(p));
+    std::free(p);
+}
+} // namespace
+
+void* operator new(size_t n) { return counted_new(n); }
+void* operator new[](size_t n) { return counted_new(n); }
+void operator delete(void* p) noexcept { counted_delete(p); }
+void operator delete[](void* p) noexcept { counted_delete(p); }
+void operator delete(void* p, size_t) noexcept { counted_delete(p); }
+void operator delete[](void* p, size_t) noexcept { counted_delete(p); }
 
 using namespace tc::psd;
 using Bytes = std::vector<uint8_t>;
@@ -181,36 +217,252 @@ std::vector<Bytes> folder_files() {
     return out;
 }
 
+const std::vector<Bytes>& test_folder() {
+    static const std::vector<Bytes> files = folder_files();
+    return files;
+}
+
+int64_t total_bytes(const std::vector<Bytes>& files) {
+    int64_t n = 0;
+    for (const Bytes& f : files) n += int64_t(f.size());
+    return n;
+}
+
+// Pixel bytes a read document keeps.
+int64_t kept_bytes(const PsdDocument& doc) {
+    int64_t n = doc.composite ? int64_t(doc.composite->size()) : 0;
+    for (const PsdLayer& l : doc.layers) n += int64_t(l.pixels.size());
+    return n;
+}
+
+// Reads one file as the interface does; the peak and kept bytes of the read (input not counted).
+struct ReadMemory {
+    int64_t peak = 0, kept = 0;
+};
+ReadMemory read_whole(const Bytes& file) {
+    const int64_t before = g_live.load();
+    g_peak = before;
+    ReadMemory m;
+    {
+        PsdDocument doc;
+        std::string error;
+        benchmark::DoNotOptimize(psd_parse(file, doc, error));
+        m.kept = kept_bytes(doc);
+        m.peak = g_peak.load() - before;
+    }
+    return m;
+}
+
+void report_memory(benchmark::State& state, const ReadMemory& m) {
+    state.counters["peakMB"] = double(m.peak) / 1e6;
+    state.counters["keptMB"] = double(m.kept) / 1e6;
+    state.counters["workingMB"] = double(m.peak - m.kept) / 1e6;
+}
+
+// The whole test folder read in process, every layer's pixels and merged image decoded. Memory:
+// the largest read of the folder.
 void BM_ParseTestFolder(benchmark::State& state) {
     hv_register_codecs();
-    static const std::vector<Bytes> files = folder_files();
-    int64_t bytes = 0;
-    for (const Bytes& f : files) bytes += int64_t(f.size());
+    const std::vector<Bytes>& files = test_folder();
+    ReadMemory largest;
     for (auto _ : state) {
         for (const Bytes& f : files) {
-            PsdDocument doc;
-            std::string error;
-            benchmark::DoNotOptimize(psd_parse(f, doc, error));
+            const ReadMemory m = read_whole(f);
+            if (m.peak > largest.peak) largest = m;
         }
     }
-    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetBytesProcessed(state.iterations() * total_bytes(files));
     state.counters["files"] = double(files.size());
+    report_memory(state, largest);
 }
 BENCHMARK(BM_ParseTestFolder)->Unit(benchmark::kMillisecond);
 
 void BM_ParseLargeFile(benchmark::State& state) {
     hv_register_codecs();
     const LargeFile& lf = large_file();
-    for (auto _ : state) {
-        PsdDocument doc;
-        std::string error;
-        if (!psd_parse(lf.file, doc, error)) state.SkipWithError(error.c_str());
-        benchmark::DoNotOptimize(doc.layers.data());
-    }
+    ReadMemory m;
+    for (auto _ : state) m = read_whole(lf.file);
     state.SetBytesProcessed(state.iterations() * int64_t(lf.file.size()));
     state.counters["fileMB"] = double(lf.file.size()) / 1e6;
+    report_memory(state, m);
 }
 BENCHMARK(BM_ParseLargeFile)->Unit(benchmark::kMillisecond);
+
+// ---- Pure decode: the channel data of a file, found by a walk of its own ----
+
+// One channel's compressed data: RLE has its row table apart (the merged image keeps all tables
+// together before all data).
+struct ChannelData {
+    uint16_t compression = 0;
+    std::span<const uint8_t> table, data;
+    uint32_t width = 0, height = 0;
+    uint16_t depth = 8;
+};
+
+// Entry i of an RLE row table of u16 counts (u32 in a PSB: the table is then 4 bytes a row).
+size_t row_count(const ChannelData& c, uint32_t i) {
+    const uint8_t* e = c.table.data();
+    if (c.table.size() == size_t(c.height) * 4) return size_t(e[4 * i]) << 24 | size_t(e[4 * i + 1]) << 16 | size_t(e[4 * i + 2]) << 8 | e[4 * i + 3];
+    return size_t(e[2 * i]) << 8 | e[2 * i + 1];
+}
+
+void add_channel(std::vector<ChannelData>& out, std::span<const uint8_t> bytes, uint32_t w,
+                 uint32_t h, uint16_t depth, bool psb) {
+    if (bytes.size() < 2 || w == 0 || h == 0) return;
+    ChannelData c{uint16_t((bytes[0] << 8) | bytes[1]), {}, bytes.subspan(2), w, h, depth};
+    const size_t table = size_t(h) * (psb ? 4 : 2);
+    if (c.compression == 1) {
+        if (c.data.size() < table) return;
+        c.table = c.data.first(table);
+        c.data = c.data.subspan(table);
+    }
+    if (c.compression <= 3) out.push_back(c);
+}
+
+// Channels of one layer-information block (records, then their channel data).
+void walk_layer_info(std::span<const uint8_t> block, bool psb, uint16_t depth, std::vector<ChannelData>& out) {
+    PsdReader r(block, psb);
+    struct Record {
+        int64_t w, h, mw = 0, mh = 0;
+        std::vector<std::pair<int16_t, uint64_t>> channels;
+    };
+    std::vector<Record> records(size_t(std::abs(int(r.read_i16()))));
+    for (Record& rec : records) {
+        const int32_t top = r.read_i32(), left = r.read_i32(), bottom = r.read_i32(), right = r.read_i32();
+        rec.w = std::max<int64_t>(0, int64_t(right) - left), rec.h = std::max<int64_t>(0, int64_t(bottom) - top);
+        rec.channels.resize(r.read_u16());
+        for (auto& [id, length] : rec.channels) id = r.read_i16(), length = r.read_length();
+        r.skip(12);
+        const uint64_t extra_end = r.read_u32() + r.position();
+        const uint32_t mask_length = r.read_u32();
+        if (mask_length >= 18) {
+            const int32_t mt = r.read_i32(), ml = r.read_i32(), mb = r.read_i32(), mr = r.read_i32();
+            rec.mw = std::max<int64_t>(0, int64_t(mr) - ml), rec.mh = std::max<int64_t>(0, int64_t(mb) - mt);
+        }
+        r.seek(extra_end);
+    }
+    for (const Record& rec : records)
+        for (const auto& [id, length] : rec.channels) {
+            const std::span<const uint8_t> bytes = r.take(length);
+            const bool mask = id == -2;
+            if (id != -3) add_channel(out, bytes, uint32_t(mask ? rec.mw : rec.w), uint32_t(mask ? rec.mh : rec.h), depth, psb);
+        }
+}
+
+// Every channel of a file: its layers' and its merged image's (transparency included).
+std::vector<ChannelData> channels_of(const Bytes& file) {
+    std::vector<ChannelData> out;
+    try {
+        PsdReader r(file);
+        r.skip(4);
+        const bool psb = r.read_u16() == 2;
+        r.skip(6);
+        const uint16_t count = r.read_u16();
+        const uint32_t h = r.read_u32(), w = r.read_u32();
+        const uint16_t depth = r.read_u16(), mode = r.read_u16();
+        r.skip(r.read_u32());
+        r.skip(r.read_u32());
+        PsdReader s(file, psb);
+        s.seek(r.position());
+        const uint64_t E = s.read_length() + s.position();
+        if (E > s.position()) {
+            const uint64_t info = s.read_length();
+            if (info > 0) walk_layer_info(s.take(info), psb, depth, out);
+            if (out.empty()) // 16- and 32-bit layers sit in a tagged block
+                for (const char* key : {"Lr16", "Lr32"})
+                    for (size_t p = size_t(s.position()); p + 12 <= E; ++p)
+                        if (std::memcmp(file.data() + p, "8BIM", 4) == 0 && std::memcmp(file.data() + p + 4, key, 4) == 0) {
+                            PsdReader b(file, psb);
+                            b.seek(p + 8);
+                            walk_layer_info(b.take(psb ? b.read_u64() : b.read_u32()), psb, depth, out);
+                            break;
+                        }
+        }
+        s.seek(E);
+        const uint16_t compression = s.read_u16();
+        const uint16_t used = std::min<uint16_t>(count, (mode == 3 ? 3 : mode == 4 ? 4 : 1) + 1);
+        const size_t entry = psb ? 4 : 2, row_bytes = size_t(w) * (depth / 8);
+        if (compression == 1) {
+            const std::span<const uint8_t> table = s.take(uint64_t(h) * count * entry);
+            for (uint16_t c = 0; c < used; ++c) {
+                ChannelData d{1, table.subspan(c * h * entry, h * entry), {}, w, h, depth};
+                uint64_t len = 0;
+                for (uint32_t i = 0; i < h; ++i) len += row_count(d, i);
+                d.data = s.take(std::min<uint64_t>(len, s.remaining()));
+                out.push_back(d);
+            }
+        } else if (compression == 0) {
+            for (uint16_t c = 0; c < used && s.remaining() >= row_bytes * h; ++c)
+                out.push_back({0, {}, s.take(row_bytes * h), w, h, depth});
+        }
+    } catch (const PsdError&) {
+        // a file cut short: the channels found so far
+    }
+    return out;
+}
+
+// Decodes one channel with the plainest code there is into out (large enough).
+void pure_decode(const ChannelData& c, libdeflate_decompressor* inflater, uint8_t* out) {
+    const size_t row_bytes = size_t(c.width) * (c.depth / 8), size = row_bytes * c.height;
+    if (c.compression == 0) {
+        std::memcpy(out, c.data.data(), std::min(size, c.data.size()));
+    } else if (c.compression == 1) {
+        size_t at = 0;
+        for (uint32_t r = 0; r < c.height; ++r) {
+            const size_t n = row_count(c, r);
+            const uint8_t* in = c.data.data() + std::min(at, c.data.size());
+            const uint8_t* in_end = c.data.data() + std::min(at + n, c.data.size());
+            uint8_t* o = out + r * row_bytes;
+            uint8_t* o_end = o + row_bytes;
+            while (in < in_end && o < o_end) {
+                const int h = int8_t(*in++);
+                if (h >= 0) {
+                    const size_t k = std::min<size_t>({size_t(h) + 1, size_t(in_end - in), size_t(o_end - o)});
+                    std::memcpy(o, in, k), in += h + 1, o += k;
+                } else if (h != -128 && in < in_end) {
+                    const size_t k = std::min<size_t>(size_t(1 - h), size_t(o_end - o));
+                    std::memset(o, *in++, k), o += k;
+                }
+            }
+            at += n;
+        }
+    } else {
+        size_t produced = 0;
+        if (libdeflate_zlib_decompress(inflater, c.data.data(), c.data.size(), out, size, &produced) != LIBDEFLATE_SUCCESS)
+            libdeflate_deflate_decompress(inflater, c.data.data(), c.data.size(), out, size, &produced);
+    }
+}
+
+void run_baseline(benchmark::State& state, const std::vector<const Bytes*>& files) {
+    std::vector<ChannelData> channels;
+    for (const Bytes* f : files)
+        for (const ChannelData& c : channels_of(*f)) channels.push_back(c);
+    size_t largest = 0;
+    for (const ChannelData& c : channels) largest = std::max(largest, size_t(c.width) * c.height * (c.depth / 8));
+    Bytes out(largest);
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        for (const ChannelData& c : channels) pure_decode(c, inflater, out.data());
+        benchmark::ClobberMemory();
+    }
+    libdeflate_free_decompressor(inflater);
+    int64_t bytes = 0;
+    for (const Bytes* f : files) bytes += int64_t(f->size());
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["channels"] = double(channels.size());
+}
+
+void BM_DecodeTestFolderBaseline(benchmark::State& state) {
+    std::vector<const Bytes*> files;
+    for (const Bytes& f : test_folder()) files.push_back(&f);
+    run_baseline(state, files);
+}
+BENCHMARK(BM_DecodeTestFolderBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeLargeFileBaseline(benchmark::State& state) {
+    run_baseline(state, {&large_file().file});
+}
+BENCHMARK(BM_DecodeLargeFileBaseline)->Unit(benchmark::kMillisecond);
 
 // Channel decoding alone, by compression (arg 1 RLE, 2 ZIP) over the large file's channels.
 void BM_DecodeLargeFileChannels(benchmark::State& state) {

@@ -1,12 +1,23 @@
 // psd_channels.cpp — channel decoding (raw, RLE, ZIP, ZIP with prediction), reduction to 8 bits,
 // composing RGBA, user masks and the merged image.
+//
+// RGBA is composed a row at a time from every channel's row: raw and PackBits rows are read as
+// they are needed, ZIP channels are inflated into 8-bit planes first. Samples are reduced to 8 bits
+// a row at a time, so no full-depth copy of a channel is held, and each pixel is written once.
 #include "psd_layers.h"
 
 #include "document.h"
+#include "psd_inflate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tc::psd {
 
@@ -14,28 +25,54 @@ namespace {
 
 const char* kZipError = "ZIP-compressed data needs the zlib codec (not registered or failed)";
 
-// 32-bit float (big-endian bytes) to an 8-bit sample: clamp to 0..1, gamma 1/2.2, round.
-uint8_t float_sample_to_8(const uint8_t* p) {
-    uint32_t bits = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+// A 32-bit float (the bits of its big-endian bytes) to an 8-bit sample: clamp to 0..1, gamma
+// 1/2.2, round. 0 and below give 0, 1 and above 255, without the power.
+uint8_t float_sample_to_8(uint32_t bits) {
     float v;
     std::memcpy(&v, &bits, sizeof v);
-    if (!(v > 0.0f)) v = 0.0f; // negative and NaN
-    if (v > 1.0f) v = 1.0f;
+    if (!(v > 0.0f)) return 0; // negative and NaN: pow(0) * 255 + 0.5 truncates to 0
+    if (v >= 1.0f) return 255; // 255.5 clamped to 255
     float s = std::pow(v, 0.45454544f) * 255.0f + 0.5f;
     s = std::clamp(s, 0.0f, 255.0f);
     return static_cast<uint8_t>(s);
 }
 
-// Reduces `count` samples of the given depth from src to one byte each in dst.
-// dst may equal src (the reduction only moves data towards the front).
-void reduce_samples(const uint8_t* src, uint8_t* dst, size_t count, uint16_t depth) {
+// A row of 32-bit samples: neighbours often repeat a value, so the last one is remembered.
+void reduce_float_row(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t count) {
+    uint32_t last_bits = 0;
+    uint8_t last = float_sample_to_8(last_bits);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = src + 4 * i;
+        const uint32_t bits = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+        if (bits != last_bits) last_bits = bits, last = float_sample_to_8(bits);
+        dst[i] = last;
+    }
+}
+
+// Reduces count full-depth samples of one row to 8 bits (dst apart from src).
+void reduce_row(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t count, uint16_t depth) {
     if (depth == 8) {
-        if (dst != src) std::memmove(dst, src, count);
+        std::memcpy(dst, src, count);
     } else if (depth == 16) {
         for (size_t i = 0; i < count; ++i) dst[i] = src[2 * i];
     } else {
-        for (size_t i = 0; i < count; ++i) dst[i] = float_sample_to_8(src + 4 * i);
+        reduce_float_row(src, dst, count);
     }
+}
+
+// PackBits runs are at most 128 bytes: with room to spare they are written in blocks of 32 fixed
+// bytes (what lies past the run is written again later), instead of a call or a string
+// instruction sized at run time, which cost more than the run itself.
+constexpr size_t kBlock = 32;
+
+size_t rounded_to_blocks(size_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
+
+void copy_blocks(uint8_t* dst, const uint8_t* src, size_t n) {
+    for (size_t k = 0; k < n; k += kBlock) std::memcpy(dst + k, src + k, kBlock);
+}
+
+void fill_blocks(uint8_t* dst, uint8_t v, size_t n) {
+    for (size_t k = 0; k < n; k += kBlock) std::memset(dst + k, v, kBlock);
 }
 
 // One PackBits row from [src, src + n) into row (row_bytes long; short output zero-padded).
@@ -46,21 +83,32 @@ void unpack_row(const uint8_t* src, size_t n, uint8_t* row, size_t row_bytes) {
         if (h < 128) {
             const size_t literal = std::min<size_t>(size_t(h) + 1, n - in); // bytes left in the range
             const size_t run = std::min(literal, row_bytes - out);
-            std::memcpy(row + out, src + in, run);
+            const size_t blocks = rounded_to_blocks(run);
+            if (n - in >= blocks && row_bytes - out >= blocks) copy_blocks(row + out, src + in, blocks);
+            else std::memcpy(row + out, src + in, run);
             in += literal;
             out += run;
         } else if (h > 128) {
             if (in >= n) break; // a header with no byte after it
-            size_t run = std::min<size_t>(257 - size_t(h), row_bytes - out);
-            std::memset(row + out, src[in++], run);
+            const size_t run = std::min<size_t>(257 - size_t(h), row_bytes - out);
+            const size_t blocks = rounded_to_blocks(run);
+            if (row_bytes - out >= blocks) fill_blocks(row + out, src[in++], blocks);
+            else std::memset(row + out, src[in++], run);
             out += run;
         }
     }
     if (out < row_bytes) std::memset(row + out, 0, row_bytes - out);
 }
 
-// Undoes ZIP prediction on one full-depth row in place.
-void unpredict_row(uint8_t* row, uint32_t width, uint16_t depth, std::vector<uint8_t>& scratch) {
+// Entry i of an RLE row table (u16 counts, u32 in a PSB).
+uint64_t rle_count(std::span<const uint8_t> table, size_t i, bool isPsb) {
+    if (!isPsb) return (uint64_t(table[2 * i]) << 8) | table[2 * i + 1];
+    const uint8_t* e = table.data() + 4 * i;
+    return (uint64_t(e[0]) << 24) | (uint64_t(e[1]) << 16) | (uint64_t(e[2]) << 8) | e[3];
+}
+
+// Undoes ZIP prediction on one full-depth row in place (spare: one row of room for 32 bits).
+void unpredict_row(uint8_t* row, uint32_t width, uint16_t depth, uint8_t* spare) {
     if (depth == 8) {
         for (uint32_t i = 1; i < width; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - 1]);
     } else if (depth == 16) {
@@ -75,130 +123,186 @@ void unpredict_row(uint8_t* row, uint32_t width, uint16_t depth, std::vector<uin
         const size_t n = size_t(width) * 4;
         for (size_t i = 1; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - 1]);
         // Bytes are stored as planes: all first bytes of the row, then all second bytes ...
-        scratch.assign(row, row + n);
+        std::memcpy(spare, row, n);
         for (uint32_t j = 0; j < width; ++j) {
-            row[4 * j] = scratch[j];
-            row[4 * j + 1] = scratch[j + width];
-            row[4 * j + 2] = scratch[j + 2 * size_t(width)];
-            row[4 * j + 3] = scratch[j + 3 * size_t(width)];
+            row[4 * j] = spare[j];
+            row[4 * j + 1] = spare[j + width];
+            row[4 * j + 2] = spare[j + 2 * size_t(width)];
+            row[4 * j + 3] = spare[j + 3 * size_t(width)];
         }
     }
 }
 
-// RLE rows with an explicit row table (counts) and the data after it; shared by layer channels
-// and the merged image. out receives width x height 8-bit samples.
-void decode_rle_rows(std::span<const uint64_t> counts, std::span<const uint8_t> data, uint32_t width,
-                     uint32_t height, uint16_t depth, uint8_t* out) {
-    const size_t bps = depth / 8;
-    const size_t row_bytes = size_t(width) * bps;
-    std::vector<uint8_t> row(depth == 8 ? 0 : row_bytes);
-    uint64_t start = 0; // where the row's declared range begins, from the start of data
-    for (uint32_t r = 0; r < height; ++r) {
-        const uint64_t count = counts[r];
-        uint64_t begin = std::min<uint64_t>(start, data.size());
-        uint64_t end = count > data.size() - begin ? data.size() : begin + count;
-        start = (count > UINT64_MAX - start) ? UINT64_MAX : start + count;
-        uint8_t* dst = out + size_t(r) * width;
-        if (depth == 8) {
-            unpack_row(data.data() + begin, size_t(end - begin), dst, row_bytes);
-        } else {
-            unpack_row(data.data() + begin, size_t(end - begin), row.data(), row_bytes);
-            reduce_samples(row.data(), dst, width, depth);
-        }
+// ZIP data of any depth into out (width x height samples at 8 bits). 8-bit data is inflated whole
+// where it is kept; wider data a band of rows at a time, reduced as it comes.
+void decode_zip(std::span<const uint8_t> bytes, bool predicted, uint32_t width, uint32_t height,
+                uint16_t depth, uint8_t* out, PsdBudget& budget) {
+    if (depth == 8) {
+        if (inflate_bytes(bytes.data(), bytes.size(), out, size_t(width) * height) < 0) psd_fail(kZipError);
+        if (predicted)
+            for (uint32_t r = 0; r < height; ++r) unpredict_row(out + size_t(r) * width, width, 8, nullptr);
+        return;
     }
+    if (!have_inflater()) psd_fail(kZipError);
+    const size_t row_bytes = size_t(width) * (depth / 8);
+    uint8_t* spare = predicted && depth == 32 ? grow_scratch(budget.scratch.spare, row_bytes, budget) : nullptr;
+    const bool ok = inflate_rows(bytes, row_bytes, height, budget.scratch.band,
+                                 [&](uint8_t* rows, uint32_t first, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) {
+            uint8_t* row = rows + size_t(i) * row_bytes;
+            if (predicted) unpredict_row(row, width, depth, spare);
+            reduce_row(row, out + size_t(first + i) * width, width, depth);
+        }
+    });
+    if (!ok) psd_fail(kZipError);
+}
+
+// Large pixel buffers are written once, front to back: large pages (where the system gives them on
+// request) take far fewer page faults to fill and to free. Only a hint.
+void advise_large_pages(uint8_t* p, size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+    if (n < 2 * kLarge) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~(kLarge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)p, (void)n;
+#endif
 }
 
 } // namespace
 
-std::vector<uint8_t> decode_channel(std::span<const uint8_t> bytes, uint16_t compression,
-                                    uint32_t width, uint32_t height, uint16_t depth, bool isPsb) {
-    const uint64_t bps = depth / 8;
-    const uint64_t samples = uint64_t(width) * height;
-    const uint64_t expected = samples * bps;
-    switch (compression) {
-    case 0: {
-        if (bytes.size() < expected) psd_fail("raw data too short");
-        std::vector<uint8_t> out(static_cast<size_t>(samples));
-        reduce_samples(bytes.data(), out.data(), out.size(), depth);
-        return out;
+uint8_t* grow_scratch(std::vector<uint8_t>& buffer, size_t n, const PsdBudget& budget) {
+    if (buffer.size() < n) {
+        // The old contents are not needed: free them first rather than copying them over.
+        buffer = std::vector<uint8_t>();
+        try {
+            buffer.resize(n);
+        } catch (const std::bad_alloc&) {
+            throw PsdOutOfMemory{budget.heldBytes + n};
+        }
     }
+    return buffer.data();
+}
+
+std::vector<uint8_t> allocate_pixels(size_t n, PsdBudget& budget) {
+    try {
+        std::vector<uint8_t> pixels;
+        pixels.reserve(n);
+        advise_large_pages(pixels.data(), n);
+        pixels.resize(n);
+        budget.heldBytes += n;
+        return pixels;
+    } catch (const std::bad_alloc&) {
+        throw PsdOutOfMemory{budget.heldBytes + n};
+    }
+}
+
+size_t row_buffer_bytes(uint32_t width, uint16_t depth) {
+    return size_t(width) * (depth / 8) + (depth == 8 ? 0 : width);
+}
+
+ChannelRows ChannelRows::raw(const uint8_t* data, uint32_t width, uint16_t depth) {
+    ChannelRows c;
+    c.data_ = data, c.width_ = width, c.depth_ = depth;
+    return c;
+}
+
+ChannelRows ChannelRows::rle(std::span<const uint8_t> table, bool isPsb, std::span<const uint8_t> data,
+                             uint32_t width, uint16_t depth) {
+    ChannelRows c;
+    c.table_ = table, c.rle_ = data, c.psb_ = isPsb, c.width_ = width, c.depth_ = depth;
+    return c;
+}
+
+ChannelRows ChannelRows::plane(const uint8_t* samples, uint32_t width) {
+    ChannelRows c;
+    c.data_ = samples, c.width_ = width;
+    return c;
+}
+
+const uint8_t* ChannelRows::next(uint8_t* buffer) {
+    const size_t row_bytes = size_t(width_) * (depth_ / 8);
+    const uint32_t r = row_++;
+    if (table_.empty()) {
+        const uint8_t* row = data_ + size_t(r) * row_bytes;
+        if (depth_ == 8) return row;
+        reduce_row(row, buffer + row_bytes, width_, depth_);
+        return buffer + row_bytes;
+    }
+    // Row r's bytes start where row r - 1's declared range ended, clipped to the data's end.
+    const uint64_t count = rle_count(table_, r, psb_);
+    const uint64_t begin = std::min<uint64_t>(start_, rle_.size());
+    const uint64_t end = count > rle_.size() - begin ? rle_.size() : begin + count;
+    start_ = count > UINT64_MAX - start_ ? UINT64_MAX : start_ + count;
+    unpack_row(rle_.data() + begin, size_t(end - begin), buffer, row_bytes);
+    if (depth_ == 8) return buffer;
+    reduce_row(buffer, buffer + row_bytes, width_, depth_);
+    return buffer + row_bytes;
+}
+
+ChannelRows channel_rows(std::span<const uint8_t> bytes, uint16_t compression, uint32_t width,
+                         uint32_t height, uint16_t depth, bool isPsb, std::vector<uint8_t>& plane,
+                         PsdBudget& budget) {
+    switch (compression) {
+    case 0:
+        if (bytes.size() < uint64_t(width) * height * (depth / 8)) psd_fail("raw data too short");
+        return ChannelRows::raw(bytes.data(), width, depth);
     case 1: {
-        const uint64_t entry = isPsb ? 4 : 2;
-        const uint64_t table = uint64_t(height) * entry;
+        const uint64_t table = uint64_t(height) * (isPsb ? 4 : 2);
         if (bytes.size() < table) psd_fail("RLE table too short");
-        std::vector<uint64_t> counts(height);
-        PsdReader r(bytes.data(), table);
-        for (uint32_t i = 0; i < height; ++i) counts[i] = isPsb ? r.read_u32() : r.read_u16();
-        std::vector<uint8_t> out(static_cast<size_t>(samples));
-        decode_rle_rows(counts, bytes.subspan(static_cast<size_t>(table)), width, height, depth, out.data());
-        return out;
+        return ChannelRows::rle(bytes.first(size_t(table)), isPsb, bytes.subspan(size_t(table)), width, depth);
     }
     case 2:
     case 3: {
-        // Inflated at full depth for this one channel, then reduced in place.
-        std::vector<uint8_t> buf(static_cast<size_t>(expected));
-        int64_t produced = tc::inflate_bytes(bytes.data(), bytes.size(), buf.data(), buf.size());
-        if (produced < 0) psd_fail(kZipError);
-        if (compression == 3) {
-            std::vector<uint8_t> scratch;
-            const size_t row_bytes = size_t(width) * bps;
-            for (uint32_t r = 0; r < height && width > 0; ++r)
-                unpredict_row(buf.data() + size_t(r) * row_bytes, width, depth, scratch);
-        }
-        reduce_samples(buf.data(), buf.data(), static_cast<size_t>(samples), depth);
-        buf.resize(static_cast<size_t>(samples));
-        buf.shrink_to_fit();
-        return buf;
+        uint8_t* out = grow_scratch(plane, size_t(width) * height, budget);
+        decode_zip(bytes, compression == 3, width, height, depth, out, budget);
+        return ChannelRows::plane(out, width);
     }
     default:
         psd_fail("unknown compression " + std::to_string(compression));
     }
 }
 
-namespace {
-
-// The first plane with this id holding at least n samples, or null.
-const uint8_t* find_plane(const std::vector<ChannelPlane>& planes, int16_t id, size_t n) {
-    for (const ChannelPlane& p : planes)
-        if (p.id == id && p.samples.size() >= n) return p.samples.data();
-    return nullptr;
+void decode_channel_into(std::span<const uint8_t> bytes, uint16_t compression, uint32_t width,
+                         uint32_t height, uint16_t depth, bool isPsb, uint8_t* out,
+                         PsdBudget& budget) {
+    if (compression == 2 || compression == 3)
+        return decode_zip(bytes, compression == 3, width, height, depth, out, budget);
+    std::vector<uint8_t> unused;
+    ChannelRows rows = channel_rows(bytes, compression, width, height, depth, isPsb, unused, budget);
+    uint8_t* buffer = grow_scratch(budget.scratch.rows, row_buffer_bytes(width, depth), budget);
+    for (uint32_t r = 0; r < height; ++r) {
+        uint8_t* dst = out + size_t(r) * width;
+        const uint8_t* row = rows.next(buffer);
+        if (row != dst) std::memcpy(dst, row, width);
+    }
 }
 
-} // namespace
+std::vector<uint8_t> decode_channel(std::span<const uint8_t> bytes, uint16_t compression,
+                                    uint32_t width, uint32_t height, uint16_t depth, bool isPsb) {
+    PsdBudget budget;
+    std::vector<uint8_t> out(size_t(width) * height);
+    decode_channel_into(bytes, compression, width, height, depth, isPsb, out.data(), budget);
+    return out;
+}
 
-void apply_user_mask(std::vector<uint8_t>& rgba, uint32_t width, uint32_t height,
-                     const PsdLayerRecord& record, const std::vector<ChannelPlane>& planes) {
-    if (record.mask.state != MaskState::Enabled || width == 0 || height == 0) return;
-    const UserMask& m = record.mask;
-    const int64_t mw = std::max<int64_t>(0, int64_t(m.right) - m.left);
-    const int64_t mh = std::max<int64_t>(0, int64_t(m.bottom) - m.top);
-    const size_t n = size_t(width) * height;
-    // Each side is below 2^32, so the product fits in 64 unsigned bits (not in 64 signed ones).
-    const uint64_t mask_samples = uint64_t(mw) * uint64_t(mh);
-    const uint8_t* plane = mask_samples ? find_plane(planes, -2, size_t(mask_samples)) : nullptr;
-    if (!plane) {
-        // No mask pixels: the default colour covers the whole layer.
-        if (m.defaultColor == 255) return;
-        for (size_t i = 0; i < n; ++i)
-            rgba[4 * i + 3] = static_cast<uint8_t>((rgba[4 * i + 3] * m.defaultColor + 127) / 255);
-        return;
-    }
-    for (uint32_t row = 0; row < height; ++row) {
-        const int64_t y = int64_t(record.top) + row - m.top;
-        for (uint32_t col = 0; col < width; ++col) {
-            const int64_t x = int64_t(record.left) + col - m.left;
-            uint32_t v = m.defaultColor;
-            if (x >= 0 && x < mw && y >= 0 && y < mh) v = plane[size_t(y) * size_t(mw) + size_t(x)];
-            uint8_t& a = rgba[(size_t(row) * width + col) * 4 + 3];
-            a = static_cast<uint8_t>((v * a + 127) / 255);
-        }
-    }
+ChannelRole channel_role(int16_t id, uint16_t colorMode) {
+    if (id == -1) return kRoleAlpha;
+    if (id == -2) return kRoleUserMask;
+    if (id == 0) return kRoleRed;
+    if (colorMode != TC_PSD_RGB && colorMode != TC_PSD_CMYK) return kRoleUnused; // grey: one channel
+    if (id == 1) return kRoleGreen;
+    if (id == 2) return kRoleBlue;
+    if (id == 3 && colorMode == TC_PSD_CMYK) return kRoleBlack;
+    return kRoleUnused;
 }
 
 namespace {
 
-// Pixels are composed in chunks so that one interleaving loop (which the compiler vectorises)
-// writes whole RGBA pixels; a missing plane reads from a constant chunk instead.
+// Rows are composed in chunks so that one interleaving loop (which the compiler vectorises)
+// writes whole RGBA pixels; a missing channel reads from a constant chunk instead.
 constexpr size_t kChunk = 4096;
 
 struct ConstantChunk {
@@ -225,96 +329,199 @@ void multiply_ink(const uint8_t* ink, const uint8_t* k, uint8_t* out, size_t m) 
     for (size_t i = 0; i < m; ++i) out[i] = uint8_t(uint32_t(ink[i]) * k[i] / 255);
 }
 
+// n RGBA pixels from one row of each colour role (null: absent).
+void compose_row(uint8_t* out, const uint8_t* const (&src)[kColorRoles], uint16_t colorMode, size_t n) {
+    const bool cmyk = colorMode == TC_PSD_CMYK;
+    const bool gray = !cmyk && colorMode != TC_PSD_RGB;
+    const uint8_t* missing = cmyk ? kFull.bytes : kZeros.bytes;
+    uint8_t ink[3][kChunk];
+    for (size_t base = 0; base < n; base += kChunk) {
+        const size_t m = std::min(kChunk, n - base);
+        const uint8_t* ch[4];
+        for (int c = 0; c < 3; ++c) ch[c] = src[gray ? 0 : c] ? src[gray ? 0 : c] + base : missing;
+        ch[3] = src[kRoleAlpha] ? src[kRoleAlpha] + base : kFull.bytes;
+        if (cmyk && src[kRoleBlack]) {
+            // red = floor(c * k / 255) and so on; a missing ink counts as 255.
+            for (int c = 0; c < 3; ++c) {
+                multiply_ink(ch[c], src[kRoleBlack] + base, ink[c], m);
+                ch[c] = ink[c];
+            }
+        }
+        interleave(out + 4 * base, ch[0], ch[1], ch[2], ch[3], m);
+    }
+}
+
+// Un-matting against white of one colour sample c under alpha a (0 < a < 255):
+// (c - 255 (1 - a/255)) / (a/255), written over integers so that a pixel matted from full white
+// comes back as exactly 255. Computed once for every pair.
+struct UnmatTable {
+    std::array<std::array<uint8_t, 256>, 256> value{}; // [alpha][colour]
+    UnmatTable() {
+        for (int a = 1; a < 255; ++a)
+            for (int c = 0; c < 256; ++c) {
+                const float v = float((c - 255 + a) * 255) / float(a);
+                value[size_t(a)][size_t(c)] = static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+            }
+    }
+};
+
+// Whether any alpha sample lies strictly between 0 and 255 (a loop the compiler vectorises; most
+// rows of a merged image have none).
+bool any_partly_transparent(const uint8_t* alpha, size_t n) {
+    uint8_t any = 0;
+    for (size_t i = 0; i < n; ++i) any |= uint8_t(uint8_t(alpha[i] - 1) < 254);
+    return any != 0;
+}
+
+void unmat_row(uint8_t* rgba, uint32_t width) {
+    static const UnmatTable table;
+    for (uint32_t i = 0; i < width; ++i) {
+        uint8_t* p = rgba + 4 * size_t(i);
+        const uint8_t alpha = p[3];
+        if (alpha == 0 || alpha == 255) continue;
+        const auto& row = table.value[alpha];
+        p[0] = row[p[0]], p[1] = row[p[1]], p[2] = row[p[2]];
+    }
+}
+
 } // namespace
+
+void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t colorMode,
+                  uint16_t depth, ChannelRows* const (&roles)[kColorRoles], bool unmat,
+                  PsdBudget& budget) {
+    const size_t room = row_buffer_bytes(width, depth);
+    uint8_t* buffers = grow_scratch(budget.scratch.rows, room * kColorRoles, budget);
+    for (uint32_t r = 0; r < height; ++r) {
+        const uint8_t* src[kColorRoles] = {};
+        for (int k = 0; k < kColorRoles; ++k)
+            if (roles[k]) src[k] = roles[k]->next(buffers + size_t(k) * room);
+        uint8_t* out = rgba + size_t(r) * width * 4;
+        compose_row(out, src, colorMode, width);
+        // Photoshop mattes the merged image against white; undo it for partly transparent pixels.
+        if (unmat && src[kRoleAlpha] && any_partly_transparent(src[kRoleAlpha], width)) unmat_row(out, width);
+    }
+}
+
+void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
+                           const PsdLayerRecord& record, const uint8_t* plane) {
+    if (record.mask.state != MaskState::Enabled || width == 0 || height == 0) return;
+    const UserMask& m = record.mask;
+    const int64_t mw = std::max<int64_t>(0, int64_t(m.right) - m.left);
+    const int64_t mh = std::max<int64_t>(0, int64_t(m.bottom) - m.top);
+    const size_t n = size_t(width) * height;
+    const uint32_t d = m.defaultColor;
+    const auto by_default = [d](uint32_t a, size_t) { return (d * a + 127) / 255; };
+    if (!plane) {
+        // No mask pixels: the default colour covers the whole layer.
+        if (d != 255) rewrite_alpha(rgba, n, by_default);
+        return;
+    }
+    // Per row: the columns inside the mask rectangle take its samples, the rest the default.
+    const int64_t x0 = int64_t(m.left) - record.left; // layer column of the mask's left edge
+    const size_t inside_first = size_t(std::clamp<int64_t>(x0, 0, width));
+    const size_t inside_last = size_t(std::clamp<int64_t>(x0 + mw, 0, width));
+    for (uint32_t row = 0; row < height; ++row) {
+        uint8_t* px = rgba + size_t(row) * width * 4;
+        const int64_t y = int64_t(record.top) + row - m.top;
+        if (y < 0 || y >= mh) {
+            rewrite_alpha(px, width, by_default);
+            continue;
+        }
+        rewrite_alpha(px, inside_first, by_default);
+        if (inside_last > inside_first) {
+            // Mask column 0 is layer column x0.
+            const uint8_t* samples = plane + size_t(y) * size_t(mw) + size_t(int64_t(inside_first) - x0);
+            rewrite_alpha(px + 4 * inside_first, inside_last - inside_first,
+                          [samples](uint32_t a, size_t i) { return (samples[i] * a + 127) / 255; });
+        }
+        rewrite_alpha(px + 4 * inside_last, width - inside_last, by_default);
+    }
+}
+
+namespace {
+
+// The first plane with this id holding at least n samples, or null.
+const uint8_t* find_plane(const std::vector<ChannelPlane>& planes, int16_t id, size_t n) {
+    for (const ChannelPlane& p : planes)
+        if (p.id == id && p.samples.size() >= n) return p.samples.data();
+    return nullptr;
+}
+
+} // namespace
+
+void apply_user_mask(std::vector<uint8_t>& rgba, uint32_t width, uint32_t height,
+                     const PsdLayerRecord& record, const std::vector<ChannelPlane>& planes) {
+    const int64_t mw = std::max<int64_t>(0, int64_t(record.mask.right) - record.mask.left);
+    const int64_t mh = std::max<int64_t>(0, int64_t(record.mask.bottom) - record.mask.top);
+    // Each side is below 2^32, so the product fits in 64 unsigned bits (not in 64 signed ones).
+    const uint64_t mask_samples = uint64_t(mw) * uint64_t(mh);
+    const uint8_t* plane = mask_samples ? find_plane(planes, -2, size_t(mask_samples)) : nullptr;
+    apply_user_mask_plane(rgba.data(), width, height, record, plane);
+}
 
 std::vector<uint8_t> compose_rgba(const std::vector<ChannelPlane>& planes, uint32_t width,
                                   uint32_t height, uint16_t colorMode,
                                   const PsdLayerRecord* record) {
     const size_t n = size_t(width) * height;
     std::vector<uint8_t> rgba(n * 4);
-    const uint8_t* alpha = find_plane(planes, -1, n);
-    const bool cmyk = colorMode == TC_PSD_CMYK;
-    const uint8_t* src[4] = {find_plane(planes, 0, n), nullptr, nullptr, nullptr};
-    if (cmyk || colorMode == TC_PSD_RGB)
-        for (int c = 1; c < (cmyk ? 4 : 3); ++c) src[c] = find_plane(planes, int16_t(c), n);
-    else
-        src[1] = src[2] = src[0]; // Grayscale, Duotone
-    const uint8_t* missing = cmyk ? kFull.bytes : kZeros.bytes;
-    uint8_t ink[3][kChunk];
-    for (size_t base = 0; base < n; base += kChunk) {
-        const size_t m = std::min(kChunk, n - base);
-        const uint8_t* ch[4];
-        for (int c = 0; c < 4; ++c) ch[c] = src[c] ? src[c] + base : missing;
-        if (cmyk) {
-            // red = floor(c * k / 255) and so on; a missing plane counts as 255.
-            for (int c = 0; c < 3; ++c) {
-                multiply_ink(ch[c], ch[3], ink[c], m);
-                ch[c] = ink[c];
-            }
-        }
-        interleave(rgba.data() + 4 * base, ch[0], ch[1], ch[2], alpha ? alpha + base : kFull.bytes, m);
+    const uint8_t* src[kColorRoles] = {};
+    for (int16_t id = -1; id <= 3; ++id) {
+        const ChannelRole role = channel_role(id, colorMode);
+        if (role < kColorRoles) src[role] = find_plane(planes, id, n);
     }
+    compose_row(rgba.data(), src, colorMode, n); // the planes are one long row
     if (record) apply_user_mask(rgba, width, height, *record, planes);
     return rgba;
 }
 
 std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t height,
                                     uint16_t channelCount, uint16_t depth, uint16_t colorMode,
-                                    bool isPsb) {
+                                    bool isPsb, PsdBudget& budget) {
     const uint16_t compression = reader.read_u16();
     const uint16_t color_channels = colorMode == TC_PSD_RGB ? 3 : colorMode == TC_PSD_CMYK ? 4 : 1;
     // Channels past the transparency are ignored; their data is never looked at.
     const uint16_t used = std::min<uint16_t>(channelCount, color_channels + 1);
-    const uint64_t n = uint64_t(width) * height;
-    std::vector<ChannelPlane> planes;
+    const auto role_of = [&](uint16_t c) { return c < color_channels ? channel_role(int16_t(c), colorMode) : kRoleAlpha; };
+    ChannelRows channels[kColorRoles];
+    ChannelRows* roles[kColorRoles] = {};
     if (compression == 1) {
         const uint64_t entry = isPsb ? 4 : 2;
         const uint64_t entries = uint64_t(height) * channelCount;
         if (reader.remaining() < entries * entry) psd_fail("RLE table too short");
-        std::vector<uint64_t> counts(static_cast<size_t>(uint64_t(height) * used));
-        uint64_t data_start = reader.position() + entries * entry;
-        const uint64_t table_start = reader.position();
-        for (size_t i = 0; i < counts.size(); ++i) counts[i] = isPsb ? reader.read_u32() : reader.read_u16();
-        reader.seek(table_start + entries * entry);
-        const std::span<const uint8_t> file(reader.data(), static_cast<size_t>(reader.size()));
+        const std::span<const uint8_t> table = reader.take(entries * entry);
+        const std::span<const uint8_t> file(reader.data(), size_t(reader.size()));
+        // Channel c's data follows the table after all earlier channels' data, as long as the sum
+        // of its row counts (clipped to the end of the file).
+        uint64_t data_start = reader.position();
         for (uint16_t c = 0; c < used; ++c) {
+            const std::span<const uint8_t> counts = table.subspan(size_t(c) * height * entry, height * entry);
             uint64_t len = 0;
-            for (uint32_t r = 0; r < height; ++r) len += counts[size_t(c) * height + r];
+            for (uint32_t r = 0; r < height; ++r) len += rle_count(counts, r, isPsb);
             const uint64_t begin = std::min<uint64_t>(data_start, file.size());
             const uint64_t end = len > file.size() - begin ? file.size() : begin + len;
-            ChannelPlane p{static_cast<int16_t>(c < color_channels ? c : -1), {}};
-            p.samples.resize(static_cast<size_t>(n));
-            decode_rle_rows(std::span(counts).subspan(size_t(c) * height, height),
-                            file.subspan(size_t(begin), size_t(end - begin)), width, height, depth,
-                            p.samples.data());
-            planes.push_back(std::move(p));
+            channels[c] = ChannelRows::rle(counts, isPsb, file.subspan(size_t(begin), size_t(end - begin)), width, depth);
+            roles[role_of(c)] = &channels[c];
             data_start = (len > UINT64_MAX - data_start) ? UINT64_MAX : data_start + len;
         }
     } else if (compression == 0) {
-        const uint64_t channel_bytes = n * (depth / 8);
+        const uint64_t channel_bytes = uint64_t(width) * (depth / 8) * height;
         for (uint16_t c = 0; c < used && reader.remaining() >= channel_bytes; ++c) {
-            ChannelPlane p{static_cast<int16_t>(c < color_channels ? c : -1), {}};
-            p.samples = decode_channel(reader.take(channel_bytes), 0, width, height, depth, isPsb);
-            planes.push_back(std::move(p));
+            channels[c] = ChannelRows::raw(reader.take(channel_bytes).data(), width, depth);
+            roles[role_of(c)] = &channels[c];
         }
     } else {
         psd_fail("unsupported composite compression " + std::to_string(compression));
     }
-    std::vector<uint8_t> rgba = compose_rgba(planes, width, height, colorMode, nullptr);
-    if (find_plane(planes, -1, static_cast<size_t>(n))) {
-        // Photoshop mattes the merged image against white; undo it for partly transparent pixels.
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t alpha = rgba[4 * i + 3];
-            if (alpha == 0 || alpha == 255) continue;
-            // (c - 255 (1 - a)) / a with a = alpha / 255, written over integers so that a pixel
-            // matted from full white comes back as exactly 255.
-            for (int k = 0; k < 3; ++k) {
-                float c = float((int(rgba[4 * i + k]) - 255 + alpha) * 255) / float(alpha);
-                rgba[4 * i + k] = static_cast<uint8_t>(std::clamp(c, 0.0f, 255.0f));
-            }
-        }
-    }
+    std::vector<uint8_t> rgba = allocate_pixels(size_t(width) * height * 4, budget);
+    compose_rows(rgba.data(), width, height, colorMode, depth, roles, roles[kRoleAlpha] != nullptr, budget);
     return rgba;
+}
+
+std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t height,
+                                    uint16_t channelCount, uint16_t depth, uint16_t colorMode,
+                                    bool isPsb) {
+    PsdBudget budget;
+    return read_composite(reader, width, height, channelCount, depth, colorMode, isPsb, budget);
 }
 
 } // namespace tc::psd

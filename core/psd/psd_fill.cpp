@@ -29,16 +29,16 @@ void read_fill_block(std::string_view key, std::span<const uint8_t> block, PsdLa
         warnings.push_back("'" + record.name + "': gradient fill imported as a solid colour");
 }
 
+PsdRect fill_rect(const PsdLayerRecord& record, uint32_t canvasWidth, uint32_t canvasHeight) {
+    if (record.vectorMask) return vector_mask_bounds(*record.vectorMask, canvasWidth, canvasHeight);
+    // The canvas is at most 400,000,000 pixels, so both sides fit an i32.
+    return {0, 0, int32_t(std::min<uint32_t>(canvasWidth, INT32_MAX)),
+            int32_t(std::min<uint32_t>(canvasHeight, INT32_MAX))};
+}
+
 void make_fill_pixels(PsdLayerRecord& record, uint32_t canvasWidth, uint32_t canvasHeight) {
     if (!record.fill) return;
-    PsdRect rect;
-    if (record.vectorMask) {
-        rect = vector_mask_bounds(*record.vectorMask, canvasWidth, canvasHeight);
-    } else {
-        // The canvas is at most 400,000,000 pixels, so both sides fit an i32.
-        rect = {0, 0, int32_t(std::min<uint32_t>(canvasWidth, INT32_MAX)),
-                int32_t(std::min<uint32_t>(canvasHeight, INT32_MAX))};
-    }
+    const PsdRect rect = fill_rect(record, canvasWidth, canvasHeight);
     if (rect.empty()) return;
 
     const PsdRgb c = *record.fill;

@@ -29,6 +29,10 @@ std::optional<PsdRgb> read_fill_color(std::span<const uint8_t> block);
 void read_fill_block(std::string_view key, std::span<const uint8_t> block, PsdLayerRecord& record,
                      std::vector<std::string>& warnings);
 
+// The rectangle a fill layer without channel pixels covers: the whole canvas without a vector
+// mask, else vector_mask_bounds (possibly empty).
+PsdRect fill_rect(const PsdLayerRecord& record, uint32_t canvasWidth, uint32_t canvasHeight);
+
 // Pixels for a normal (section type 0) fill layer whose own rectangle is empty. Does nothing
 // unless record.fill is set. Without a vector mask the rectangle becomes the whole canvas with
 // full coverage; with one it becomes vector_mask_bounds (an empty rectangle leaves the layer

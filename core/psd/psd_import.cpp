@@ -106,12 +106,8 @@ int32_t import_layer(tc::TitleContent& c, const PsdDocument& psd, const PsdLayer
     return 1;
 }
 
-int32_t import_flattened(TitleDocument& doc, const PsdDocument& psd, const Placement& p) {
-    if (!psd.composite) {
-        tc::set_error(TC_ERROR_UNSUPPORTED, "this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
-        return -1;
-    }
-    tc::TitleContent& c = tc::content_of(doc);
+// The merged image as one picture (the caller has checked that there is one).
+int32_t import_flattened(tc::TitleContent& c, const PsdDocument& psd, const Placement& p) {
     const uint32_t asset = tc::add_asset(c, "PSD", psd.width, psd.height, *psd.composite);
     tc::TitleObject o = tc::make_added_object(c, TC_KIND_IMAGE);
     o.name = tc::unique_object_name(c, "PSD Flattened");
@@ -121,7 +117,6 @@ int32_t import_flattened(TitleDocument& doc, const PsdDocument& psd, const Place
     o.w = round_f(float(psd.width) * p.scale);
     o.h = round_f(float(psd.height) * p.scale);
     c.objects.push_back(std::move(o));
-    tc::mark_changed(doc);
     return 1;
 }
 
@@ -216,18 +211,36 @@ int32_t tc_import_psd_layers(TitleDocument* doc, const PsdHandle* psd, const int
     if (!doc || !psd) return -1;
     return tc::run_guarded<int32_t>("importing the Photoshop layers", -1, [&]() -> int32_t {
         const PsdDocument& d = psd->doc;
-        tc::TitleContent& c = tc::content_of(*doc);
-        const Placement p = place_canvas(c, d, flags);
-        if (flags & PSD_IMPORT_FLATTENED) return import_flattened(*doc, d, p);
         std::vector<int32_t> chosen;
         for (int32_t i = 0; indexes && i < count; ++i)
             if (indexes[i] >= 0 && size_t(indexes[i]) < d.layers.size()) chosen.push_back(indexes[i]);
         std::sort(chosen.begin(), chosen.end());
         chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        const bool flattened = (flags & PSD_IMPORT_FLATTENED) != 0;
+        if (flattened && !d.composite) {
+            tc::set_error(TC_ERROR_UNSUPPORTED,
+                          "this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
+            return -1;
+        }
+        // Each layer takes at most two ids (its picture's and its own).
+        const uint32_t ids = flattened ? 2u : uint32_t(std::min<size_t>(chosen.size(), INT32_MAX)) * 2u;
+        tc::Failure failure;
+        if (!tc::ids_available(tc::content_of(*doc), ids, failure)) {
+            tc::set_error(failure);
+            return -1;
+        }
+        // The import works on a copy (pixels shared), so the title changes only when it all succeeds.
+        tc::TitleContent c = tc::content_of(*doc);
+        const Placement p = place_canvas(c, d, flags);
         int32_t added = 0;
-        // Bottom-most first, so the topmost Photoshop layer ends on top of the title.
-        for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
-            added += import_layer(c, d, d.layers[size_t(*it)], p, flags);
+        if (flattened) {
+            added = import_flattened(c, d, p);
+        } else {
+            // Bottom-most first, so the topmost Photoshop layer ends on top of the title.
+            for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
+                added += import_layer(c, d, d.layers[size_t(*it)], p, flags);
+        }
+        tc::content_of(*doc) = std::move(c);
         tc::mark_changed(*doc);
         return added;
     });

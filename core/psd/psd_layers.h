@@ -8,6 +8,8 @@
 #include "psd_document.h"
 #include "psd_reader.h"
 
+#include <bit>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,11 +41,49 @@ struct PsdFormat {
 bool is_block_signature(const std::string& sig);
 bool has_long_length(const std::string& key);
 
-// Counts decoded layer pixels against the limits during one parse.
-struct PsdBudget {
-    PsdLimits limits;
-    uint64_t used = 0;
+// Which part of the RGBA a channel fills: red, green, blue (or cyan, magenta, yellow) and alpha
+// in that order, then CMYK's black; the user mask, or nothing (a channel read only for its
+// warnings).
+enum ChannelRole : uint8_t {
+    kRoleRed, kRoleGreen, kRoleBlue, kRoleAlpha, kRoleBlack, kColorRoles, kRoleUserMask = kColorRoles, kRoleUnused,
 };
+ChannelRole channel_role(int16_t id, uint16_t colorMode);
+
+// Working buffers of one layer, kept from layer to layer during one parse so that each is
+// allocated once at the largest size needed.
+struct DecodeScratch {
+    std::vector<uint8_t> rows;  // full-depth rows, one per colour role, while rows are composed
+    std::vector<uint8_t> planes[kColorRoles + 1]; // ZIP channels at 8 bits, by role; the last
+                                                  // for channels read only for their warnings
+    std::vector<uint8_t> mask;  // the user mask plane
+    std::vector<uint8_t> band;  // full-depth rows of ZIP data wider than 8 bits, as inflated
+    std::vector<uint8_t> spare; // one full-depth row while 32-bit prediction is undone
+};
+
+// The memory of one parse: the limits, the layer pixels claimed against them, the bytes of pixels
+// the result holds so far, and one layer's working buffers.
+struct PsdBudget {
+    PsdBudget() = default;
+    explicit PsdBudget(const PsdLimits& l, uint64_t claimed = 0) : limits(l), used(claimed) {}
+
+    PsdLimits limits;
+    uint64_t used = 0;      // pixels claimed
+    uint64_t heldBytes = 0; // bytes of layer pixels and merged image made so far
+    DecodeScratch scratch;
+};
+
+// An allocation that failed while reading; bytes = what the parse holds plus what it asked for.
+struct PsdOutOfMemory {
+    uint64_t bytes = 0;
+};
+
+// Grows a working buffer to at least n bytes (its contents are not kept); PsdOutOfMemory when the
+// memory cannot be had.
+uint8_t* grow_scratch(std::vector<uint8_t>& buffer, size_t n, const PsdBudget& budget);
+
+// A buffer of n bytes for pixels the result keeps (counted in heldBytes); PsdOutOfMemory when
+// the memory cannot be had.
+std::vector<uint8_t> allocate_pixels(size_t n, PsdBudget& budget);
 
 // Records of one layer-information block with their pixels (bottom layer first). Fatal faults
 // throw PsdError with offsets counted from the start of the block.
@@ -54,6 +94,72 @@ std::vector<PsdLayerRecord> read_layer_info(std::span<const uint8_t> block, cons
 // error text ("raw data too short", "RLE table too short", ...). The caller checks the size.
 std::vector<uint8_t> decode_channel(std::span<const uint8_t> bytes, uint16_t compression,
                                     uint32_t width, uint32_t height, uint16_t depth, bool isPsb);
+
+// decode_channel writing width x height samples into out, with the parse's working buffers.
+// Samples are reduced to 8 bits a row at a time, so no full-depth copy of the channel is made.
+void decode_channel_into(std::span<const uint8_t> bytes, uint16_t compression, uint32_t width,
+                         uint32_t height, uint16_t depth, bool isPsb, uint8_t* out,
+                         PsdBudget& budget);
+
+// One channel's rows at 8 bits, asked for in order while RGBA is composed a row at a time: read
+// from raw data, unpacked from PackBits data (its row table apart from its data), or taken from
+// a decoded plane.
+class ChannelRows {
+public:
+    static ChannelRows raw(const uint8_t* data, uint32_t width, uint16_t depth);
+    static ChannelRows rle(std::span<const uint8_t> table, bool isPsb, std::span<const uint8_t> data,
+                           uint32_t width, uint16_t depth);
+    static ChannelRows plane(const uint8_t* samples, uint32_t width);
+
+    // The next row's samples, valid until the next call; buffer holds row_buffer_bytes.
+    const uint8_t* next(uint8_t* buffer);
+
+private:
+    const uint8_t* data_ = nullptr;  // raw data or plane
+    std::span<const uint8_t> table_; // RLE row table (empty otherwise)
+    std::span<const uint8_t> rle_;   // RLE data
+    bool psb_ = false;
+    uint32_t width_ = 0;
+    uint16_t depth_ = 8;
+    uint32_t row_ = 0;
+    uint64_t start_ = 0; // where the next RLE row's declared range begins
+};
+
+// Room ChannelRows::next needs for one row: a full-depth row, and an 8-bit row when wider.
+size_t row_buffer_bytes(uint32_t width, uint16_t depth);
+
+// Checks one channel's data and makes its rows: raw and PackBits data are read as the rows are
+// asked for; ZIP data is inflated into plane (grown to width x height) here. Throws PsdError with
+// the channel's error text.
+ChannelRows channel_rows(std::span<const uint8_t> bytes, uint16_t compression, uint32_t width,
+                         uint32_t height, uint16_t depth, bool isPsb, std::vector<uint8_t>& plane,
+                         PsdBudget& budget);
+
+// Composes RGBA a row at a time from the rows of the colour roles (null: absent; colour 0, or
+// 255 for CMYK ink; alpha 255): grey is copied into green and blue, CMYK ink turned into RGB with
+// the black rows; with unmat, partly transparent pixels are un-matted from white (merged image).
+void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t colorMode,
+                  uint16_t depth, ChannelRows* const (&roles)[kColorRoles], bool unmat,
+                  PsdBudget& budget);
+
+// Sets the alpha of each of n RGBA pixels to f(alpha, index), reading and writing whole pixels so
+// that the compiler vectorises the loop.
+template <typename F>
+void rewrite_alpha(uint8_t* rgba, size_t n, F f) {
+    constexpr int shift = std::endian::native == std::endian::little ? 24 : 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t p;
+        std::memcpy(&p, rgba + 4 * i, 4);
+        const uint32_t a = f((p >> shift) & 0xFFu, i);
+        p = (p & ~(0xFFu << shift)) | (a << shift);
+        std::memcpy(rgba + 4 * i, &p, 4);
+    }
+}
+
+// Multiplies alpha by the user mask: plane holds the mask rectangle's samples, or is null (then
+// the default colour covers the layer).
+void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
+                           const PsdLayerRecord& record, const uint8_t* plane);
 
 // Straight RGBA of the planes; with a record, its user mask is applied (the record gives the
 // layer's position and the mask). width x height must have been checked by the caller.
@@ -70,6 +176,10 @@ void apply_user_mask(std::vector<uint8_t>& rgba, uint32_t width, uint32_t height
 std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t height,
                                     uint16_t channelCount, uint16_t depth, uint16_t colorMode,
                                     bool isPsb);
+// The same with the parse's budget (the merged image's bytes are counted as held).
+std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t height,
+                                    uint16_t channelCount, uint16_t depth, uint16_t colorMode,
+                                    bool isPsb, PsdBudget& budget);
 
 // The resolved layer list (topmost first) of records stored bottom first; pixels are moved out.
 std::vector<PsdLayer> build_layer_tree(std::vector<PsdLayerRecord>&& records);
@@ -80,12 +190,14 @@ const char* blend_mode_name(std::string_view key);
 // ---- The file (psd_parse.cpp) ----
 
 // Parses a whole file held in memory. On failure returns false with the error text and its code;
-// nothing of a failed parse is left in `out`.
+// nothing of a failed parse is left in `out`. Memory that cannot be had fails the parse with
+// "not enough memory to read '<name>' (<N> MB needed)" (TC_ERROR_OUT_OF_MEMORY), N counting the
+// pixels read so far and the request that failed.
 bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, Failure& failure,
-               const PsdLimits& limits = PsdLimits{});
+               const PsdLimits& limits = PsdLimits{}, std::string_view name = {});
 // The same with the error text alone.
 bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, std::string& error,
-               const PsdLimits& limits = PsdLimits{});
+               const PsdLimits& limits = PsdLimits{}, std::string_view name = {});
 
 // Reads the regular file at path (at most limits.maxFileBytes) and parses it; the whole-file
 // reader's texts ("cannot read '<path>': <reason>", "'<path>' is not a regular file" ...) when it

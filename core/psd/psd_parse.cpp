@@ -2,11 +2,13 @@
 #include "psd_layers.h"
 
 #include "document.h"
+#include "whole_file.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace tc::psd {
 
@@ -80,7 +82,7 @@ std::vector<PsdLayerRecord> read_layer_section(PsdReader& r, uint64_t S, uint64_
     return records;
 }
 
-PsdDocument parse_document(std::span<const uint8_t> bytes, const PsdLimits& limits) {
+PsdDocument parse_document(std::span<const uint8_t> bytes, PsdBudget& budget) {
     PsdReader r(bytes);
     const std::string signature = r.read_signature();
     if (signature != "8BPS") psd_fail("not a Photoshop file (missing 8BPS signature)");
@@ -116,16 +118,15 @@ PsdDocument parse_document(std::span<const uint8_t> bytes, const PsdLimits& limi
     const uint64_t E = S + L;
 
     const PsdFormat format{doc.isPsb, doc.depth, doc.colorMode, doc.width, doc.height};
-    PsdBudget budget{limits, 0};
     std::vector<PsdLayerRecord> records;
     if (L > 0) records = read_layer_section(sections, S, E, format, doc.warnings, budget);
 
     sections.seek(E);
     if (sections.remaining() >= 2) {
         try {
-            if (canvas > limits.maxLayerPixels) psd_fail("too large for this reader");
+            if (canvas > budget.limits.maxLayerPixels) psd_fail("too large for this reader");
             doc.composite = read_composite(sections, doc.width, doc.height, channel_count, doc.depth,
-                                           doc.colorMode, doc.isPsb);
+                                           doc.colorMode, doc.isPsb, budget);
         } catch (const PsdError& e) {
             doc.warnings.push_back(std::string("composite image: ") + e.what());
         }
@@ -134,23 +135,37 @@ PsdDocument parse_document(std::span<const uint8_t> bytes, const PsdLimits& limi
     return doc;
 }
 
+// "not enough memory to read '<name>' (<N> MB needed)", as the whole-file reader says it.
+Failure out_of_memory(std::string_view name, uint64_t bytes) {
+    hv::FileReadError error;
+    error.status = hv::FileReadStatus::out_of_memory;
+    error.size = bytes;
+    return Failure{TC_ERROR_OUT_OF_MEMORY, error.message(std::string(name))};
+}
+
 } // namespace
 
 bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, Failure& failure,
-               const PsdLimits& limits) {
+               const PsdLimits& limits, std::string_view name) {
+    PsdBudget budget{limits};
     try {
-        out = parse_document(bytes, limits);
+        out = parse_document(bytes, budget);
         return true;
     } catch (const PsdError& e) {
         failure = Failure{e.code, e.what()};
-        return false;
+    } catch (const PsdOutOfMemory& e) {
+        failure = out_of_memory(name, e.bytes);
+    } catch (const std::bad_alloc&) {
+        // A smaller allocation than the pixel buffers: the pixels held so far are what is known.
+        failure = out_of_memory(name, budget.heldBytes);
     }
+    return false;
 }
 
 bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, std::string& error,
-               const PsdLimits& limits) {
+               const PsdLimits& limits, std::string_view name) {
     Failure failure;
-    const bool ok = psd_parse(bytes, out, failure, limits);
+    const bool ok = psd_parse(bytes, out, failure, limits, name);
     if (!ok) error = failure.text;
     return ok;
 }
@@ -158,7 +173,7 @@ bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, std::string& er
 bool psd_open(const std::string& path, PsdDocument& out, Failure& failure, const PsdLimits& limits) {
     std::vector<uint8_t> bytes;
     return read_file_for_core(path, limits.maxFileBytes, bytes, failure) &&
-           psd_parse(bytes, out, failure, limits);
+           psd_parse(bytes, out, failure, limits, sanitize_utf8(path));
 }
 
 bool psd_open(const std::string& path, PsdDocument& out, std::string& error, const PsdLimits& limits) {

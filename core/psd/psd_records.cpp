@@ -75,7 +75,36 @@ void read_record_blocks(PsdReader& r, uint64_t extra_end, PsdLayerRecord& rec,
     }
 }
 
-PsdLayerRecord read_record(PsdReader& r, const PsdFormat& format, std::vector<std::string>& warnings) {
+// The mask, blending ranges and name at the start of a record's extra data (ex ends with it),
+// leaving ex at the first tagged block.
+void read_mask_and_name(PsdReader& ex, PsdLayerRecord& rec) {
+    const uint32_t mask_length = ex.read_u32();
+    try {
+        const uint64_t mask_start = ex.position();
+        if (mask_length >= 18) {
+            rec.mask.top = ex.read_i32();
+            rec.mask.left = ex.read_i32();
+            rec.mask.bottom = ex.read_i32();
+            rec.mask.right = ex.read_i32();
+            rec.mask.defaultColor = ex.read_u8();
+            rec.mask.state = (ex.read_u8() & 0x02) ? MaskState::Disabled : MaskState::Enabled;
+        }
+        ex.seek(mask_start);
+        ex.skip(mask_length);
+    } catch (const PsdError&) {
+        rec.mask = UserMask{}; // mask data running past the extra data is not trusted
+        throw;
+    }
+    ex.skip(ex.read_u32()); // blending ranges
+    const uint8_t name_length = ex.read_u8();
+    rec.name = hv::latin1_to_utf8(ex.take(name_length));
+    const uint64_t padding = (4 - (1 + uint64_t(name_length)) % 4) % 4;
+    ex.seek(std::min(ex.position() + padding, ex.size()));
+}
+
+// Record `index` (from 0, in file order) of a block.
+PsdLayerRecord read_record(PsdReader& r, int index, const PsdFormat& format,
+                           std::vector<std::string>& warnings) {
     PsdLayerRecord rec;
     rec.top = r.read_i32();
     rec.left = r.read_i32();
@@ -103,26 +132,18 @@ PsdLayerRecord read_record(PsdReader& r, const PsdFormat& format, std::vector<st
     // the next record; offsets still count from the start of the block.
     PsdReader ex(r.data(), extra_end, format.isPsb);
     ex.seek(r.position());
-
-    const uint32_t mask_length = ex.read_u32();
-    const uint64_t mask_start = ex.position();
-    if (mask_length >= 18) {
-        rec.mask.top = ex.read_i32();
-        rec.mask.left = ex.read_i32();
-        rec.mask.bottom = ex.read_i32();
-        rec.mask.right = ex.read_i32();
-        rec.mask.defaultColor = ex.read_u8();
-        rec.mask.state = (ex.read_u8() & 0x02) ? MaskState::Disabled : MaskState::Enabled;
-    }
-    ex.seek(mask_start);
-    ex.skip(mask_length);
-    ex.skip(ex.read_u32()); // blending ranges
-    const uint8_t name_length = ex.read_u8();
-    rec.name = hv::latin1_to_utf8(ex.take(name_length));
-    const uint64_t padding = (4 - (1 + uint64_t(name_length)) % 4) % 4;
-    ex.seek(std::min(ex.position() + padding, extra_end));
-    read_record_blocks(ex, extra_end, rec, format, warnings);
     r.seek(extra_end);
+    try {
+        read_mask_and_name(ex, rec);
+    } catch (const PsdError& e) {
+        // The record's length still leads to the next one: keep the layer with what was read
+        // and leave out the rest of its extra data (tagged blocks included).
+        const std::string who = rec.name.empty() ? "layer " + std::to_string(index + 1) + " (from the bottom)"
+                                                 : "layer '" + rec.name + "'";
+        warnings.push_back(who + ": damaged extra data (" + e.what() + ")");
+        return rec;
+    }
+    read_record_blocks(ex, extra_end, rec, format, warnings);
     return rec;
 }
 
@@ -143,6 +164,51 @@ bool claim_pixels(PsdBudget& budget, uint64_t pixels, const PsdLayerRecord& rec,
     return true;
 }
 
+// The channels of one record, gathered in record order: for each colour role the first channel
+// that reads (raw and PackBits data are checked and read later, row by row; ZIP data is inflated
+// into the role's plane now), the user mask plane, and the warnings of channels that fail.
+class LayerChannels {
+public:
+    LayerChannels(const PsdFormat& format, PsdBudget& budget, size_t maskSamples)
+        : format_(format), budget_(budget), maskSamples_(maskSamples) {}
+
+    // Reads one channel of id (w x h samples); throws PsdError with its error text.
+    void add(int16_t id, std::span<const uint8_t> bytes, uint16_t compression, uint32_t w, uint32_t h) {
+        DecodeScratch& s = budget_.scratch;
+        ChannelRole role = channel_role(id, format_.colorMode);
+        if (role == kRoleUserMask && !hasMask_) {
+            decode_channel_into(bytes, compression, w, h, format_.depth, format_.isPsb,
+                                grow_scratch(s.mask, maskSamples_, budget_), budget_);
+            hasMask_ = true;
+            return;
+        }
+        if (role >= kColorRoles || roles_[role]) role = kRoleUnused; // read for its warnings only
+        std::vector<uint8_t>& plane = s.planes[role == kRoleUnused ? kColorRoles : role];
+        const ChannelRows rows = channel_rows(bytes, compression, w, h, format_.depth, format_.isPsb, plane, budget_);
+        if (role == kRoleUnused) return;
+        channels_[role] = rows;
+        roles_[role] = &channels_[role];
+    }
+
+    // The record's RGBA (w x h), user mask applied.
+    std::vector<uint8_t> compose(const PsdLayerRecord& rec, uint32_t w, uint32_t h) {
+        std::vector<uint8_t> rgba = allocate_pixels(size_t(w) * h * 4, budget_);
+        compose_rows(rgba.data(), w, h, format_.colorMode, format_.depth, roles_, false, budget_);
+        apply_user_mask_plane(rgba.data(), w, h, rec, user_mask());
+        return rgba;
+    }
+
+    const uint8_t* user_mask() const { return hasMask_ ? budget_.scratch.mask.data() : nullptr; }
+
+private:
+    const PsdFormat& format_;
+    PsdBudget& budget_;
+    size_t maskSamples_;
+    ChannelRows channels_[kColorRoles];
+    ChannelRows* roles_[kColorRoles] = {};
+    bool hasMask_ = false;
+};
+
 // Reads one record's channel data (reader at its first channel) and makes its pixels.
 void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& format,
                         std::vector<std::string>& warnings, PsdBudget& budget) {
@@ -159,7 +225,7 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
         std::any_of(rec.channels.begin(), rec.channels.end(), [](const PsdChannelInfo& c) { return c.id == -2 && c.length >= 2; });
     const bool mask_ok = !wants_mask || claim_pixels(budget, uint64_t(mw) * uint64_t(mh), rec, "mask", mw, mh, warnings);
 
-    std::vector<ChannelPlane> planes;
+    LayerChannels channels(format, budget, size_t(mw) * size_t(mh));
     for (const PsdChannelInfo& ch : rec.channels) {
         PsdReader channel(r.take(ch.length));
         const bool is_mask = ch.id == -2 || ch.id == -3;
@@ -168,8 +234,7 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
         if (!(is_mask ? mask_ok : layer_ok)) continue;
         const uint16_t compression = channel.read_u16();
         try {
-            planes.push_back({ch.id, decode_channel(channel.take(channel.remaining()), compression,
-                                                    uint32_t(w), uint32_t(h), format.depth, format.isPsb)});
+            channels.add(ch.id, channel.take(channel.remaining()), compression, uint32_t(w), uint32_t(h));
         } catch (const PsdError& e) {
             warnings.push_back(layer_warning(rec, "channel " + std::to_string(ch.id) + ": " + e.what()));
         }
@@ -177,15 +242,18 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
     if (rec.sectionType != kSectionNormal) return;
     if (lw > 0 && lh > 0) {
         if (!layer_ok) return;
-        rec.pixels = compose_rgba(planes, uint32_t(lw), uint32_t(lh), format.colorMode, &rec);
+        rec.pixels = channels.compose(rec, uint32_t(lw), uint32_t(lh));
         apply_vector_mask(rec);
     } else if (rec.fill) {
-        // A fill layer without channel pixels covers at most the canvas.
-        const uint64_t canvas = uint64_t(format.width) * format.height;
-        if (!claim_pixels(budget, canvas, rec, "fill layer", format.width, format.height, warnings)) return;
+        // A fill layer without channel pixels covers its vector mask's bounds, or the canvas.
+        const PsdRect rect = fill_rect(rec, format.width, format.height);
+        const int64_t fw = int64_t(rect.right) - rect.left, fh = int64_t(rect.bottom) - rect.top;
+        if (rect.empty() || !claim_pixels(budget, uint64_t(fw) * uint64_t(fh), rec, "fill layer", fw, fh, warnings)) return;
         make_fill_pixels(rec, format.width, format.height);
+        budget.heldBytes += rec.pixels.size();
         if (!rec.pixels.empty())
-            apply_user_mask(rec.pixels, uint32_t(rec.width()), uint32_t(rec.height()), rec, planes);
+            apply_user_mask_plane(rec.pixels.data(), uint32_t(rec.width()), uint32_t(rec.height()), rec,
+                                  channels.user_mask());
     }
 }
 
@@ -198,7 +266,7 @@ std::vector<PsdLayerRecord> read_layer_info(std::span<const uint8_t> block, cons
     std::vector<PsdLayerRecord> records;
     // A record takes at least 34 bytes, which bounds what a hostile count can reserve.
     records.reserve(std::min<size_t>(size_t(count), block.size() / 34));
-    for (int i = 0; i < count; ++i) records.push_back(read_record(r, format, warnings));
+    for (int i = 0; i < count; ++i) records.push_back(read_record(r, i, format, warnings));
     for (PsdLayerRecord& rec : records) read_record_pixels(r, rec, format, warnings, budget);
     return records;
 }

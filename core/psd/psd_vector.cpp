@@ -1,6 +1,7 @@
 // psd_vector.cpp — reading vector masks, flattening their Bézier paths and scan-converting them.
 #include "psd_vector.h"
 
+#include "psd_layers.h"
 #include "psd_reader.h"
 
 #include <algorithm>
@@ -13,13 +14,41 @@ namespace {
 
 struct VectorEdge {
     double x0, y0, x1, y1;
+    double top, bottom; // min(y0, y1), max(y0, y1)
 };
 
 // A subpath ready for scan conversion: its polyline edges and extent.
 struct VectorScanPath {
     std::vector<VectorEdge> edges;
+    std::vector<uint32_t> byTop; // edge indexes by top (then by index)
     double left = 0, top = 0, right = 0, bottom = 0;
     uint16_t operation = 1;
+};
+
+// The edges of one subpath that a sample line crosses, found by walking down the edges by their
+// tops instead of testing every edge on every line. Kept in edge order, so the crossings of a
+// line come out in the same order whichever edges are active.
+class ActiveEdges {
+public:
+    // The edges spanning y (top <= y < bottom). Lines may come in any order; going up starts over.
+    const std::vector<uint32_t>& at(const VectorScanPath& path, double y) {
+        if (!(y >= lastY_)) {
+            next_ = 0;
+            active_.clear();
+        }
+        lastY_ = y;
+        for (; next_ < path.byTop.size() && path.edges[path.byTop[next_]].top <= y; ++next_) {
+            const uint32_t e = path.byTop[next_];
+            active_.insert(std::upper_bound(active_.begin(), active_.end(), e), e);
+        }
+        std::erase_if(active_, [&](uint32_t e) { return !(y < path.edges[e].bottom); });
+        return active_;
+    }
+
+private:
+    std::vector<uint32_t> active_;
+    size_t next_ = 0;
+    double lastY_ = -1.0 / 0.0;
 };
 
 constexpr uint64_t kPathRecordSize = 26;
@@ -98,12 +127,17 @@ VectorScanPath prepare(const VectorSubpath& sub) {
     for (size_t j = 0; j < points.size(); ++j) {
         const BezierPoint& a = points[j];
         const BezierPoint& b = points[(j + 1) % points.size()];
-        if (a.y != b.y) path.edges.push_back(VectorEdge{a.x, a.y, b.x, b.y}); // horizontal edges never cross
+        if (a.y != b.y) // horizontal edges never cross a sample line
+            path.edges.push_back(VectorEdge{a.x, a.y, b.x, b.y, std::min(a.y, b.y), std::max(a.y, b.y)});
         path.left = std::min(path.left, a.x);
         path.right = std::max(path.right, a.x);
         path.top = std::min(path.top, a.y);
         path.bottom = std::max(path.bottom, a.y);
     }
+    path.byTop.resize(path.edges.size());
+    for (uint32_t i = 0; i < path.byTop.size(); ++i) path.byTop[i] = i;
+    std::stable_sort(path.byTop.begin(), path.byTop.end(),
+                     [&](uint32_t a, uint32_t b) { return path.edges[a].top < path.edges[b].top; });
     return path;
 }
 
@@ -112,19 +146,71 @@ struct Crossing {
     int direction;
 };
 
-// Adds one sample line's non-zero-winding spans to row, each sample worth 1/5. Spans are clipped
-// to [clipLeft, clipRight] (within 0 ... row size).
-void scan_line(const VectorScanPath& path, double y, double originX, double clipLeft, double clipRight,
-               std::vector<Crossing>& crossings, std::vector<double>& row) {
+// One row of one subpath's coverage while its five sample lines are added. A pixel's value is
+// the sum, in order, of what each line adds: 1/5 for a line covering it whole, a fraction for a
+// line covering part of it. Whole adds are only counted (a vectorised byte increment); a pixel's
+// double sum is made when a partial add arrives and at the end, adding the counted fifths first,
+// so every value comes out exactly as the plain sequence of additions gives it.
+class RowCoverage {
+public:
+    static constexpr double kFull = 1.0 / kSubSamples; // a whole pixel's share of one line
+
+    explicit RowCoverage(size_t width) : count_(width), partial_(width), sum_(width) {
+        double v = 0;
+        for (int c = 0; c <= kSubSamples; ++c, v += kFull) wholes_[c] = static_cast<float>(std::min(v, 1.0));
+    }
+
+    // Starts a row over columns [first, last).
+    void reset(size_t first, size_t last) {
+        std::fill(count_.begin() + first, count_.begin() + last, uint8_t(0));
+        std::fill(partial_.begin() + first, partial_.begin() + last, uint8_t(0));
+    }
+
+    void add_whole(size_t first, size_t last) {
+        uint8_t* count = count_.data(); // a local pointer: byte stores cannot change it
+        for (size_t m = first; m < last; ++m) ++count[m];
+    }
+
+    void add_part(size_t m, double v) {
+        sum_[m] = settled(m) + v;
+        partial_[m] = 1;
+        count_[m] = 0;
+    }
+
+    // The row's values over [first, last) into out, as floats, values above 1 cut to 1.
+    void resolve(size_t first, size_t last, float* out) const {
+        const uint8_t* count = count_.data();
+        const uint8_t* partial = partial_.data();
+        for (size_t m = first; m < last; ++m)
+            out[m] = partial[m] ? static_cast<float>(std::min(settled(m), 1.0)) : wholes_[count[m]];
+    }
+
+private:
+    // The pixel's sum with its counted whole adds added.
+    double settled(size_t m) const {
+        double v = partial_[m] ? sum_[m] : 0.0;
+        for (uint8_t c = count_[m]; c > 0; --c) v += kFull;
+        return v;
+    }
+
+    std::vector<uint8_t> count_;   // whole adds not yet in sum_ (at most one per line)
+    std::vector<uint8_t> partial_; // whether the pixel has had a partial add
+    std::vector<double> sum_;
+    float wholes_[kSubSamples + 1]; // 0, 1/5, 1/5 + 1/5 ... added in order
+};
+
+// Adds one sample line's non-zero-winding spans, each sample worth 1/5. Spans are clipped to
+// [clipLeft, clipRight] (within 0 ... row size).
+void scan_line(const VectorScanPath& path, const std::vector<uint32_t>& active, double y,
+               double originX, double clipLeft, double clipRight, std::vector<Crossing>& crossings,
+               RowCoverage& row) {
+    if (active.size() < 2) return;
     crossings.clear();
-    for (const VectorEdge& e : path.edges) {
-        const bool down = e.y0 <= y && y < e.y1;
-        const bool up = e.y1 <= y && y < e.y0;
-        if (!down && !up) continue;
+    for (uint32_t i : active) {
+        const VectorEdge& e = path.edges[i];
         const double x = e.x0 + (e.x1 - e.x0) * (y - e.y0) / (e.y1 - e.y0) - originX;
         crossings.push_back({x, e.y0 < e.y1 ? 1 : -1});
     }
-    if (crossings.size() < 2) return;
     std::sort(crossings.begin(), crossings.end(),
               [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
 
@@ -141,27 +227,35 @@ void scan_line(const VectorScanPath& path, double y, double originX, double clip
             if (!(a < b)) continue;
             const size_t first = size_t(std::floor(a));
             const size_t last = size_t(std::ceil(b)); // one past the last column
-            for (size_t m = first; m < last; ++m)
-                row[m] += (std::min(b, double(m + 1)) - std::max(a, double(m))) / kSubSamples;
+            // Partly covered columns at both ends; those between are covered whole.
+            const auto part = [&](size_t m) {
+                row.add_part(m, (std::min(b, double(m + 1)) - std::max(a, double(m))) / kSubSamples);
+            };
+            part(first);
+            if (last - first >= 2) {
+                row.add_whole(first + 1, last - 1);
+                part(last - 1);
+            }
         }
     }
 }
 
-void combine(std::span<float> acc, std::span<const double> s, uint16_t operation, bool first) {
-    for (size_t i = 0; i < acc.size(); ++i) {
-        const float v = static_cast<float>(std::min(s[i], 1.0));
-        float& a = acc[i];
-        if (first) {
-            a = operation == 2 ? 0.0f : v;
-        } else if (operation == 0) {
-            a = std::clamp(a + v - 2 * a * v, 0.0f, 1.0f);
-        } else if (operation == 2) {
-            a = a * (1 - v);
-        } else if (operation == 3) {
-            a = a * v;
-        } else {
-            a = a + v - a * v;
-        }
+// acc op= s for a subpath after the first (each operation its own loop, which vectorises).
+void combine(std::span<float> acc, const float* s, uint16_t operation) {
+    float* a = acc.data();
+    const size_t n = acc.size();
+    switch (operation) {
+    case 0:
+        for (size_t i = 0; i < n; ++i) a[i] = std::clamp(a[i] + s[i] - 2 * a[i] * s[i], 0.0f, 1.0f);
+        break;
+    case 2:
+        for (size_t i = 0; i < n; ++i) a[i] = a[i] * (1 - s[i]);
+        break;
+    case 3:
+        for (size_t i = 0; i < n; ++i) a[i] = a[i] * s[i];
+        break;
+    default:
+        for (size_t i = 0; i < n; ++i) a[i] = a[i] + s[i] - a[i] * s[i];
     }
 }
 
@@ -180,23 +274,29 @@ ColumnRange columns_of(const VectorScanPath& path, double rowTop, double originX
 // Combines one subpath into one row of the accumulated coverage. Where the subpath's coverage is
 // 0 every operation but intersect (and a first subpath, over an accumulator that is still 0)
 // keeps the accumulator as it is, so only the subpath's own columns are computed.
-void combine_row(const VectorScanPath& path, bool first, double rowTop, double originX,
-                 std::span<float> accRow, std::vector<double>& row,
-                 std::vector<Crossing>& crossings) {
+void combine_row(const VectorScanPath& path, ActiveEdges& active, bool first, double rowTop,
+                 double originX, std::span<float> accRow, RowCoverage& coverage,
+                 std::vector<float>& row, std::vector<Crossing>& crossings) {
     const ColumnRange cols = columns_of(path, rowTop, originX, accRow.size());
     if (!first && path.operation == 3) {
         std::fill(accRow.begin(), accRow.begin() + cols.first, 0.0f);
         std::fill(accRow.begin() + cols.last, accRow.end(), 0.0f);
     }
     if (cols.first == cols.last) return;
-    std::fill(row.begin() + cols.first, row.begin() + cols.last, 0.0);
+    coverage.reset(cols.first, cols.last);
     for (int k = 0; k < kSubSamples; ++k) {
         const double y = rowTop + (k + 0.5) / kSubSamples;
-        scan_line(path, y, originX, double(cols.first), double(cols.last), crossings, row);
+        scan_line(path, active.at(path, y), y, originX, double(cols.first), double(cols.last),
+                  crossings, coverage);
     }
     const size_t n = cols.last - cols.first;
-    combine(accRow.subspan(cols.first, n), std::span<const double>(row).subspan(cols.first, n),
-            path.operation, first);
+    if (first) {
+        // The first subpath sets the accumulator (a subtracting one leaves it at 0).
+        if (path.operation != 2) coverage.resolve(cols.first, cols.last, accRow.data());
+        return;
+    }
+    coverage.resolve(cols.first, cols.last, row.data());
+    combine(accRow.subspan(cols.first, n), row.data() + cols.first, path.operation);
 }
 
 // Coverage a band of rows at a time, so that apply_vector_mask needs no second full-size buffer
@@ -214,7 +314,9 @@ private:
     size_t width_;
     bool invert_;
     std::vector<VectorScanPath> paths_; // flattened subpaths, one per subpath of the mask
-    std::vector<double> row_; // one row of one subpath's coverage (scratch)
+    std::vector<ActiveEdges> active_;   // one per path
+    RowCoverage coverage_;    // one row of one subpath's coverage as it is added (scratch)
+    std::vector<float> row_;  // one row of one subpath's coverage (scratch)
 };
 
 // Rows per band of apply_vector_mask.
@@ -223,9 +325,10 @@ constexpr int32_t kCoverageBandRows = 64;
 CoverageRasterizer::CoverageRasterizer(const VectorMask& mask, int32_t originX, int32_t originY,
                                        int32_t width)
     : originX_(originX), originY_(originY), width_(width > 0 ? size_t(width) : 0),
-      invert_(mask.invert), row_(width_) {
+      invert_(mask.invert), coverage_(width_), row_(width_) {
     paths_.reserve(mask.subpaths.size());
     for (const VectorSubpath& sub : mask.subpaths) paths_.push_back(prepare(sub));
+    active_.resize(paths_.size());
 }
 
 void CoverageRasterizer::rows(int32_t first, int32_t count, std::span<float> out) {
@@ -237,7 +340,8 @@ void CoverageRasterizer::rows(int32_t first, int32_t count, std::span<float> out
         std::span<float> accRow = out.subspan(size_t(r) * width_, width_);
         std::fill(accRow.begin(), accRow.end(), 0.0f);
         for (size_t p = 0; p < paths_.size(); ++p)
-            combine_row(paths_[p], p == 0, rowTop, double(originX_), accRow, row_, crossings);
+            combine_row(paths_[p], active_[p], p == 0, rowTop, double(originX_), accRow, coverage_, row_,
+                        crossings);
         if (invert_)
             for (float& a : accRow) a = 1.0f - a;
     }
@@ -331,10 +435,10 @@ void apply_vector_mask(PsdLayerRecord& record) {
         const int32_t rows = std::min(kCoverageBandRows, h - first);
         raster.rows(first, rows, band);
         uint8_t* px = record.pixels.data() + size_t(first) * size_t(w) * 4;
-        for (size_t i = 0; i < size_t(rows) * size_t(w); ++i) {
-            uint8_t& alpha = px[i * 4 + 3];
-            alpha = uint8_t(std::clamp(float(alpha) * band[i] + 0.5f, 0.0f, 255.0f));
-        }
+        const float* coverage = band.data();
+        rewrite_alpha(px, size_t(rows) * size_t(w), [coverage](uint32_t a, size_t i) {
+            return uint32_t(std::clamp(float(a) * coverage[i] + 0.5f, 0.0f, 255.0f));
+        });
     }
 }
 

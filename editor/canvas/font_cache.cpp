@@ -20,6 +20,7 @@
 #include "imgui.h"
 #include "shell/editor_state.h"
 #include "title_core.h"
+#include "utf.h"
 
 namespace fs = std::filesystem;
 
@@ -135,12 +136,6 @@ void font_picker(EditorState& state, const char* label, char* buffer, size_t cap
 
 namespace {
 
-size_t utf8_length_at(std::string_view text, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-    return std::min(n, text.size() - i);
-}
-
 float measure(ImFont* face, float size, std::string_view text, size_t a, size_t b) {
     if (!face || a >= b) return 0.0f;
     return face->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data() + a, text.data() + b).x;
@@ -157,7 +152,7 @@ void wrap_paragraph(std::string_view text, size_t begin, size_t end, ImFont* fac
         const char* brk = face->CalcWordWrapPosition(size, text.data() + s, text.data() + end, width);
         size_t b = static_cast<size_t>(brk - text.data());
         // No progress: take one whole character, so no line ends inside a UTF-8 sequence.
-        if (b <= s || b > end) b = s + utf8_length_at(text, s);
+        if (b <= s || b > end) b = s + hv::utf8_char_length(text, s);
         size_t lineEnd = b;
         while (lineEnd > s && text[lineEnd - 1] == ' ') --lineEnd;
         lines.push_back(TextLine{s, lineEnd, 0.0f});

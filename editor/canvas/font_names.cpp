@@ -6,37 +6,17 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "byte_cursor.h"
 #include "font_list.h" // same folder: the fuzz build compiles this file without the editor paths
+#include "utf.h"
 
-// [SECTION] Checked reading of font files
+// [SECTION] Checked reading of font files (every read through hv::ByteCursor)
 
 namespace {
-
-// A byte range with big-endian reads that fail instead of reading past the end.
-struct ByteView {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-
-    bool u16(size_t offset, uint16_t& out) const {
-        if (offset > size || size - offset < 2) return false;
-        out = static_cast<uint16_t>((data[offset] << 8) | data[offset + 1]);
-        return true;
-    }
-    bool u32(size_t offset, uint32_t& out) const {
-        if (offset > size || size - offset < 4) return false;
-        out = (uint32_t(data[offset]) << 24) | (uint32_t(data[offset + 1]) << 16) |
-              (uint32_t(data[offset + 2]) << 8) | uint32_t(data[offset + 3]);
-        return true;
-    }
-    bool range(size_t offset, size_t length, ByteView& out) const {
-        if (offset > size || size - offset < length) return false;
-        out = ByteView{data + offset, length};
-        return true;
-    }
-};
 
 // Where font bytes come from: a file read piece by piece (never whole), or memory.
 class FontSource {
@@ -74,49 +54,6 @@ private:
 
 // [SECTION] Name tables
 
-void append_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// UTF-16 big-endian to UTF-8; surrogate pairs combined, lone surrogates become U+FFFD and an
-// odd last byte is dropped.
-std::string utf16be_to_utf8(ByteView bytes) {
-    std::string out;
-    const size_t units = bytes.size / 2;
-    for (size_t i = 0; i < units; ++i) {
-        uint16_t u = 0;
-        bytes.u16(i * 2, u);
-        uint32_t cp = u;
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            uint16_t low = 0;
-            if (i + 1 < units && bytes.u16((i + 1) * 2, low) && low >= 0xDC00 && low <= 0xDFFF) {
-                cp = 0x10000 + ((uint32_t(u) - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
-                ++i;
-            } else {
-                cp = 0xFFFD;
-            }
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        append_utf8(out, cp);
-    }
-    return out;
-}
-
 constexpr uint16_t kMaxNameId = 25;
 
 struct NameSlot {
@@ -124,32 +61,31 @@ struct NameSlot {
     int score = 0;
 };
 
+// The bytes a cursor covers.
+std::span<const uint8_t> bytes_of(const hv::ByteCursor& c) { return {c.data(), size_t(c.size())}; }
+
 // Picks, per name ID, the best-scored non-empty text of the table (first one on ties).
-void read_name_records(ByteView table, NameSlot (&slots)[kMaxNameId + 1]) {
-    uint16_t count = 0, storage = 0;
-    if (!table.u16(2, count) || !table.u16(4, storage)) return;
+void read_name_records(const hv::ByteCursor& table, NameSlot (&slots)[kMaxNameId + 1]) {
+    hv::ByteCursor head = table.range(2, 4);
+    const uint16_t count = head.u16be(), storage = head.u16be();
+    if (!head.ok()) return;
     for (size_t i = 0; i < count; ++i) {
-        ByteView rec;
-        if (!table.range(6 + i * 12, 12, rec)) break;
-        uint16_t platform = 0, encoding = 0, language = 0, nameId = 0, length = 0, offset = 0;
-        rec.u16(0, platform);
-        rec.u16(2, encoding);
-        rec.u16(4, language);
-        rec.u16(6, nameId);
-        rec.u16(8, length);
-        rec.u16(10, offset);
-        ByteView raw;
-        if (nameId > kMaxNameId || !table.range(size_t(storage) + offset, length, raw)) continue;
+        hv::ByteCursor rec = table.range(6 + i * 12, 12);
+        const uint16_t platform = rec.u16be(), encoding = rec.u16be(), language = rec.u16be();
+        const uint16_t nameId = rec.u16be(), length = rec.u16be(), offset = rec.u16be();
+        if (!rec.ok()) break;
+        const hv::ByteCursor raw = table.range(size_t(storage) + offset, length);
+        if (nameId > kMaxNameId || !raw.ok()) continue;
         std::string text;
         int score = 0;
         if (platform == 3 && (encoding == 0 || encoding == 1 || encoding == 10)) {
-            text = utf16be_to_utf8(raw);
+            text = hv::utf16be_to_utf8(bytes_of(raw));
             score = language == 0x0409 ? 3 : 2;
         } else if (platform == 0) {
-            text = utf16be_to_utf8(raw);
+            text = hv::utf16be_to_utf8(bytes_of(raw));
             score = 2;
         } else if (platform == 1 && encoding == 0) {
-            text.assign(reinterpret_cast<const char*>(raw.data), raw.size);
+            text.assign(reinterpret_cast<const char*>(raw.data()), size_t(raw.size()));
             score = 1;
         } else {
             continue;
@@ -171,35 +107,34 @@ constexpr uint32_t kMaxNameLength = 4u * 1024u * 1024u;
 
 namespace {
 
+hv::ByteCursor over(const std::vector<uint8_t>& bytes) { return hv::ByteCursor(bytes.data(), bytes.size()); }
+
 // The offset of the font's table directory (the first font of a collection), or nothing.
 std::optional<uint64_t> font_start(FontSource& file, std::vector<uint8_t>& head) {
     if (!file.read_exact(0, 12, head)) return std::nullopt;
-    uint32_t tag = 0;
-    ByteView{head.data(), head.size()}.u32(0, tag);
-    if (tag != kTagTtcf) return uint64_t{0};
+    if (over(head).u32be() != kTagTtcf) return uint64_t{0};
     std::vector<uint8_t> off;
-    uint32_t first = 0;
-    if (!file.read_exact(12, 4, off) || !ByteView{off.data(), off.size()}.u32(0, first)) return std::nullopt;
+    if (!file.read_exact(12, 4, off)) return std::nullopt;
+    const uint32_t first = over(off).u32be();
     if (!file.read_exact(first, 12, head)) return std::nullopt;
     return uint64_t{first};
 }
 
 // The table directory of the font at start: tag -> (offset, length). Empty on a bad header.
 std::vector<std::array<uint32_t, 3>> table_directory(FontSource& file, uint64_t start, const std::vector<uint8_t>& head) {
-    ByteView h{head.data(), head.size()};
-    uint32_t tag = 0;
-    uint16_t count = 0;
-    h.u32(0, tag);
-    h.u16(4, count);
+    hv::ByteCursor h = over(head);
+    const uint32_t tag = h.u32be();
+    const uint16_t count = h.u16be();
     if ((tag != kTagTrueType && tag != kTagOtto && tag != kTagTrue) || count > kMaxTables) return {};
     std::vector<uint8_t> dir;
     if (!file.read_exact(start + 12, size_t(count) * 16, dir)) return {};
-    ByteView d{dir.data(), dir.size()};
+    hv::ByteCursor d = over(dir);
     std::vector<std::array<uint32_t, 3>> tables(count);
-    for (uint16_t i = 0; i < count; ++i) {
-        d.u32(size_t(i) * 16, tables[i][0]);
-        d.u32(size_t(i) * 16 + 8, tables[i][1]);
-        d.u32(size_t(i) * 16 + 12, tables[i][2]);
+    for (auto& t : tables) {
+        t[0] = d.u32be();
+        d.skip(4); // checksum
+        t[1] = d.u32be();
+        t[2] = d.u32be();
     }
     return tables;
 }
@@ -229,27 +164,14 @@ std::optional<FontEntry> read_names(FontSource& file, const std::string& path) {
     std::vector<uint8_t> buf;
     const auto start = font_start(file, buf);
     if (!start) return std::nullopt;
-    const uint64_t fontStart = *start;
-    ByteView head{buf.data(), buf.size()};
-    uint32_t tag = 0;
-    head.u32(0, tag);
-    if (tag != kTagTrueType && tag != kTagOtto && tag != kTagTrue) return std::nullopt;
-    uint16_t tableCount = 0;
-    head.u16(4, tableCount);
-    if (tableCount > kMaxTables) return std::nullopt;
-
-    std::vector<uint8_t> dir;
-    if (!file.read_exact(fontStart + 12, size_t(tableCount) * 16, dir)) return std::nullopt;
-    ByteView directory{dir.data(), dir.size()};
     uint32_t nameOffset = 0, nameLength = 0;
     bool found = false;
-    for (uint16_t i = 0; i < tableCount && !found; ++i) {
-        uint32_t t = 0;
-        directory.u32(size_t(i) * 16, t);
-        if (t == kTagName) {
-            directory.u32(size_t(i) * 16 + 8, nameOffset);
-            directory.u32(size_t(i) * 16 + 12, nameLength);
+    for (const auto& t : table_directory(file, *start, buf)) {
+        if (t[0] == kTagName) {
+            nameOffset = t[1];
+            nameLength = t[2];
             found = true;
+            break;
         }
     }
     // Table offsets are from the start of the file, in collections too.
@@ -258,7 +180,7 @@ std::optional<FontEntry> read_names(FontSource& file, const std::string& path) {
     if (!file.read_exact(nameOffset, nameLength, nameBytes)) return std::nullopt;
 
     NameSlot slots[kMaxNameId + 1];
-    read_name_records(ByteView{nameBytes.data(), nameBytes.size()}, slots);
+    read_name_records(over(nameBytes), slots);
     FontEntry entry;
     entry.path = path;
     entry.family = !slots[16].text.empty() ? slots[16].text : slots[1].text;
@@ -268,10 +190,6 @@ std::optional<FontEntry> read_names(FontSource& file, const std::string& path) {
     if (entry.family.empty()) return std::nullopt;
     return entry;
 }
-
-} // namespace
-
-namespace {
 
 std::optional<FontMetrics> read_metrics(FontSource& file) {
     std::vector<uint8_t> head;
@@ -283,10 +201,10 @@ std::optional<FontMetrics> read_metrics(FontSource& file) {
         for (const auto& t : table_directory(file, *start, head)) {
             if (t[0] != want) continue;
             std::vector<uint8_t> b;
-            uint16_t v = 0;
-            if (t[2] < at + 2 || !file.read_exact(uint64_t(t[1]) + at, 2, b) || !ByteView{b.data(), b.size()}.u16(0, v)) return false;
-            out = static_cast<int16_t>(v);
-            return true;
+            if (t[2] < at + 2 || !file.read_exact(uint64_t(t[1]) + at, 2, b)) return false;
+            hv::ByteCursor c = over(b);
+            out = static_cast<int16_t>(c.u16be());
+            return c.ok();
         }
         return false;
     };

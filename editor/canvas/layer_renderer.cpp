@@ -16,6 +16,7 @@
 
 #include "canvas/font_cache.h"
 #include "canvas/texture_cache.h"
+#include "utf.h"
 
 namespace {
 
@@ -105,24 +106,6 @@ void draw_picture_body(LayerRenderer& r, ImDrawList* dl, const TitleDocument* do
 
 // [SECTION] Text
 
-size_t utf8_codepoints(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-// Byte length of the first count code points of s.
-size_t utf8_prefix_bytes(std::string_view s, size_t count) {
-    size_t i = 0, seen = 0;
-    while (i < s.size()) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (seen == count) break;
-            ++seen;
-        }
-        ++i;
-    }
-    return i;
-}
 
 // A text layer laid out in title pixels, ready to draw at any pass offset.
 struct TextLayout {
@@ -187,7 +170,7 @@ bool layout_text(LayerRenderer& r, const ObjectRecord& rec, const RenderView& v,
     }
     if (reveal < 1.0f) {
         size_t total = 0;
-        for (const TextLine& l : out.lines) total += utf8_codepoints(out.text.substr(l.start, l.end - l.start));
+        for (const TextLine& l : out.lines) total += hv::utf8_count(out.text.substr(l.start, l.end - l.start));
         out.shown = static_cast<size_t>(std::floor(static_cast<double>(total) * reveal + 0.0001));
         if (out.shown == 0) return false;
     }
@@ -201,10 +184,10 @@ void draw_text_pass(ImDrawList* dl, const TextLayout& L, const RenderView& v, fl
     size_t left = L.shown;
     for (size_t i = 0; i < L.lines.size() && left > 0; ++i) {
         std::string_view line = L.text.substr(L.lines[i].start, L.lines[i].end - L.lines[i].start);
-        const size_t n = utf8_codepoints(line);
+        const size_t n = hv::utf8_count(line);
         const size_t take = std::min(n, left);
         left -= take;
-        const size_t bytes = take == n ? line.size() : utf8_prefix_bytes(line, take);
+        const size_t bytes = take == n ? line.size() : hv::utf8_prefix_bytes(line, take);
         if (bytes == 0) continue;
         const ImVec2 pos(v.origin_x + (L.origins[i].x + dx) * v.zoom, v.origin_y + (L.origins[i].y + dy) * v.zoom);
         const int first = vertex_count(dl);

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,16 @@ void autosave_tick_at(EditorState& s, double now) {
     if (tc_save_copy(s.document, file.c_str()) != 0) return; // tried again after another interval
     a.autosaved_revision = info.revision;
     write_note(note_file_of(file), s.path);
+}
+
+double autosave_wait(const EditorState& s, double now) {
+    if (s.unattended || !s.document) return -1.0;
+    TitleInfo info;
+    if (!title_info(s, info)) return -1.0;
+    const AutosaveState& a = s.autosave;
+    if (!info.dirty) return a.autosaved_revision != 0 ? 0.0 : -1.0;
+    if (info.revision == a.autosaved_revision) return -1.0;
+    return std::max(0.0, a.last_autosave_time + autosave_interval() - now);
 }
 
 void remove_autosave(EditorState& s) {

@@ -29,6 +29,11 @@ std::string note_file_of(const std::string& autosave_file);
 void autosave_tick(EditorState& s);
 void autosave_tick_at(EditorState& s, double now);
 
+// Seconds from now until autosave_tick_at has work to do, or -1 while it has none (the title
+// clean and no copy to remove, or its changes already written): a frame loop that sleeps while
+// the editor is idle wakes up by then.
+double autosave_wait(const EditorState& s, double now);
+
 // Deletes this process's autosave and note file (when it wrote them) and forgets the revision.
 void remove_autosave(EditorState& s);
 

@@ -12,6 +12,7 @@
 #include "files/file_dialogs.h"
 #include "files/png_export.h"
 #include "files/recent_list.h"
+#include "import/psd_import_dialog.h"
 #include "shell/editor_state.h"
 
 #include <algorithm>
@@ -142,16 +143,12 @@ void perform_file_action(EditorState& s, FileAction action, const std::string& p
     case FileAction::Open: open_path(s, path); break;
     case FileAction::SaveTitleAs: save_to_path(s, path); break;
     case FileAction::ImportImage: import_image_file(s, path); break;
-    case FileAction::ImportPhotoshop: start_psd_import(s, path); break;
+    case FileAction::ImportPhotoshop: open_psd_dialog(s, path); break;
     case FileAction::ExportPng: request_png_export(s, path); break;
     }
 }
 
 // [SECTION] Opening and importing
-
-void new_blank_title(EditorState& s) {
-    guard_unsaved(s, [&s] { replace_document(s, tc_new_title(1920, 1080), std::string()); });
-}
 
 void open_title(EditorState& s, const std::string& path) {
     TitleDocument* doc = tc_open_title(path.c_str());
@@ -184,7 +181,7 @@ void import_image_file(EditorState& s, const std::string& path) {
     const int32_t index = tc_import_image(s.document, path.c_str());
     if (index < 0) {
         const std::string details = file_name_of(path) + ": " + tc_last_error();
-        tc_undo(s.document);
+        tc_drop_checkpoint(s.document); // nothing changed: the title stays exactly as it was
         set_status(s, "Could not import the picture", true);
         show_error(s, "Could not import the picture", details);
         return;
@@ -193,40 +190,12 @@ void import_image_file(EditorState& s, const std::string& path) {
     set_status(s, "Imported " + file_name_of(path), false);
 }
 
-void start_psd_import(EditorState& s, const std::string& path) {
-    if (!s.document) return;
-    PsdHandle* psd = tc_open_psd(path.c_str());
-    if (!psd) {
-        const std::string details = file_name_of(path) + ": " + tc_last_error();
-        set_status(s, "Could not read the Photoshop file", true);
-        show_error(s, "Could not read the Photoshop file", details);
-        return;
-    }
-    PsdInfo info{};
-    tc_psd_info(psd, &info);
-    std::vector<int32_t> indexes;
-    for (int32_t i = 0; i < info.layerCount; ++i) indexes.push_back(i);
-    const uint32_t flags = PSD_IMPORT_TEXT | (layer_count(s) == 0 ? PSD_IMPORT_SET_SIZE : PSD_IMPORT_FIT);
-    tc_checkpoint(s.document);
-    const int32_t added = tc_import_psd_layers(s.document, psd, indexes.data(), static_cast<int32_t>(indexes.size()), flags);
-    const std::string error = added < 0 ? tc_last_error() : "";
-    tc_free_psd(psd);
-    s.view.fit_requested = true;
-    if (added < 0) {
-        tc_undo(s.document);
-        set_status(s, "Photoshop import failed", true);
-        show_error(s, "Photoshop import failed", error);
-        return;
-    }
-    set_status(s, "Imported " + std::to_string(added) + (added == 1 ? " layer" : " layers") + " from " + file_name_of(path), false);
-}
-
 void open_path(EditorState& s, const std::string& path) {
     const std::string ext = lower_extension(path);
     if (ext == ".hvnt") {
         guard_unsaved(s, [&s, path] { open_title(s, path); });
     } else if (ext == ".psd" || ext == ".psb") {
-        start_psd_import(s, path);
+        open_psd_dialog(s, path);
     } else {
         import_image_file(s, path);
     }

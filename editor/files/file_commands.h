@@ -38,12 +38,8 @@ PathRequest file_action_request(const EditorState& s, FileAction action);
 // Asks for a path (file_dialogs.h) and then performs the action with it.
 void choose_file(EditorState& s, FileAction action);
 // Performs the action with a chosen path: open_path, save_to_path, import_image_file,
-// start_psd_import, or request_png_export (".png" appended unless present in any case).
+// open_psd_dialog, or request_png_export (".png" appended unless present in any case).
 void perform_file_action(EditorState& s, FileAction action, const std::string& path);
-
-// New title (until the New Title dialog takes the command): a blank 1920 x 1080 title through
-// the guard.
-void new_blank_title(EditorState& s);
 
 // tc_open_title; on success the title replaces the open one ("Opened <file>") and joins the
 // recent list (not in unattended runs); on failure the open title stays and "Could not open the
@@ -55,7 +51,7 @@ void open_title(EditorState& s, const std::string& path);
 void open_recent(EditorState& s, const std::string& path);
 
 // Opens a path by its extension (compared in lower case): ".hvnt" goes through guard_unsaved
-// to open_title; ".psd"/".psb" start the Photoshop import; anything else is imported as a
+// to open_title; ".psd"/".psb" open the Photoshop import dialog; anything else is imported as a
 // picture into the open title.
 void open_path(EditorState& s, const std::string& path);
 
@@ -63,10 +59,6 @@ void open_path(EditorState& s, const std::string& path);
 // "Imported <file>"; on failure the checkpoint is taken back and "Could not import the picture"
 // is reported.
 void import_image_file(EditorState& s, const std::string& path);
-
-// Imports a Photoshop file into the open title: every layer, text as text, the title taking the
-// file's size when it has no layers yet (else the file fitted into it).
-void start_psd_import(EditorState& s, const std::string& path);
 
 // Save (save_as false): to the title's path, or Save As when it has none. Save As: asks for a
 // path first.

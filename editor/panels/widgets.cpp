@@ -19,6 +19,7 @@
 
 #include "imgui_internal.h"
 #include "shell/editor_state.h"
+#include "utf.h"
 
 namespace {
 
@@ -56,14 +57,6 @@ ImU32 state_colour(bool disabled, bool active, bool hovered) {
 
 void tooltip_if_hovered(bool hovered, const char* tooltip) {
     if (hovered && tooltip && *tooltip) ImGui::SetTooltip("%s", tooltip);
-}
-
-// Decodes one UTF-8 character at *p (advancing it); invalid bytes come back as themselves.
-uint32_t next_codepoint(const char*& p) {
-    unsigned int c = 0;
-    const int n = ImTextCharFromUtf8(&c, p, nullptr);
-    p += n > 0 ? n : 1;
-    return c;
 }
 
 uint32_t upper_codepoint(uint32_t c) {
@@ -211,11 +204,11 @@ bool toolbar_button(const char* id, int icon, const char* label, const char* too
 std::string upper_case_utf8(const char* text) {
     std::string out;
     if (!text) return out;
-    for (const char* p = text; *p;) {
-        const uint32_t c = upper_codepoint(next_codepoint(p));
-        char buf[5];
-        const int n = ImTextCharToUtf8(buf, c);
-        out.append(buf, static_cast<size_t>(n));
+    const std::string_view in(text);
+    for (size_t i = 0; i < in.size();) {
+        const hv::Utf8Char ch = hv::utf8_decode(in, i);
+        hv::append_utf8(out, upper_codepoint(ch.codepoint));
+        i += ch.length;
     }
     return out;
 }
@@ -225,10 +218,9 @@ float caps_label_width(const char* text) {
     const std::string up = upper_case_utf8(text);
     const float spacing = f.size * 0.06f;
     float w = 0.0f;
-    for (const char* p = up.c_str(); *p;) {
-        const char* start = p;
-        next_codepoint(p);
-        w += text_width(f, start, p) + spacing;
+    for (size_t i = 0, n = 0; i < up.size(); i += n) {
+        n = hv::utf8_char_length(up, i); // one character at a time, each followed by the spacing
+        w += text_width(f, up.data() + i, up.data() + i + n) + spacing;
     }
     return w;
 }
@@ -238,11 +230,12 @@ void caps_label_at(ImDrawList* list, ImVec2 pos, const char* text, ImU32 colour)
     const std::string up = upper_case_utf8(text);
     const float spacing = f.size * 0.06f;
     float x = pos.x;
-    for (const char* p = up.c_str(); *p;) {
-        const char* start = p;
-        next_codepoint(p);
-        list->AddText(f.font, f.size, ImVec2(x, pos.y), colour, start, p);
-        x += text_width(f, start, p) + spacing;
+    for (size_t i = 0, n = 0; i < up.size(); i += n) {
+        n = hv::utf8_char_length(up, i);
+        const char* start = up.data() + i;
+        const char* end = start + n;
+        list->AddText(f.font, f.size, ImVec2(x, pos.y), colour, start, end);
+        x += text_width(f, start, end) + spacing;
     }
 }
 

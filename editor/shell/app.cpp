@@ -11,13 +11,17 @@
 #include "files/gl_helpers.h"
 #include "files/png_export.h"
 #include "shell/apply_options.h"
+#include "shell/desktop_integration.h"
 #include "shell/editor_state.h"
 #include "shell/frame.h"
 #include "shell/native_window.h"
 #include "shell/run_options.h"
+#include "shell/splash.h"
+#include "shell/splash_picture.h"
 #include "shell/theme.h"
 #include "shell/ui_fonts.h"
 #include "shell/viewport_windows.h"
+#include "shell/window_icon.h"
 #include "shell/window_title.h"
 
 #include <imgui.h>
@@ -77,6 +81,10 @@ GLFWwindow* create_window() {
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    // The names the desktop entry's StartupWMClass and the window system match the window by.
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "halvorn-designer");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "halvorn-designer");
+    glfwWindowHintString(GLFW_WAYLAND_APP_ID, "halvorn-designer");
     return glfwCreateWindow(1600, 900, "Halvorn Title Designer", nullptr, nullptr);
 }
 
@@ -104,6 +112,7 @@ float content_scale(GLFWwindow* window) {
 
 // Ends a run that failed before the toolkit existed.
 int fail_early(GLFWwindow* window, const char* message) {
+    close_splash(0.0);
     if (message) std::fprintf(stderr, "%s\n", message);
     if (window) glfwDestroyWindow(window);
     glfwTerminate();
@@ -235,9 +244,11 @@ bool run_pass(Session& s, EditorState& state, int pass) {
     }
     glfwSwapBuffers(s.window);
     if (!s.options.hidden_run() && pass == 3) {
+        close_splash(1.0);
         glfwShowWindow(s.window);
         glfwMaximizeWindow(s.window);
         glfwFocusWindow(s.window);
+        apply_dark_caption(s.window);
         s.shown = true;
         main_window_shown(); // dialogs opened meanwhile show above it now
     }
@@ -249,6 +260,7 @@ void shut_down(Session& s, std::unique_ptr<EditorState>& state) {
     if (!s.options.save_path.empty() && !save_to_path(*state, s.options.save_path))
         std::fprintf(stderr, "could not save %s\n", s.options.save_path.c_str());
     destroy_offscreen(s.target);
+    close_splash(0.0); // a run that ended before its window showed
     remove_viewport_window_hooks();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
@@ -263,21 +275,41 @@ void shut_down(Session& s, std::unique_ptr<EditorState>& state) {
 
 // GLFW 3.4 tries Wayland before X11; on an X session without Wayland (Xvfb, plain X11) that
 // only prints the Wayland client's complaint, so X11 is asked for directly there.
+static bool set_env(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
 static void choose_glfw_platform() {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* x11 = std::getenv("DISPLAY");
-    if ((!wayland || !*wayland) && x11 && *x11) glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+    if (!set_env("WAYLAND_DISPLAY") && set_env("DISPLAY")) glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+}
+
+static bool init_glfw() {
+    glfwSetErrorCallback(on_glfw_error);
+    choose_glfw_platform();
+    if (glfwInit()) return true;
+    // GLFW's own text names no cause a user can act on when there is simply no display.
+    if (!set_env("DISPLAY") && !set_env("WAYLAND_DISPLAY"))
+        std::fprintf(stderr, "no display: set DISPLAY or WAYLAND_DISPLAY\n");
+    return false;
 }
 
 int run_editor(const RunOptions& options) {
-    // There is no splash window on this platform, so "--splash-shot" has nothing to write.
-    if (!options.splash_shot.empty()) return 0;
-    glfwSetErrorCallback(on_glfw_error);
-    choose_glfw_platform();
-    if (!glfwInit()) return 1;
+    if (!options.splash_shot.empty()) {
+        write_splash_shot(assets_folder(), options.splash_shot, kProgramVersion);
+        return 0;
+    }
+    // The splash is a window, so GLFW comes up first; the association is repaired while it shows.
+    if (!init_glfw()) return 1;
+    if (!options.hidden_run()) {
+        show_splash(assets_folder(), kProgramVersion);
+        register_file_association(desktop_places(assets_folder()));
+    }
     Session s(options);
     s.window = create_window();
     if (!s.window) return fail_early(nullptr, "Could not create an OpenGL 3.3 window. Please update your graphics driver.");
+    set_window_icon(s.window, assets_folder());
+    apply_dark_caption(s.window);
     glfwMakeContextCurrent(s.window);
     glfwSwapInterval(1);
     std::string missing;

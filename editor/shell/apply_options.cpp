@@ -2,6 +2,9 @@
 
 #include "files/app_paths.h"
 #include "files/file_commands.h"
+#include "import/psd_import_dialog.h"
+#include "panels/live_fields.h"
+#include "panels/starters.h"
 #include "shell/demo_title.h"
 #include "shell/editor_state.h"
 #include "shell/run_options.h"
@@ -11,11 +14,21 @@
 
 namespace {
 
-// Every file is opened by its kind. --import-psd is parsed but has no effect yet: the Photoshop
-// import dialog will import its Photoshop files (lower-case extension only) layer by layer
-// without showing itself, with text layers and the document size.
+bool ends_with(const std::string& text, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// Every file is opened by its kind; with --import-psd a Photoshop file (lower-case extension
+// only: an upper-case one goes to open_path and its dialog) is imported layer by layer without
+// the dialog, with text layers and the file's canvas size.
 void open_files(EditorState& s, const RunOptions& o) {
-    for (const std::string& file : o.files) open_path(s, file);
+    for (const std::string& file : o.files) {
+        if (o.import_psd && (ends_with(file, ".psd") || ends_with(file, ".psb")))
+            import_psd_all_layers(s, file, PSD_IMPORT_TEXT | PSD_IMPORT_SET_SIZE);
+        else
+            open_path(s, file);
+    }
 }
 
 void expand_all_tracks(EditorState& s) {
@@ -54,12 +67,12 @@ void open_named_dialog(EditorState& s, const char* name) {
 
 void apply_run_options(EditorState& s, const RunOptions& o) {
     if (o.demo) add_demo_title(s.document);
-    // --starter is parsed but has no effect yet: New Title will create the starter title here.
+    if (o.starter >= 0) create_new_title(s, o.new_width, o.new_height, o.starter);
     open_files(s, o);
     if (o.select_index >= 0) select_layer_at(s, o.select_index);
     if (o.test_text >= 0) {
         s.live.test_text_on = true;
-        // The live fields will fill their test texts (0 Long, 1 Short) here once they exist.
+        make_test_texts(s, o.test_text == 1 ? TEST_TEXT_SHORT : TEST_TEXT_LONG);
     }
     if (o.animate_tab) s.inspector.request_animate_tab = true;
     if (!o.dialog_name.empty()) open_named_dialog(s, o.dialog_name.c_str());

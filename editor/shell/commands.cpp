@@ -88,7 +88,7 @@ const Command kCommands[] = {
 
     // File
     {.id = "new", .menu = Menu::File, .label = "New Title...", .chord = kCtrl | ImGuiKey_N, .icon = ICON_NEW,
-     .tool_label = "New", .tooltip = "New title", .action = new_blank_title},
+     .tool_label = "New", .tooltip = "New title", .action = [](EditorState& s) { s.dialogs.new_title = true; }},
     {.id = "open", .menu = Menu::File, .label = "Open...", .chord = kCtrl | ImGuiKey_O, .icon = ICON_OPEN,
      .tool_label = "Open", .tooltip = "Open a title, Photoshop file or image", .action = open_command},
     {.id = "open_recent", .menu = Menu::File, .kind = K::Submenu, .label = "Open Recent", .enabled = has_recent,

@@ -169,6 +169,10 @@ struct InspectorState {
     bool request_animate_tab = false;
     bool linked_proportions = false;
     bool focus_text_box = false;      // put keyboard focus in the text box on the next frame
+    // The size when the W or H field became active: linked proportions keep this ratio through
+    // the whole drag or typing, instead of a ratio worn down by rounding at every step.
+    float linked_base_w = 0.0f;
+    float linked_base_h = 0.0f;
 
     // The text box belonged to a layer of the old title; the tab and its requests stay.
     void reset_for_new_document() { focus_text_box = false; }

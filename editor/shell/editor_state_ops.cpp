@@ -12,6 +12,7 @@
 
 #include "anim/key_ops.h"
 #include "canvas/layer_renderer.h"
+#include "utf.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ std::vector<int32_t> selected_indexes(const EditorState& s) {
 void set_copy_name(ObjectRecord& r) {
     std::string name(r.name, strnlen(r.name, sizeof r.name));
     name += " copy";
-    size_t len = std::min(name.size(), sizeof r.name - 1);
-    while (len > 0 && len < name.size() && (static_cast<unsigned char>(name[len]) & 0xC0) == 0x80) --len;
+    const size_t len = hv::utf8_cut_length(name, sizeof r.name - 1);
     std::memcpy(r.name, name.data(), len);
     r.name[len] = '\0';
 }

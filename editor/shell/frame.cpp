@@ -3,6 +3,10 @@
 #include "canvas/canvas_panel.h"
 #include "files/autosave.h"
 #include "files/file_dialogs.h"
+#include "import/psd_import_dialog.h"
+#include "panels/inspector.h"
+#include "panels/layers_panel.h"
+#include "panels/new_title_dialog.h"
 #include "shell/editor_state.h"
 
 #include <imgui.h>
@@ -79,10 +83,9 @@ void draw_panels(EditorState& s) {
     ImGui::PopStyleVar();
     if (canvas_open) draw_canvas_panel(s);
     ImGui::End();
-    // The Layers, Inspector and Timeline panels keep their dock places until their contents
-    // arrive.
-    draw_panel_window("Layers");
-    draw_panel_window("Inspector");
+    draw_layers_window(s);
+    draw_inspector_window(s);
+    // The Timeline keeps its dock place until its contents arrive.
     draw_panel_window("Timeline");
 }
 
@@ -98,5 +101,7 @@ void build_frame(EditorState& s) {
     draw_dock_host(s);
     draw_panels(s);
     draw_status_bar(s);
+    draw_psd_import_dialog(s);
     draw_modal_dialogs(s);
+    draw_new_title_dialog(s);
 }

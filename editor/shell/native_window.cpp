@@ -29,3 +29,34 @@ unsigned long x11_window_id(GLFWwindow* window) {
     (void)window;
     return 0;
 }
+
+bool pointer_position(int& x, int& y) {
+#if HV_HAVE_X11
+    if (glfwGetPlatform() != GLFW_PLATFORM_X11) return false;
+    Display* display = glfwGetX11Display();
+    if (!display) return false;
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask)) return false;
+    return true;
+#else
+    (void)x;
+    (void)y;
+    return false;
+#endif
+}
+
+void apply_dark_caption(GLFWwindow* window) {
+    if (!window) return;
+#if HV_HAVE_X11
+    if (glfwGetPlatform() != GLFW_PLATFORM_X11) return;
+    Display* display = glfwGetX11Display();
+    if (!display) return;
+    const Atom variant = XInternAtom(display, "_GTK_THEME_VARIANT", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    static const unsigned char kDark[] = "dark";
+    XChangeProperty(display, glfwGetX11Window(window), variant, utf8, 8, PropModeReplace, kDark, 4);
+    XFlush(display);
+#endif
+}

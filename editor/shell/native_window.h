@@ -11,3 +11,13 @@ void set_window_owner(GLFWwindow* window, GLFWwindow* owner);
 
 // The window's X11 id, for programs that open windows belonging to it; 0 elsewhere.
 unsigned long x11_window_id(GLFWwindow* window);
+
+// The mouse pointer's position on the screen (the virtual desktop's pixels), asked of the
+// window system without a window of ours. False where that can't be asked (no X11).
+bool pointer_position(int& x, int& y);
+
+// Asks the window manager for the dark variant of its window frame: the X11 property
+// _GTK_THEME_VARIANT = "dark", which GTK-based window managers (Mutter, Xfwm, Metacity) honour
+// and most others ignore; there is no common way to set caption colours on Linux. Does nothing
+// on other window systems or for a null window.
+void apply_dark_caption(GLFWwindow* window);

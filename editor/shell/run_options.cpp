@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -60,9 +61,48 @@ RunOptions parse_command_line(int argc, const char* const* argv) {
             o.fields_path = argv[++i];
         } else if (is("--test-press", 1)) {
             o.test_press = argv[++i];
+        } else if (is("--help", 0)) {
+            o.help = true;
+        } else if (is("--version", 0)) {
+            o.version = true;
         } else if (a[0] != '-') {
             o.files.emplace_back(a);
         }
     }
     return o;
+}
+
+const char* usage_text() {
+    return "Usage: halvorn-designer [OPTIONS] [FILE...]\n"
+           "Halvorn Title Designer: design on-air titles for Halvorn.\n"
+           "\n"
+           "FILE is opened by its kind: a title (.hvnt), a Photoshop file (.psd, .psb: the import\n"
+           "dialog) or a picture (imported as a layer).\n"
+           "\n"
+           "Options:\n"
+           "  --help                 print this help and exit\n"
+           "  --version              print the program's version and exit\n"
+           "  --import-psd           import Photoshop FILEs (.psd, .psb) layer by layer, without the dialog\n"
+           "  --shot PATH            render the window off screen, write it to PATH as PNG after 40 frames, exit\n"
+           "  --save PATH            save the title to PATH when the program ends\n"
+           "  --export-png PATH      write the title as a PNG picture at its own size, then exit\n"
+           "  --fields DATA.json     with --export-png: one picture per entry of live field texts\n"
+           "  --demo                 add the demonstration title\n"
+           "  --starter N            start with a new title made from starter N\n"
+           "  --size W H             the new-title size used by --starter\n"
+           "  --select N             select the layer with 0-based index N\n"
+           "  --animate-tab          open the Inspector on its Animate tab\n"
+           "  --test-text WORD       preview live fields with test texts (\"short\", else long)\n"
+           "  --tracks               expand the keyframe lanes of every layer in the Timeline\n"
+           "  --dialog NAME          open a dialog at start: unsaved, new, about, keys, error, recover\n"
+           "  --edit-time T          move the playhead to T seconds\n"
+           "  --preview in|out T     with --shot: show the In or Out animation frozen at T seconds\n"
+           "  --real-dialogs         with --shot: dialogs still open in windows of their own\n"
+           "  --test-session         with --shot: autosave, recovery and error dialogs as in a normal run\n"
+           "  --splash-shot PATH     write the splash picture with its version text to PATH, then exit\n";
+}
+
+const char* version_line() {
+    static const std::string line = std::string("Halvorn Title Designer ") + kProgramVersion;
+    return line.c_str();
 }

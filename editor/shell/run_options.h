@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+// The program's version text, shown on the splash and printed by --version.
+constexpr const char* kProgramVersion = "0.1.0";
+
 // One per run, on the stack of the entry function. Defaults mean "option not given".
 struct RunOptions {
     std::string shot_path;      // --shot PATH: render hidden, write the window as PNG, exit
@@ -27,6 +30,8 @@ struct RunOptions {
     float edit_time = -1.0f;    // --edit-time T seconds, -1 none
     int preview_direction = 2;  // --preview in|out T: 0 In, 1 Out, 2 none
     float preview_time = 0.0f;
+    bool help = false;          // --help: print the usage and exit (no display needed)
+    bool version = false;       // --version: print the program's name and version and exit
     std::vector<std::string> files; // positional arguments, in order
 
     bool screenshot_mode() const { return !shot_path.empty(); }
@@ -41,3 +46,8 @@ struct RunOptions {
 // arguments starting with "-" are ignored, any other argument is a file. Numbers are read
 // leniently (not a number reads as 0). Parsing stops right after "--splash-shot PATH".
 RunOptions parse_command_line(int argc, const char* const* argv);
+
+// The usage printed by --help: how to call the program and one line for every option.
+const char* usage_text();
+// What --version prints: "Halvorn Title Designer 0.1.0".
+const char* version_line();

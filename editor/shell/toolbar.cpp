@@ -3,32 +3,33 @@
 #include "shell/frame.h"
 
 #include "files/app_paths.h"
-#include "files/codecs.h"
+#include "codecs.h"
 #include "files/gl_helpers.h"
 #include "files/library.h"
 #include "panels/widgets.h"
 #include "shell/commands.h"
 #include "shell/editor_state.h"
+#include "whole_file.h"
 
 #include <imgui.h>
 #include <imgui_internal.h> // vertical separator
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr float kLogoHeight = 38.0f;
+constexpr uint64_t kMaxLogoBytes = 16u << 20;
 
 // Reads "brand/logo-dark.png" once and keeps it as a mipmapped texture in the shell state.
 void load_logo(EditorState& s) {
     ShellState& sh = s.shell;
     if (sh.logo_tried) return;
     sh.logo_tried = true;
-    std::ifstream in(assets_folder() + "/brand/logo-dark.png", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    hv::FileReadError unread; // no logo is no error: the toolbar is drawn without it
+    hv::read_whole_file(assets_folder() + "/brand/logo-dark.png", kMaxLogoBytes, bytes, unread);
     const CodecTable codecs = hv_codec_table();
     if (bytes.empty() || !codecs.decode_image || !codecs.release) return;
     int32_t w = 0, h = 0;

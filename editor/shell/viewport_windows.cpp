@@ -28,6 +28,7 @@ bool decorated(const ImGuiViewport* vp) { return !(vp->Flags & ImGuiViewportFlag
 
 void on_create_window(ImGuiViewport* vp) {
     g_hooks.create(vp);
+    apply_dark_caption(window_of(vp));
     if (!decorated(vp)) return;
     const ImGuiViewport* parent = ImGui::FindViewportByID(vp->ParentViewportId);
     if (!window_of(parent)) parent = ImGui::GetMainViewport();

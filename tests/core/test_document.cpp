@@ -287,6 +287,50 @@ TEST(Undo, KeepsAtMost200Steps) {
     EXPECT_EQ(info_of(doc.get()).objectCount, 201u);
 }
 
+TEST(Undo, DroppingACheckpointGivesTheHistoryBack) {
+    // A saved title with one undo and one redo step; then an action that changes nothing.
+    auto doc = new_title();
+    tc_checkpoint(doc.get());
+    tc_add_object(doc.get(), TC_KIND_RECT);
+    tc_checkpoint(doc.get());
+    tc_add_object(doc.get(), TC_KIND_RECT);
+    ASSERT_EQ(tc_undo(doc.get()), 1);
+    const TitleInfo before = info_of(doc.get());
+    ASSERT_EQ(before.canRedo, 1);
+    tc_checkpoint(doc.get());
+    EXPECT_EQ(info_of(doc.get()).canRedo, 0);
+    EXPECT_EQ(tc_drop_checkpoint(doc.get()), 1);
+    const TitleInfo after = info_of(doc.get());
+    EXPECT_EQ(after.revision, before.revision);
+    EXPECT_EQ(after.dirty, before.dirty);
+    EXPECT_EQ(after.canRedo, 1);
+    EXPECT_EQ(tc_drop_checkpoint(doc.get()), 0); // only once
+    ASSERT_EQ(tc_undo(doc.get()), 1);
+    EXPECT_EQ(tc_undo(doc.get()), 0); // the undo list is as it was: one step
+    EXPECT_EQ(tc_redo(doc.get()), 1);
+    EXPECT_EQ(tc_redo(doc.get()), 1);
+    EXPECT_EQ(info_of(doc.get()).objectCount, 2u);
+
+    // After a change the checkpoint is a real undo step and stays.
+    tc_checkpoint(doc.get());
+    tc_add_object(doc.get(), TC_KIND_TEXT);
+    EXPECT_EQ(tc_drop_checkpoint(doc.get()), 0);
+    EXPECT_EQ(tc_drop_checkpoint(nullptr), 0);
+
+    // At the 200-step limit the step pushed out comes back too.
+    auto full = new_title();
+    for (int i = 0; i < 200; ++i) {
+        tc_checkpoint(full.get());
+        tc_add_object(full.get(), TC_KIND_RECT);
+    }
+    tc_checkpoint(full.get());
+    EXPECT_EQ(tc_drop_checkpoint(full.get()), 1);
+    int undone = 0;
+    while (tc_undo(full.get()) == 1) ++undone;
+    EXPECT_EQ(undone, 200);
+    EXPECT_EQ(info_of(full.get()).objectCount, 0u);
+}
+
 TEST(Undo, SetsDirtyEvenBackToTheSavedState) {
     auto doc = new_title();
     tc_checkpoint(doc.get());

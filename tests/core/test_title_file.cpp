@@ -11,8 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -659,6 +663,64 @@ TEST_F(TitleFile, DirtyFlagAfterSaveAndCopy) {
     EXPECT_EQ(read_bytes(path("copy.hvnt")), read_bytes(path("title.hvnt")));
     EXPECT_EQ(tc_save_title(nullptr, path("x.hvnt").c_str()), -1);
     EXPECT_EQ(tc_save_copy(nullptr, path("x.hvnt").c_str()), -1);
+    tc_free_title(doc);
+}
+
+TEST_F(TitleFile, SavingKeepsTheModeAndWritesThroughLinks) {
+    TitleDocument* doc = tc_new_title(100, 100);
+    tc_add_object(doc, TC_KIND_RECT);
+    ::umask(022);
+    const std::string real = path("real.hvnt");
+    const std::string outside = path("elsewhere");
+    fs::create_directories(outside);
+    struct Case {
+        const char* name;
+        std::function<std::string()> prepare; // returns the path to save to
+        std::string written;                  // the file that must hold the title
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"private file keeps 0600", [&] { write_bytes(real, {'o'}); fs::permissions(real, fs::perms(0600)); return real; },
+         real, 0600},
+        {"group-writable keeps 0664", [&] { write_bytes(real, {'o'}); fs::permissions(real, fs::perms(0664)); return real; },
+         real, 0664},
+        {"new file follows the umask", [&] { fs::remove(real); return real; }, real, 0644},
+        {"relative link", [&] {
+             write_bytes(real, {'o'});
+             fs::permissions(real, fs::perms(0600));
+             fs::create_symlink("real.hvnt", path("link.hvnt"));
+             return path("link.hvnt");
+         }, real, 0600},
+        {"link to another folder, through a second link", [&] {
+             write_bytes(outside + "/far.hvnt", {'o'});
+             fs::create_symlink(outside + "/far.hvnt", path("far-link.hvnt"));
+             fs::create_symlink("far-link.hvnt", path("link-to-link.hvnt"));
+             return path("link-to-link.hvnt");
+         }, outside + "/far.hvnt", 0644},
+        {"dangling link makes its target", [&] {
+             fs::create_symlink(outside + "/new.hvnt", path("dangling.hvnt"));
+             return path("dangling.hvnt");
+         }, outside + "/new.hvnt", 0644},
+        {"a link where the temporary file goes is replaced, not followed", [&] {
+             write_bytes(outside + "/victim", {'v'});
+             fs::create_symlink(outside + "/victim", path("safe.hvnt.tmp"));
+             return path("safe.hvnt");
+         }, path("safe.hvnt"), 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = c.prepare();
+        ASSERT_EQ(tc_save_copy(doc, target.c_str()), 0) << tc_last_error();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.written)));
+        EXPECT_GT(read_bytes(c.written).size(), 16u);
+        struct stat st {};
+        ASSERT_EQ(::stat(c.written.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_uid, ::getuid());
+        if (target != c.written) EXPECT_TRUE(fs::is_symlink(target)); // a link stays a link
+        EXPECT_FALSE(fs::exists(fs::symlink_status(c.written + ".tmp")));
+    }
+    EXPECT_EQ(read_bytes(outside + "/victim"), (std::vector<uint8_t>{'v'}));
     tc_free_title(doc);
 }
 

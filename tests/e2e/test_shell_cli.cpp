@@ -1,6 +1,7 @@
 // The real program, run as a user or a script would: screenshot runs under a virtual display,
 // saving from the command line, and a run without any display.
 #include "codecs.h"
+#include "hvtool_output.h"
 #include "run_program.h"
 #include "shell/demo_title.h"
 #include "title_core.h"
@@ -31,6 +32,7 @@ struct RunResult {
 };
 
 using hvtest::read_whole_file;
+using hvtest::objects_json;
 using hvtest::shell_quote;
 
 class ShellCli : public ::testing::Test {
@@ -49,15 +51,16 @@ protected:
     // Runs command (already quoted) with the settings folder in the temp folder and the leak
     // suppressions of the GL driver, never longer than a bounded time.
     RunResult run(const std::string& command, int timeout_seconds = 180) {
-        std::string env = "HALVORN_DESIGNER_DIR=" + shell_quote((dir / "settings").string());
+        // Interactive runs register the program with the desktop: in a private data folder.
+        std::string env = "HALVORN_DESIGNER_DIR=" + shell_quote((dir / "settings").string()) +
+                          " XDG_DATA_HOME=" + shell_quote((dir / "data").string());
         // Mesa leaks a few blocks whose allocation stacks the sanitizer's fast unwinder cannot
-        // follow into the driver (no frame pointers there), so no suppression can name them.
-        // Leaks are still printed (and show in a failing test's output) but do not decide the
-        // exit status; the editor's own code is leak-checked by the unit tests.
-        const char* lsan = std::getenv("LSAN_OPTIONS");
-        const std::string base = lsan && *lsan ? std::string(lsan)
-                                               : "suppressions=" + std::string(HV_TEST_FIXTURES) + "/../lsan.supp";
-        env += " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0");
+        // follow into the driver (no frame pointers there), so no suppression can name them. The
+        // leak check is therefore off here (the editor's own code is leak-checked by the unit
+        // tests); every other sanitizer report still ends the program with its own exit status.
+        hvtest::set_sanitizer_exit_codes();
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env += " ASAN_OPTIONS=" + shell_quote(std::string(asan ? asan : "") + ":detect_leaks=0");
         const fs::path err = dir / "stderr.txt";
         const std::string full = "cd " + shell_quote(dir.string()) + " && env " + env + " timeout " +
                                  std::to_string(timeout_seconds) + " " + command + " > " + shell_quote(err.string()) + " 2>&1";
@@ -87,13 +90,6 @@ std::pair<uint32_t, uint32_t> png_size(const fs::path& p) {
     return {be32(16), be32(20)};
 }
 
-// The "objects" array of `hvtool title`'s description of a title file.
-std::string objects_json(const std::string& description) {
-    const size_t at = description.find("\"objects\"");
-    const size_t end = description.find("\"assets\"");
-    if (at == std::string::npos) return std::string();
-    return description.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
 
 TEST_F(ShellCli, DemoShotWritesTheWindowAsPng) {
     const RunResult r = designer("--demo --shot shot.png");

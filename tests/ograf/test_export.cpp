@@ -3,6 +3,7 @@
 #include "codecs.h"
 #include "ograf_export.h"
 #include "run_program.h"
+#include "panels/starters.h"
 #include "shell/demo_title.h"
 #include "title_builder.h"
 
@@ -76,6 +77,16 @@ TEST_F(OgrafExport, ManifestsValidateAgainstTheOgrafSchema) {
     for (const char* n : {"", "Größe", "Text 2", "line\nbreak"}) add_text(names.get(), n, "x", 0, 0, 100, 50, no_change);
     export_to(names.get(), "names");
     manifests.push_back((dir / "names" / "Untitled.ograf.json").string());
+
+    // Every starter, placed on a picture other than the one it was designed on.
+    for (int32_t i = 0; i < kStarterCount; ++i) {
+        auto doc = hvtest::new_title(1280, 720);
+        add_starter_layers(doc.get(), i, 1280, 720);
+        tc_set_title_name(doc.get(), "Starter");
+        const std::string folder = "starter" + std::to_string(i);
+        export_to(doc.get(), folder);
+        manifests.push_back((dir / folder / "Starter.ograf.json").string());
+    }
 
     // The schema's own examples pass, and a manifest with an empty property name does not: the
     // validator really checks.

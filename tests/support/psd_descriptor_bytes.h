@@ -56,12 +56,25 @@ struct Desc {
     Desc& text(std::string_view key, std::u16string_view v) {
         return item(key, "TEXT", Writer().unicode(v).b);
     }
-    Desc& obj(std::string_view key, const Desc& d) { return item(key, "Objc", d.bytes()); }
+    Desc& obj(std::string_view key, const Desc& d, std::string_view classId = "null",
+              std::u16string_view name = u"") {
+        return item(key, "Objc", d.bytes(classId, name));
+    }
     Desc& tdta(std::string_view key, std::string_view data) {
         return item(key, "tdta", Writer().u32(uint32_t(data.size())).raw(data).b);
     }
-    Bytes bytes(std::string_view classId = "null") const {
-        return Writer().unicode(u"").id(classId).u32(count).raw(items.b).b;
+    Desc& unit(std::string_view key, std::string_view unit, double v) {
+        return item(key, "UntF", Writer().raw(unit).f64(v).b);
+    }
+    Desc& integer(std::string_view key, int32_t v) { return item(key, "long", Writer().i32(v).b); }
+    Desc& boolean(std::string_view key, bool v) { return item(key, "bool", {uint8_t(v)}); }
+    Desc& enumerated(std::string_view key, std::string_view type, std::string_view value) {
+        return item(key, "enum", Writer().id(type).id(value).b);
+    }
+    Desc& list(std::string_view key, const Bytes& listValue) { return item(key, "VlLs", listValue); }
+    // Photoshop names most descriptors with a single U+0000 and some with nothing.
+    Bytes bytes(std::string_view classId = "null", std::u16string_view name = u"") const {
+        return Writer().unicode(name).id(classId).u32(count).raw(items.b).b;
     }
 };
 
@@ -114,6 +127,31 @@ struct PathBlock {
     // A closed rectangle subpath, clockwise on screen.
     PathBlock& rect(double l, double t, double r, double b, uint16_t operation = 1) {
         return subpath(4, operation).corner(l, t).corner(r, t).corner(r, b).corner(l, b);
+    }
+    // A closed polygon of corner knots (selector 2, unlinked, as the polygon tool writes them).
+    PathBlock& polygon(const std::vector<std::pair<double, double>>& points, uint16_t operation = 1) {
+        subpath(uint16_t(points.size()), operation);
+        for (auto [x, y] : points) knot(x, y, x, y, x, y, 2);
+        return *this;
+    }
+    // A closed ellipse of four smooth knots with the usual 0.5523 control distance, clockwise on
+    // screen from the top, as the ellipse tool writes it.
+    PathBlock& ellipse(double cx, double cy, double rx, double ry, uint16_t operation = 1) {
+        const double kx = 0.5522847498 * rx, ky = 0.5522847498 * ry;
+        return subpath(4, operation)
+            .knot(cx - kx, cy - ry, cx, cy - ry, cx + kx, cy - ry)
+            .knot(cx + rx, cy - ky, cx + rx, cy, cx + rx, cy + ky)
+            .knot(cx + kx, cy + ry, cx, cy + ry, cx - kx, cy + ry)
+            .knot(cx - rx, cy + ky, cx - rx, cy, cx - rx, cy - ky);
+    }
+    // The fill rule (6) and initial fill (8) records Photoshop writes before the paths; readers
+    // step over both.
+    PathBlock& preamble(uint16_t initialFill = 0) {
+        w.u16(6);
+        for (int i = 0; i < 24; ++i) w.u8(0);
+        w.u16(8).u16(initialFill);
+        for (int i = 0; i < 22; ++i) w.u8(0);
+        return *this;
     }
     // Another record type (fill rule 6, clipboard 7, initial fill 8): 24 bytes of content.
     PathBlock& other(uint16_t selector) {

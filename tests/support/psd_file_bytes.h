@@ -132,13 +132,24 @@ struct File {
     std::vector<std::pair<std::string, Bytes>> sectionBlocks; // after the global mask
     bool emptyLayerSection = false; // layer-and-mask length 0
     std::optional<Bytes> imageData; // from the compression word on; absent: raw, all 200
+    Bytes colorModeData, imageResources; // written with their u32 lengths
 };
+
+// Keys whose tagged blocks have an 8-byte length in a PSB.
+inline bool long_length_key(const std::string& key) {
+    for (const char* k : {"LMsk", "Lr16", "Lr32", "Layr", "Mt16", "Mt32", "Mtrn", "Alph", "FMsk", "lnk2",
+                          "FEid", "FXid", "PxSD"})
+        if (key == k) return true;
+    return false;
+}
 
 inline Bytes build(const File& f) {
     const bool psb = f.version == 2;
     Writer w;
     w.raw("8BPS").u16(f.version).u32(0).u16(0).u16(f.channels).u32(f.height).u32(f.width);
-    w.u16(f.depth).u16(f.mode).u32(0).u32(0);
+    w.u16(f.depth).u16(f.mode);
+    w.u32(uint32_t(f.colorModeData.size())).raw(f.colorModeData);
+    w.u32(uint32_t(f.imageResources.size())).raw(f.imageResources);
     Writer section;
     if (!f.emptyLayerSection) {
         const Bytes info = f.layerInfo ? *f.layerInfo : Bytes{};
@@ -147,7 +158,7 @@ inline Bytes build(const File& f) {
         section.u32(0); // global layer mask
         for (const auto& [key, data] : f.sectionBlocks) {
             section.raw("8BIM").raw(key);
-            const bool long_len = psb && (key == "Lr16" || key == "Lr32" || key == "Layr");
+            const bool long_len = psb && long_length_key(key);
             long_len ? section.u64(data.size()) : section.u32(uint32_t(data.size()));
             section.raw(data);
             while (section.b.size() % 4) section.u8(0);

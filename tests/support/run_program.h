@@ -14,6 +14,27 @@
 
 namespace hvtest {
 
+// Exit statuses of a sanitizer report, distinct from the programs' own 0 and 1, so that a test
+// never takes a sanitizer failure for a clean error (scripts/test sets the same numbers).
+// AddressSanitizer's leak check shares its exit status.
+constexpr int kAsanExitCode = 86;
+constexpr int kUbsanExitCode = 87;
+
+// Adds those exit statuses to the sanitizer options of every program this test starts.
+inline void set_sanitizer_exit_codes() {
+    static const bool done = [] {
+        auto add = [](const char* name, int code) {
+            const char* old = std::getenv(name);
+            const std::string value = (old && *old ? std::string(old) + ":" : std::string()) + "exitcode=" + std::to_string(code);
+            ::setenv(name, value.c_str(), 1);
+        };
+        add("ASAN_OPTIONS", kAsanExitCode);
+        add("UBSAN_OPTIONS", kUbsanExitCode);
+        return true;
+    }();
+    (void)done;
+}
+
 // One argument for /bin/sh, in single quotes (an embedded ' becomes '\'').
 inline std::string shell_quote(const std::string& s) {
     std::string q = "'";
@@ -38,6 +59,7 @@ struct ProgramRun {
     int status = -1; // exit status; -1 when the shell could not start or the program did not exit normally
     std::string out; // standard output
     std::string err; // standard error, when it was captured
+    bool sanitizer_report() const { return status == kAsanExitCode || status == kUbsanExitCode; }
 };
 
 // Exit status of a wait status, -1 unless the process exited normally.
@@ -47,6 +69,7 @@ inline int exit_status(int wait_status) { return WIFEXITED(wait_status) ? WEXITS
 // output. With stderr_file given, standard error is redirected there and returned in err;
 // otherwise it goes wherever the command line sends it.
 inline ProgramRun run_program(const std::string& command, const std::filesystem::path& stderr_file = {}) {
+    set_sanitizer_exit_codes();
     std::string cmd = command;
     if (!stderr_file.empty()) cmd += " 2>" + shell_quote(stderr_file.string());
     ProgramRun r;
@@ -60,14 +83,16 @@ inline ProgramRun run_program(const std::string& command, const std::filesystem:
 }
 
 // A command line that runs the editor (HV_BIN_DIR/halvorn-designer) with args (already quoted)
-// under a virtual display, with its settings folder in settings_dir, within timeout seconds.
+// under a virtual display, with its settings folder in settings_dir (and the desktop data folder,
+// where interactive runs register the program, in its "data"), within timeout seconds.
 // Mesa leaks a few blocks the sanitizer cannot attribute, so leak reports are printed but do not
 // decide the exit status; the editor's own code is leak-checked by the unit tests.
 inline std::string designer_command(const std::string& args, const std::filesystem::path& settings_dir,
                                     const std::string& lsan_suppressions, int timeout = 180) {
     const char* lsan = std::getenv("LSAN_OPTIONS");
     const std::string base = lsan && *lsan ? std::string(lsan) : "suppressions=" + lsan_suppressions;
-    return "env HALVORN_DESIGNER_DIR=" + shell_quote(settings_dir.string()) + " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0") +
+    return "env HALVORN_DESIGNER_DIR=" + shell_quote(settings_dir.string()) +
+           " XDG_DATA_HOME=" + shell_quote((settings_dir / "data").string()) + " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0") +
            " timeout " + std::to_string(timeout) + " xvfb-run -a " + shell_quote(std::string(HV_BIN_DIR) + "/halvorn-designer") + " " + args;
 }
 

@@ -1,5 +1,7 @@
-// hvtool psd and hvtool import-psd, run as the built program over real Photoshop files.
+// hvtool psd and hvtool import-psd, run as the built program over our own Photoshop files and,
+// when the shared folder is there, over the real files of the same names.
 #include "json_checked.h"
+#include "psd_fixtures.h"
 #include "run_program.h"
 #include "title_core.h"
 
@@ -16,20 +18,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kPsd = HV_TESTDATA_DIR "/psd/";
-
 using hvtest::ProgramRun;
 using hvtest::parse_json_checked;
 
-struct PsdCommands : ::testing::Test {
+struct PsdCommands : psdtest::SourceTest {
     fs::path dir;
     void SetUp() override {
+        SourceTest::SetUp();
+        if (IsSkipped()) return;
         ASSERT_TRUE(fs::exists(fs::path(HV_BIN_DIR) / "hvtool")) << "build hvtool first";
         hv_register_codecs();
         dir = fs::temp_directory_path() / ("psdl-hvtool-" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
 
     ProgramRun run(const std::vector<std::string>& args) {
         return hvtest::run_program(hvtest::command_line(HV_BIN_DIR "/hvtool", args), dir / "stderr.txt");
@@ -38,8 +42,10 @@ struct PsdCommands : ::testing::Test {
 
 } // namespace
 
-TEST_F(PsdCommands, DescribesFileAndLayers) {
-    const ProgramRun r = run({"psd", kPsd + "hidden-groups.psd"});
+PSD_OWN_AND_SHARED(PsdCommands);
+
+TEST_P(PsdCommands, DescribesFileAndLayers) {
+    const ProgramRun r = run({"psd", path("hidden-groups.psd")});
     ASSERT_EQ(r.status, 0) << r.err;
     const tc::JsonValue v = parse_json_checked(r.out);
     const tc::JsonValue* info = v.get_object("info");
@@ -59,15 +65,15 @@ TEST_F(PsdCommands, DescribesFileAndLayers) {
     EXPECT_GT(layers[1].get_object("pixels")->get_float("meanR", 0), 200.0f);
     EXPECT_EQ(layers[4].get_object("pixels")->get_int("alphaSum", 0), 255 * 100 * 200);
 
-    const ProgramRun lab = run({"psd", kPsd + "colormodes/4x4_8bit_lab.psd"});
+    const ProgramRun lab = run({"psd", path("colormodes/4x4_8bit_lab.psd")});
     EXPECT_EQ(lab.status, 1);
     EXPECT_NE(lab.err.find("unsupported color mode: Lab \xE2\x80\x94 convert to RGB in Photoshop first"),
               std::string::npos) << lab.err;
 }
 
-TEST_F(PsdCommands, ImportsIntoANewTitle) {
+TEST_P(PsdCommands, ImportsIntoANewTitle) {
     const std::string out = (dir / "text.hvnt").string();
-    ProgramRun r = run({"import-psd", kPsd + "text.psd", out, "--text", "--fit", "--size", "800", "400"});
+    ProgramRun r = run({"import-psd", path("text.psd"), out, "--text", "--fit", "--size", "800", "400"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(parse_json_checked(r.out).get_int("added", 0), 2);
     TitleDocument* doc = tc_open_title(out.c_str());
@@ -85,12 +91,12 @@ TEST_F(PsdCommands, ImportsIntoANewTitle) {
     EXPECT_EQ(rec.x, 200.0f);
     tc_free_title(doc);
 
-    r = run({"import-psd", kPsd + "text.psd", out, "--flattened", "--set-size"});
+    r = run({"import-psd", path("text.psd"), out, "--flattened", "--set-size"});
     ASSERT_EQ(r.status, 0) << r.err;
     const tc::JsonValue v = parse_json_checked(r.out);
     EXPECT_EQ(v.get_int("added", 0), 1);
     EXPECT_EQ(v.get_int("width", 0), 400);
 
-    EXPECT_EQ(run({"import-psd", kPsd + "text.psd", out, "--bogus"}).status, 1);
-    EXPECT_EQ(run({"import-psd", kPsd + "missing.psd", out}).status, 1);
+    EXPECT_EQ(run({"import-psd", path("text.psd"), out, "--bogus"}).status, 1);
+    EXPECT_EQ(run({"import-psd", (dir / "missing.psd").string(), out}).status, 1);
 }

@@ -1,7 +1,7 @@
 // Action descriptors: every item type, the limits on depth and counts, truncation anywhere, and
-// the colour search, on hand-built bytes and on descriptors from real Photoshop files.
+// the colour search, on hand-built bytes and on the stroke settings of whole files.
 #include "psd/psd_descriptor.h"
-#include "psd_descriptor_bytes.h"
+#include "psd_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -262,8 +262,16 @@ TEST(DescriptorColor, SearchOrder) {
     EXPECT_EQ(color_in(Desc().item("Clrs", "VlLs", stops)), blue);
 }
 
-// Stroke settings ("vstk": a u32 version, then a descriptor) of real files, one per colour model.
-TEST(DescriptorColor, RealStrokeDescriptors) {
+namespace {
+
+struct DescriptorFiles : psdtest::SourceTest {};
+
+} // namespace
+
+PSD_OWN_AND_SHARED(DescriptorFiles);
+
+// Stroke settings ("vstk": a u32 version, then a descriptor) of whole files, one per colour model.
+TEST_P(DescriptorFiles, StrokeDescriptors) {
     struct Case {
         const char* file;
         std::optional<PsdRgb> first;
@@ -275,8 +283,7 @@ TEST(DescriptorColor, RealStrokeDescriptors) {
         {"stroke-color-descriptors-lab.psd", std::nullopt},
     };
     for (const Case& c : cases) {
-        const Bytes file =
-            psdtest::read_file(std::string(HV_TESTDATA_DIR "/psd/descriptors/") + c.file);
+        const Bytes file = bytes(std::string("descriptors/") + c.file);
         const auto blocks = psdtest::find_blocks(file, "vstk");
         ASSERT_FALSE(blocks.empty()) << c.file;
         for (size_t i = 0; i < blocks.size(); ++i) {

@@ -1,8 +1,10 @@
-// Real Photoshop files: every file of the test folder opens with consistent layers or fails with
-// the text for its colour mode or depth; chosen files show the layers a designer sees; cut and
-// damaged files fail or warn as they should.
+// Whole Photoshop files. Our own fixtures open with the layers they were written with and give
+// back their pictures exactly, at every depth, format, packing and colour mode; the real files of
+// the shared folder, when it is there, open or fail with the text for their colour mode or depth.
+// Over both: chosen files show the layers a designer sees, and cut and damaged files fail or
+// warn as they should.
 #include "psd/psd_layers.h"
-#include "psd_file_bytes.h"
+#include "psd_fixtures.h"
 #include "psd_parsed.h"
 
 #include "codecs.h"
@@ -17,17 +19,10 @@ using namespace tc::psd;
 using psdtest::Bytes;
 using psdtest::parse;
 using psdtest::Parsed;
+using psdtest::Source;
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kDir = HV_TESTDATA_DIR "/psd/";
-
-Parsed open(const std::string& name) { return parse(psdtest::read_file(kDir + name)); }
-
-struct PsdFiles : ::testing::Test {
-    void SetUp() override { hv_register_codecs(); }
-};
 
 // Offsets of a PSD/PSB file's sections, read straight from its header.
 struct Sections {
@@ -48,23 +43,251 @@ Sections sections_of(const Bytes& b) {
     return s;
 }
 
+const char* mode_name(int32_t mode) {
+    switch (mode) {
+    case TC_PSD_GRAYSCALE: return "Grayscale";
+    case TC_PSD_RGB: return "RGB";
+    case TC_PSD_CMYK: return "CMYK";
+    case TC_PSD_DUOTONE: return "Duotone";
+    default: return "?";
+    }
+}
+
+// Checks what holds in every file that opens (parents come before their members, are groups and
+// one level up; effective values follow the parent; pixels exactly for layers with a size, never
+// for groups; the merged image is canvas-sized) and describes the file in one line: canvas,
+// colour mode, depth, format, the layers top first with groups in braces, the size of layers
+// with pixels, "hidden" and "text" marks, and the number of warnings.
+std::string check_and_describe(const PsdHandle* h) {
+    PsdInfo info{};
+    EXPECT_EQ(tc_psd_info(h, &info), 0);
+    int32_t cw = 0, ch = 0;
+    const uint8_t* composite = tc_psd_composite_pixels(h, &cw, &ch);
+    EXPECT_EQ(composite != nullptr, info.hasComposite != 0);
+    if (composite) {
+        EXPECT_EQ(uint32_t(cw), info.width);
+        EXPECT_EQ(uint32_t(ch), info.height);
+    }
+    std::string s = std::to_string(info.width) + "x" + std::to_string(info.height) + " " + mode_name(info.colorMode) +
+                    " " + std::to_string(info.depth) + "-bit" + (info.isPsb ? " PSB" : "") +
+                    (composite ? "" : " without merged image") + ":";
+    int open = 0;
+    for (int32_t i = 0; i < info.layerCount; ++i) {
+        PsdLayerInfo L{};
+        EXPECT_EQ(tc_psd_layer_info(h, i, &L), 0);
+        if (L.parent >= 0) {
+            PsdLayerInfo P{};
+            EXPECT_LT(L.parent, i);
+            EXPECT_EQ(tc_psd_layer_info(h, L.parent, &P), 0);
+            EXPECT_TRUE(P.isGroup);
+            EXPECT_EQ(L.depth, P.depth + 1);
+            EXPECT_LE(L.effectiveOpacity, P.effectiveOpacity + 1e-6f);
+            EXPECT_EQ(L.effectiveVisible, L.visible && P.effectiveVisible);
+        } else {
+            EXPECT_EQ(L.depth, 0);
+        }
+        int32_t w = -1, hh = -1;
+        const uint8_t* px = tc_psd_layer_pixels(h, i, &w, &hh);
+        EXPECT_EQ(px != nullptr, L.width > 0 && L.height > 0);
+        if (px) {
+            EXPECT_EQ(w * hh, L.width * L.height);
+        }
+        if (L.isGroup) {
+            EXPECT_EQ(px, nullptr);
+        }
+        for (; open > L.depth; --open) s += "}";
+        s += s.back() == '{' ? "" : s.back() == ':' ? " " : ", ";
+        s += L.name;
+        if (px) s += " " + std::to_string(L.width) + "x" + std::to_string(L.height);
+        if (!L.visible) s += " hidden";
+        if (L.hasText) s += " text";
+        if (L.isGroup) s += " {", ++open;
+    }
+    for (; open > 0; --open) s += "}";
+    const std::string warnings = info.warnings;
+    if (!warnings.empty()) {
+        const auto n = std::count(warnings.begin(), warnings.end(), '\n') + 1;
+        s += " [" + std::to_string(n) + (n == 1 ? " warning]" : " warnings]");
+    }
+    return s;
+}
+
+const std::string kConvert = " \xE2\x80\x94 convert to RGB in Photoshop first";
+
+struct PsdFilesOnDisk : ::testing::Test {
+    void SetUp() override { hv_register_codecs(); }
+};
+
 } // namespace
 
-TEST_F(PsdFiles, EveryFileOpensOrFailsWithItsOwnText) {
-    const std::string dash = " \xE2\x80\x94 convert to RGB in Photoshop first";
+// [SECTION] Our own files
+
+TEST_F(PsdFilesOnDisk, EveryOwnFileOpensWithItsSummaryOrFailsWithItsText) {
+    const std::map<std::string, std::string> expected = {
+        {"1layer.psd", "8x6 RGB 8-bit: Layer 1 6x4"},
+        {"16bit5x5.psd", "5x5 RGB 16-bit: Background copy 2 1x3, Background copy 5x5, Background 5x5"},
+        {"16bit5x5.psb", "5x5 RGB 16-bit PSB: Background copy 2 1x3, Background copy 5x5, Background 5x5"},
+        {"2layers.psd", "24x16 RGB 8-bit: Layer 1 15x9, Background 24x16"},
+        {"2layers.psb", "24x16 RGB 8-bit PSB: Layer 1 15x9, Background 24x16"},
+        {"32bit5x5.psd", "5x5 RGB 32-bit: Background copy 2 1x3, Background copy 5x5, Background 5x5"},
+        {"32bit5x5.psb", "5x5 RGB 32-bit PSB: Background copy 2 1x3, Background copy 5x5, Background 5x5"},
+        {"adjustment-fillers.psd", "128x128 RGB 8-bit: TEXT 40x10 text, Ellipse 1 24x24, Polygon 2 37x38, "
+                                   "Polygon 1 37x38, Color Fill 1 128x128, Background 128x128 [1 warning]"},
+        {"colormodes/4x4_16bit_cmyk.psd", "4x4 CMYK 16-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+        {"colormodes/4x4_16bit_grayscale.psd", "4x4 Grayscale 16-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+        {"colormodes/4x4_16bit_lab.psd", "unsupported color mode: Lab" + kConvert},
+        {"colormodes/4x4_16bit_multichannel.psd", "unsupported color mode: Multichannel" + kConvert},
+        {"colormodes/4x4_1bit_bitmap.psd", "unsupported bit depth 1 (8, 16 and 32 supported)"},
+        {"colormodes/4x4_32bit_grayscale.psd", "4x4 Grayscale 32-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+        {"colormodes/4x4_8bit_cmyk.psd", "4x4 CMYK 8-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+        {"colormodes/4x4_8bit_duotone.psd", "4x4 Duotone 8-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+        {"colormodes/4x4_8bit_grayscale.psd", "4x4 Grayscale 8-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+        {"colormodes/4x4_8bit_index_color.psd", "unsupported color mode: Indexed" + kConvert},
+        {"colormodes/4x4_8bit_lab.psd", "unsupported color mode: Lab" + kConvert},
+        {"colormodes/4x4_8bit_rgb.psd", "4x4 RGB 8-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+        {"descriptors/stroke-color-descriptors-gray.psd",
+         "64x64 Grayscale 8-bit: Rectangle 2 20x20, Rectangle 1 20x20, Background 64x64"},
+        {"descriptors/stroke-color-descriptors-hsb-with-rgb-mode.psd",
+         "64x64 RGB 8-bit: Rectangle 2 20x20, Rectangle 1 20x20, Background 64x64"},
+        {"descriptors/stroke-color-descriptors-lab.psd", "unsupported color mode: Lab" + kConvert},
+        {"descriptors/stroke-color-descriptors-rgb.psd",
+         "64x64 RGB 8-bit: Rectangle 2 20x20, Rectangle 1 20x20, Background 64x64"},
+        {"group.psd", "16x16 RGB 8-bit: Group 1 {Layer 1 8x8}, Background 16x16"},
+        {"hidden-groups.psd",
+         "100x200 RGB 8-bit: Group 2 {Shape 2 43x62}, Group 1 hidden {Shape 1 55x54}, Background 100x200"},
+        {"layer-masks.psd", "16x8 RGB 8-bit: Mask off 16x2, Faded 8x6, Masked 8x6, Background 16x8"},
+        {"layer-masks-16bit.psb", "16x8 RGB 16-bit PSB: Mask off 16x2, Faded 8x6, Masked 8x6, Background 16x8"},
+        {"layer-name-emoji.psd", "4x4 RGB 8-bit: \xF0\x9F\x91\xBD 4x4"},
+        {"layers/type-layer.psd", "64x64 RGB 8-bit: A 20x22 text, Background 64x64"},
+        {"path-operations/combine.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+        {"path-operations/exclude.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+        {"path-operations/exclude-first.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+        {"path-operations/intersect-all.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+        {"path-operations/intersect-first.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+        {"path-operations/subtract-first.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+        {"path-operations/subtract-second.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+        {"pen-text.psd", "120x60 RGB 8-bit: Борис ельцин 110x24 text, Vodka vodka 70x12 text, Background 120x60"},
+        {"pen-text.psb", "120x60 RGB 8-bit PSB: Борис ельцин 110x24 text, Vodka vodka 70x12 text, Background 120x60"},
+        {"text.psd", "400x400 RGB 8-bit: Line 1 Line 2 Line 3 and text 85x41 text, Background 400x400"},
+        {"text.psb", "400x400 RGB 8-bit PSB: Line 1 Line 2 Line 3 and text 85x41 text, Background 400x400"},
+        {"vector-mask.psd",
+         "128x128 RGB 32-bit: Background copy 128x128, Shape 2 48x62, Shape 1 28x63, Background 128x128"},
+        {"vector-mask-disabled.psd",
+         "128x128 RGB 32-bit: Background copy 128x128, Shape 2 48x62, Shape 1 28x63, Background 128x128"},
+    };
+    const std::vector<std::string> names = psdtest::own_names();
+    EXPECT_EQ(names.size(), expected.size()) << "every own file has its summary here";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const auto it = expected.find(name);
+        ASSERT_NE(it, expected.end());
+        PsdHandle* h = tc_open_psd(psdtest::psd_path(Source::Own, name).c_str());
+        EXPECT_EQ(h ? check_and_describe(h) : std::string(tc_last_error()), it->second);
+        tc_free_psd(h);
+    }
+}
+
+// A picture with every byte value in red and green, and varied blue and alpha: the 32-bit
+// samples go through the gamma curve for all 256 values.
+psdtest::Picture every_value() {
+    psdtest::Picture p = psdtest::varied_picture(16, 16, false, 3);
+    for (size_t i = 0; i < 256; ++i) p.rgba[i * 4] = uint8_t(i), p.rgba[i * 4 + 1] = uint8_t(255 - i);
+    return p;
+}
+
+psdtest::Picture opaque(psdtest::Picture p) {
+    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+    return p;
+}
+
+TEST(PsdWrittenFiles, PicturesComeBackExactlyAtEveryDepthFormatAndPacking) {
+    using psdtest::Packing;
+    hv_register_codecs();
+    const psdtest::Picture picture = every_value();
+    for (uint16_t depth : {8, 16, 32})
+        for (bool psb : {false, true})
+            for (Packing packing : {Packing::Raw, Packing::Rle, Packing::Zip, Packing::ZipPredicted}) {
+                SCOPED_TRACE(std::to_string(depth) + (psb ? " PSB " : " PSD ") + std::to_string(int(packing)));
+                const psdtest::Encoding e{depth, psb, packing};
+                psdtest::Document d{20, 18};
+                d.encoding = e;
+                d.layers = {psdtest::pixel_layer(u"Background", 0, 0, opaque(picture), e, 3, false),
+                            psdtest::pixel_layer(u"Layer", 3, 2, picture, e)};
+                d.merged = opaque(psdtest::varied_picture(20, 18, true, 9));
+                d.mergedPacking = packing == Packing::Rle ? Packing::Rle : Packing::Raw;
+                const Parsed p = parse(psdtest::write(d));
+                ASSERT_TRUE(p.ok) << p.error;
+                EXPECT_TRUE(p.doc.warnings.empty()) << p.doc.warnings[0];
+                ASSERT_EQ(p.doc.layers.size(), 2u);
+                EXPECT_EQ(p.doc.layers[0].pixels, picture.rgba);
+                EXPECT_EQ(p.doc.layers[0].left, 3);
+                EXPECT_EQ(p.doc.layers[1].pixels, opaque(picture).rgba);
+                ASSERT_TRUE(p.doc.composite);
+                EXPECT_EQ(*p.doc.composite, d.merged->rgba);
+            }
+}
+
+TEST(PsdWrittenFiles, ColourModesGiveTheirRgb) {
+    hv_register_codecs();
+    const psdtest::Picture picture = every_value();
+    for (uint16_t mode : {TC_PSD_GRAYSCALE, TC_PSD_DUOTONE, TC_PSD_CMYK})
+        for (uint16_t depth : {8, 16, 32}) {
+            SCOPED_TRACE(std::string(mode_name(mode)) + " " + std::to_string(depth));
+            const psdtest::Encoding e{depth, false, psdtest::Packing::Rle};
+            psdtest::Document d{16, 16, mode};
+            d.encoding = e;
+            d.layers = {psdtest::pixel_layer(u"Layer", 0, 0, picture, e, mode)};
+            d.merged = opaque(picture);
+            const Parsed p = parse(psdtest::write(d));
+            ASSERT_TRUE(p.ok) << p.error;
+            // Grey modes repeat their one channel (the picture's red); CMYK gives the picture back.
+            psdtest::Picture want = picture;
+            if (mode != TC_PSD_CMYK)
+                for (size_t i = 0; i < want.rgba.size(); i += 4) want.rgba[i + 1] = want.rgba[i + 2] = want.rgba[i];
+            EXPECT_EQ(p.doc.layers[0].pixels, want.rgba);
+            EXPECT_EQ(*p.doc.composite, opaque(want).rgba);
+        }
+}
+
+TEST(PsdWrittenFiles, LayerMasksCutTheAlpha) {
+    const Bytes samples = psdtest::own::mask_samples();
+    for (const char* name : {"layer-masks.psd", "layer-masks-16bit.psb"}) {
+        SCOPED_TRACE(name);
+        const Parsed p = parse(psdtest::psd_bytes(Source::Own, name));
+        ASSERT_TRUE(p.ok) << p.error;
+        ASSERT_EQ(p.doc.layers.size(), 4u);
+        const PsdLayer &off = p.doc.layers[0], &faded = p.doc.layers[1], &masked = p.doc.layers[2];
+        for (size_t i = 0; i < off.pixels.size(); i += 4) ASSERT_EQ(off.pixels[i + 3], 255) << "disabled";
+        for (size_t i = 0; i < faded.pixels.size(); i += 4) ASSERT_EQ(faded.pixels[i + 3], 128) << "default 128";
+        // Inside the 4 x 4 mask at (2, 1) the alpha is the mask sample; outside, the default 0.
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool inside = x >= 2 && x < 6 && y >= 1 && y < 5;
+                const uint8_t* px = &masked.pixels[size_t(y * 8 + x) * 4];
+                const uint8_t alpha = inside ? samples[size_t((y - 1) * 4 + x - 2)] : 0;
+                EXPECT_EQ(Bytes(px, px + 4), (Bytes{200, 100, 50, alpha})) << x << "," << y;
+            }
+    }
+}
+
+// [SECTION] The shared folder's real files
+
+TEST_F(PsdFilesOnDisk, EverySharedFileOpensOrFailsWithItsOwnText) {
+    PSD_SKIP_WITHOUT_SHARED(Source::Shared);
     const std::map<std::string, std::string> refused = {
-        {"colormodes/4x4_16bit_lab.psd", "unsupported color mode: Lab" + dash},
-        {"colormodes/4x4_8bit_lab.psd", "unsupported color mode: Lab" + dash},
-        {"descriptors/stroke-color-descriptors-lab.psd", "unsupported color mode: Lab" + dash},
-        {"colormodes/4x4_16bit_multichannel.psd", "unsupported color mode: Multichannel" + dash},
-        {"colormodes/4x4_8bit_index_color.psd", "unsupported color mode: Indexed" + dash},
+        {"colormodes/4x4_16bit_lab.psd", "unsupported color mode: Lab" + kConvert},
+        {"colormodes/4x4_8bit_lab.psd", "unsupported color mode: Lab" + kConvert},
+        {"descriptors/stroke-color-descriptors-lab.psd", "unsupported color mode: Lab" + kConvert},
+        {"colormodes/4x4_16bit_multichannel.psd", "unsupported color mode: Multichannel" + kConvert},
+        {"colormodes/4x4_8bit_index_color.psd", "unsupported color mode: Indexed" + kConvert},
         {"colormodes/4x4_1bit_bitmap.psd", "unsupported bit depth 1 (8, 16 and 32 supported)"},
     };
     int opened = 0, failed = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(kDir)) {
+    const std::string dir = psdtest::shared_dir();
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".psd" && ext != ".psb") continue;
-        const std::string rel = fs::relative(entry.path(), kDir).string();
+        const std::string rel = fs::relative(entry.path(), dir).string();
         SCOPED_TRACE(rel);
         PsdHandle* h = tc_open_psd(entry.path().c_str());
         const auto it = refused.find(rel);
@@ -81,41 +304,30 @@ TEST_F(PsdFiles, EveryFileOpensOrFailsWithItsOwnText) {
         ASSERT_EQ(tc_psd_info(h, &info), 0);
         EXPECT_EQ(info.isPsb, ext == ".psb");
         EXPECT_TRUE(info.hasComposite) << info.warnings;
-        int32_t cw = 0, ch = 0;
-        EXPECT_NE(tc_psd_composite_pixels(h, &cw, &ch), nullptr);
-        EXPECT_EQ(uint32_t(cw), info.width);
-        for (int32_t i = 0; i < info.layerCount; ++i) {
-            PsdLayerInfo L{};
-            ASSERT_EQ(tc_psd_layer_info(h, i, &L), 0);
-            // Parents come before their members, are groups, and are one level up.
-            if (L.parent >= 0) {
-                PsdLayerInfo P{};
-                ASSERT_LT(L.parent, i);
-                ASSERT_EQ(tc_psd_layer_info(h, L.parent, &P), 0);
-                EXPECT_TRUE(P.isGroup);
-                EXPECT_EQ(L.depth, P.depth + 1);
-                EXPECT_LE(L.effectiveOpacity, P.effectiveOpacity + 1e-6f);
-                EXPECT_EQ(L.effectiveVisible, L.visible && P.effectiveVisible);
-            } else {
-                EXPECT_EQ(L.depth, 0);
-            }
-            int32_t w = -1, hh = -1;
-            const uint8_t* px = tc_psd_layer_pixels(h, i, &w, &hh);
-            EXPECT_EQ(px != nullptr, L.width > 0 && L.height > 0);
-            if (px) {
-                EXPECT_EQ(w * hh, L.width * L.height);
-            }
-            if (L.isGroup) {
-                EXPECT_EQ(px, nullptr);
-            }
-        }
+        check_and_describe(h);
         tc_free_psd(h);
     }
     EXPECT_EQ(failed, int(refused.size()));
     EXPECT_GT(opened, 250);
 }
 
-TEST_F(PsdFiles, GroupsAndHiddenLayersAsDesignersSeeThem) {
+// [SECTION] Over both: our files and, when present, the real ones of the same names
+
+namespace {
+
+struct PsdFiles : psdtest::SourceTest {
+    void SetUp() override {
+        hv_register_codecs();
+        SourceTest::SetUp();
+    }
+    Parsed open(const std::string& name) const { return parse(bytes(name)); }
+};
+
+} // namespace
+
+PSD_OWN_AND_SHARED(PsdFiles);
+
+TEST_P(PsdFiles, GroupsAndHiddenLayersAsDesignersSeeThem) {
     const Parsed p = open("hidden-groups.psd");
     ASSERT_TRUE(p.ok) << p.error;
     struct Expect {
@@ -154,7 +366,7 @@ TEST_F(PsdFiles, GroupsAndHiddenLayersAsDesignersSeeThem) {
     EXPECT_EQ(red[centre + 3], 255);
 }
 
-TEST_F(PsdFiles, TextLayerAndUnicodeNames) {
+TEST_P(PsdFiles, TextLayerAndUnicodeNames) {
     Parsed p = open("text.psd");
     ASSERT_TRUE(p.ok) << p.error;
     ASSERT_EQ(p.doc.layers.size(), 2u);
@@ -174,7 +386,7 @@ TEST_F(PsdFiles, TextLayerAndUnicodeNames) {
     EXPECT_EQ(p.doc.layers[0].blendKey, "lddg");
 }
 
-TEST_F(PsdFiles, DepthsAndModesAgree) {
+TEST_P(PsdFiles, DepthsAndModesAgree) {
     // The same picture at 16 and 32 bits and as PSB: the layers match within the rounding of
     // each depth (32-bit samples are linear and go through the 1/2.2 gamma).
     const Parsed a = open("16bit5x5.psd"), b = open("16bit5x5.psb"), c = open("32bit5x5.psd");
@@ -210,10 +422,10 @@ TEST_F(PsdFiles, DepthsAndModesAgree) {
     EXPECT_GE(agree, 12);
 }
 
-TEST_F(PsdFiles, CutAtEverySectionBoundary) {
+TEST_P(PsdFiles, CutAtEverySectionBoundary) {
     for (const char* name : {"2layers.psd", "2layers.psb", "16bit5x5.psd", "group.psd"}) {
         SCOPED_TRACE(name);
-        const Bytes full = psdtest::read_file(kDir + name);
+        const Bytes full = bytes(name);
         const Parsed whole = parse(full);
         ASSERT_TRUE(whole.ok);
         const Sections s = sections_of(full);
@@ -244,8 +456,8 @@ TEST_F(PsdFiles, CutAtEverySectionBoundary) {
     }
 }
 
-TEST_F(PsdFiles, EveryPrefixOfASmallFileIsHandled) {
-    const Bytes full = psdtest::read_file(kDir + "1layer.psd");
+TEST_P(PsdFiles, EveryPrefixOfASmallFileIsHandled) {
+    const Bytes full = bytes("1layer.psd");
     ASSERT_LT(full.size(), 200000u);
     for (size_t cut = 0; cut < full.size(); cut += (cut < 4096 ? 1 : 97)) {
         const Parsed p = parse(Bytes(full.begin(), full.begin() + long(cut)));
@@ -255,8 +467,8 @@ TEST_F(PsdFiles, EveryPrefixOfASmallFileIsHandled) {
     }
 }
 
-TEST_F(PsdFiles, HugeCountsAndLengthsInARealFile) {
-    const Bytes full = psdtest::read_file(kDir + "2layers.psd");
+TEST_P(PsdFiles, HugeCountsAndLengths) {
+    const Bytes full = bytes("2layers.psd");
     const Sections s = sections_of(full);
     const size_t count_at = size_t(s.S + 4), channel_length_at = size_t(s.S + 4 + 2 + 16 + 2 + 2);
     auto patched = [&](size_t at, std::initializer_list<uint8_t> bytes) {

@@ -3,7 +3,8 @@
 #include "psd/psd_fill.h"
 #include "psd/psd_layers.h"
 #include "psd/psd_vector.h"
-#include "psd_descriptor_bytes.h"
+#include "psd_fixtures.h"
+#include "psd_parsed.h"
 
 #include <gtest/gtest.h>
 
@@ -146,8 +147,16 @@ TEST(FillPixels, FillLayerRecordWithoutChannels) {
     EXPECT_EQ(Bytes(shaped.pixels.begin() + 16, shaped.pixels.begin() + 20), (Bytes{10, 20, 30, 255}));
 }
 
-TEST(FillRealFiles, ColoursOfRealFillBlocks) {
-    const Bytes file = psdtest::read_file(HV_TESTDATA_DIR "/psd/adjustment-fillers.psd");
+namespace {
+
+struct FillFiles : psdtest::SourceTest {};
+
+} // namespace
+
+PSD_OWN_AND_SHARED(FillFiles);
+
+TEST_P(FillFiles, ColoursOfFillBlocksAndTheirLayers) {
+    const Bytes file = bytes("adjustment-fillers.psd");
     const auto solids = psdtest::find_blocks(file, "SoCo");
     ASSERT_EQ(solids.size(), 2u);
     EXPECT_EQ(read_fill_color(solids[0]), (PsdRgb{102, 102, 102}));
@@ -159,10 +168,21 @@ TEST(FillRealFiles, ColoursOfRealFillBlocks) {
     ASSERT_EQ(patterns.size(), 1u);
     EXPECT_EQ(read_fill_color(patterns[0]), std::nullopt);
 
-    PsdDocument doc;
-    std::string error;
-    ASSERT_TRUE(psd_open(HV_TESTDATA_DIR "/psd/adjustment-fillers.psd", doc, error)) << error;
-    EXPECT_NE(std::find(doc.warnings.begin(), doc.warnings.end(),
+    const psdtest::Parsed p = psdtest::parse(file);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_NE(std::find(p.doc.warnings.begin(), p.doc.warnings.end(),
                         "'Polygon 2': gradient fill imported as a solid colour"),
-              doc.warnings.end());
+              p.doc.warnings.end());
+    // The colour fill has no path: it covers the canvas in its colour; the pattern is mid grey.
+    for (const PsdLayer& l : p.doc.layers) {
+        if (l.name == "Color Fill 1") {
+            EXPECT_EQ(uint32_t(l.width), p.doc.width);
+            EXPECT_EQ(Bytes(l.pixels.begin(), l.pixels.begin() + 4), (Bytes{102, 102, 102, 255}));
+        }
+        if (l.name == "Ellipse 1") {
+            const size_t centre = (size_t(l.height / 2) * size_t(l.width) + size_t(l.width / 2)) * 4;
+            EXPECT_EQ(Bytes(l.pixels.begin() + long(centre), l.pixels.begin() + long(centre) + 4),
+                      (Bytes{128, 128, 128, 255}));
+        }
+    }
 }

@@ -1,7 +1,7 @@
 // The Photoshop family of the flat interface: layer records, placement and scaling, names, ids,
 // text objects, the flattened picture, and a title made by import surviving save and open.
 #include "document.h"
-#include "psd_file_bytes.h"
+#include "psd_fixtures.h"
 
 #include "codecs.h"
 
@@ -271,7 +271,7 @@ TEST_F(PsdImport, Flattened) {
     DocPtr doc = new_title();
     EXPECT_EQ(tc_import_psd_layers(doc.get(), none.get(), nullptr, 0, PSD_IMPORT_FLATTENED | PSD_IMPORT_SET_SIZE), -1);
     EXPECT_STREQ(tc_last_error(), "this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
-    EXPECT_EQ(tc::content_of(*doc).width, 8u) << "the size is taken before the check";
+    EXPECT_EQ(tc::content_of(*doc).width, 1920u) << "a failed import changes nothing, not even the size";
 
     PsdPtr with = open_layers(1000, 1000, {}, true);
     DocPtr title = new_title();
@@ -294,8 +294,21 @@ TEST_F(PsdImport, Flattened) {
     EXPECT_EQ(objs[0].id, int32_t(c.assets[0].id) + 1);
 }
 
-TEST_F(PsdImport, ImportedTitleSurvivesSaveAndOpen) {
-    PsdPtr p(tc_open_psd(HV_TESTDATA_DIR "/psd/text.psd"), tc_free_psd);
+namespace {
+
+struct PsdImportFiles : psdtest::SourceTest {
+    void SetUp() override {
+        hv_register_codecs();
+        SourceTest::SetUp();
+    }
+};
+
+} // namespace
+
+PSD_OWN_AND_SHARED(PsdImportFiles);
+
+TEST_P(PsdImportFiles, ImportedTitleSurvivesSaveAndOpen) {
+    PsdPtr p(tc_open_psd(path("text.psd").c_str()), tc_free_psd);
     ASSERT_TRUE(p) << tc_last_error();
     DocPtr doc = new_title();
     ASSERT_EQ(import_all(doc.get(), p.get(), PSD_IMPORT_TEXT | PSD_IMPORT_FIT), 2);

@@ -1,8 +1,9 @@
 // Text layers: the engine-data key search, the type tool block with its transform, the warning for
-// a broken block, and the text layers of real Photoshop files.
+// a broken block, and the text layers of whole files.
 #include "psd/psd_layers.h"
 #include "psd/psd_text.h"
-#include "psd_descriptor_bytes.h"
+#include "psd_fixtures.h"
+#include "psd_parsed.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,7 @@ TEST(TypeTool, BrokenBlocksBecomeALayerWarning) {
 
 namespace {
 
-struct RealText {
+struct FileText {
     std::string text;
     std::string font;
     float size;
@@ -141,7 +142,7 @@ struct RealText {
     int alignment;
 };
 
-void expect_text(const PsdTextInfo& info, const RealText& want) {
+void expect_text(const PsdTextInfo& info, const FileText& want) {
     EXPECT_EQ(info.text, want.text);
     EXPECT_EQ(info.font, want.font);
     EXPECT_NEAR(info.size, want.size, 1e-4);
@@ -151,10 +152,18 @@ void expect_text(const PsdTextInfo& info, const RealText& want) {
 
 } // namespace
 
-TEST(TypeTool, RealFiles) {
+namespace {
+
+struct TypeToolFiles : psdtest::SourceTest {};
+
+} // namespace
+
+PSD_OWN_AND_SHARED(TypeToolFiles);
+
+TEST_P(TypeToolFiles, TextSettingsOfWholeFiles) {
     struct Case {
         const char* file;
-        std::vector<RealText> texts; // in file order
+        std::vector<FileText> texts; // in file order
     };
     const Case cases[] = {
         {"text.psd", {{"Line 1\nLine 2\nLine 3 and text", "ArialMT", 13, {0, 0, 0, 1}, 0}}},
@@ -166,36 +175,36 @@ TEST(TypeTool, RealFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const Bytes file = psdtest::read_file(std::string(HV_TESTDATA_DIR "/psd/") + c.file);
-        const auto blocks = psdtest::find_blocks(file, "TySh");
+        const auto blocks = psdtest::find_blocks(bytes(c.file), "TySh");
         ASSERT_EQ(blocks.size(), c.texts.size());
         for (size_t i = 0; i < blocks.size(); ++i) expect_text(read_type_tool(blocks[i]), c.texts[i]);
     }
 }
 
-// Every real file with type layers opens with text data on them and no text-layer warning.
-TEST(TypeTool, RealFilesOpenWithTextLayers) {
-    const char* files[] = {"text.psd", "text.psb", "pen-text.psd", "pen-text.psb",
-                           "layers/type-layer.psd", "layers-minimal/type-layer.psd",
-                           "masks.psd", "masks.psb", "masks2.psd", "masks2.psb", "artboard.psd",
-                           "blend-and-clipping.psd", "clip-adjustment.psd", "layer_effects.psd",
-                           "effect-stroke-gradient.psd", "transparency/fill-opacity.psd",
-                           "adjustment-fillers.psd"};
-    for (const char* f : files) {
+// Every file with type layers opens with text data on them and no text-layer warning.
+TEST_P(TypeToolFiles, FilesOpenWithTextLayers) {
+    const std::vector<std::string> files =
+        GetParam() == psdtest::Source::Own
+            ? std::vector<std::string>{"text.psd", "text.psb", "pen-text.psd", "pen-text.psb",
+                                       "layers/type-layer.psd", "adjustment-fillers.psd"}
+            : std::vector<std::string>{"text.psd", "text.psb", "pen-text.psd", "pen-text.psb",
+                                       "layers/type-layer.psd", "layers-minimal/type-layer.psd",
+                                       "masks.psd", "masks.psb", "masks2.psd", "masks2.psb", "artboard.psd",
+                                       "blend-and-clipping.psd", "clip-adjustment.psd", "layer_effects.psd",
+                                       "effect-stroke-gradient.psd", "transparency/fill-opacity.psd",
+                                       "adjustment-fillers.psd"};
+    for (const std::string& f : files) {
         SCOPED_TRACE(f);
-        PsdDocument doc;
-        std::string error;
-        ASSERT_TRUE(psd_open(std::string(HV_TESTDATA_DIR "/psd/") + f, doc, error)) << error;
+        const psdtest::Parsed p = psdtest::parse(bytes(f));
+        ASSERT_TRUE(p.ok) << p.error;
         int texts = 0;
-        for (const PsdLayer& layer : doc.layers) texts += layer.text ? 1 : 0;
+        for (const PsdLayer& layer : p.doc.layers) texts += layer.text ? 1 : 0;
         EXPECT_GT(texts, 0);
-        for (const std::string& w : doc.warnings) EXPECT_EQ(w.find("text layer '"), std::string::npos) << w;
+        for (const std::string& w : p.doc.warnings) EXPECT_EQ(w.find("text layer '"), std::string::npos) << w;
     }
-    PsdDocument doc;
-    std::string error;
-    ASSERT_TRUE(psd_open(HV_TESTDATA_DIR "/psd/text.psd", doc, error)) << error;
+    const psdtest::Parsed p = psdtest::parse(bytes("text.psd"));
     bool found = false;
-    for (const PsdLayer& layer : doc.layers)
+    for (const PsdLayer& layer : p.doc.layers)
         if (layer.text && layer.text->text == "Line 1\nLine 2\nLine 3 and text") found = true;
     EXPECT_TRUE(found);
 }

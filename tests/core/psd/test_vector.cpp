@@ -1,9 +1,10 @@
 // Vector masks: path records, flattening, scan conversion with the combine operations, bounds,
-// the alpha multiply, and real shape layers checked against Photoshop's own merged image.
+// the alpha multiply, and the shape layers of whole files checked against their merged image.
 #include "psd/psd_fill.h"
 #include "psd/psd_layers.h"
 #include "psd/psd_vector.h"
-#include "psd_descriptor_bytes.h"
+#include "psd_fixtures.h"
+#include "psd_parsed.h"
 
 #include "codecs.h"
 
@@ -260,22 +261,30 @@ TEST(VectorMaskAlpha, BandsMatchTheWholeCoverage) {
 
 namespace {
 
-std::string testfile(const std::string& name) { return std::string(HV_TESTDATA_DIR "/psd/") + name; }
+struct VectorFiles : psdtest::SourceTest {
+    void SetUp() override {
+        hv_register_codecs();
+        SourceTest::SetUp();
+    }
+};
 
 } // namespace
 
+PSD_OWN_AND_SHARED(VectorFiles);
+
 // Shapes combined by each operation, rasterised over the canvas, against the alpha of the merged
-// image Photoshop saved (a single shape layer over transparency).
-TEST(VectorRealFiles, PathOperationsMatchPhotoshop) {
+// image saved with them (a single shape layer over transparency).
+TEST_P(VectorFiles, PathOperationsMatchTheMergedImage) {
     const char* files[] = {"combine.psd", "exclude.psd", "exclude-first.psd", "intersect-all.psd",
                            "intersect-first.psd", "subtract-first.psd", "subtract-second.psd"};
     for (const char* f : files) {
         SCOPED_TRACE(f);
-        PsdDocument doc;
-        std::string error;
-        ASSERT_TRUE(psd_open(testfile(std::string("path-operations/") + f), doc, error)) << error;
+        const Bytes file = bytes(std::string("path-operations/") + f);
+        const psdtest::Parsed p = psdtest::parse(file);
+        ASSERT_TRUE(p.ok) << p.error;
+        const PsdDocument& doc = p.doc;
         ASSERT_TRUE(doc.composite);
-        const auto blocks = psdtest::find_blocks(psdtest::read_file(testfile(std::string("path-operations/") + f)), "vsms");
+        const auto blocks = psdtest::find_blocks(file, "vsms");
         ASSERT_EQ(blocks.size(), 1u);
         const auto mask = read_vector_mask(blocks[0], doc.width, doc.height);
         ASSERT_TRUE(mask);
@@ -291,14 +300,12 @@ TEST(VectorRealFiles, PathOperationsMatchPhotoshop) {
     }
 }
 
-TEST(VectorRealFiles, DisabledMaskLeavesTheLayerWhole) {
-    hv_register_codecs();
-    auto background_copy_alpha = [](const char* file) {
-        PsdDocument doc;
-        std::string error;
-        EXPECT_TRUE(psd_open(testfile(file), doc, error)) << error;
+TEST_P(VectorFiles, DisabledMaskLeavesTheLayerWhole) {
+    auto background_copy_alpha = [&](const char* file) {
+        const psdtest::Parsed p = psdtest::parse(bytes(file));
+        EXPECT_TRUE(p.ok) << p.error;
         size_t clear = 0;
-        for (const PsdLayer& l : doc.layers)
+        for (const PsdLayer& l : p.doc.layers)
             if (l.name == "Background copy")
                 for (size_t i = 3; i < l.pixels.size(); i += 4) clear += l.pixels[i] == 0;
         return clear;
@@ -307,15 +314,20 @@ TEST(VectorRealFiles, DisabledMaskLeavesTheLayerWhole) {
     EXPECT_EQ(background_copy_alpha("vector-mask-disabled.psd"), 0u);
 }
 
-// Every vector mask block of every test file reads and rasterises over its bounds.
-TEST(VectorRealFiles, AllBlocksRasterise) {
-    const char* files[] = {"vector-mask.psd", "vector-mask2.psd", "vector-mask3.psd", "masks.psd",
-                           "masks2.psd", "stroke.psd", "layers/shape-layer.psd",
-                           "layers-minimal/shape-layer.psd", "path-operations/combine-group.psd",
-                           "effects/shape-fx.psd", "adjustment-fillers.psd", "300dpi.psb"};
+// Every vector mask block of the files reads and rasterises over its bounds.
+TEST_P(VectorFiles, AllBlocksRasterise) {
+    const bool own = GetParam() == psdtest::Source::Own;
+    const std::vector<std::string> files =
+        own ? std::vector<std::string>{"vector-mask.psd", "vector-mask-disabled.psd", "hidden-groups.psd",
+                                       "adjustment-fillers.psd", "descriptors/stroke-color-descriptors-rgb.psd",
+                                       "path-operations/combine.psd"}
+            : std::vector<std::string>{"vector-mask.psd", "vector-mask2.psd", "vector-mask3.psd", "masks.psd",
+                                       "masks2.psd", "stroke.psd", "layers/shape-layer.psd",
+                                       "layers-minimal/shape-layer.psd", "path-operations/combine-group.psd",
+                                       "effects/shape-fx.psd", "adjustment-fillers.psd", "300dpi.psb"};
     size_t masks = 0;
-    for (const char* f : files) {
-        const Bytes file = psdtest::read_file(testfile(f));
+    for (const std::string& f : files) {
+        const Bytes file = bytes(f);
         for (const char* key : {"vmsk", "vsms"}) {
             for (const Bytes& block : psdtest::find_blocks(file, key)) {
                 const auto mask = read_vector_mask(block, 256, 256);
@@ -327,5 +339,7 @@ TEST(VectorRealFiles, AllBlocksRasterise) {
             }
         }
     }
-    EXPECT_GT(masks, 15u);
+    // Ours: three masks in vector-mask.psd, two in its disabled copy (the disabled one gives
+    // none), one, three (an empty one gives none), two and one.
+    EXPECT_GE(masks, own ? 12u : 16u);
 }

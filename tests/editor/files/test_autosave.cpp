@@ -62,17 +62,21 @@ void wait_for_zombie(pid_t pid) {
 
 TEST_F(Autosave, FirstWrittenAfterTheIntervalThenAtMostOnceAnInterval) {
     autosave_tick_at(s, 1.0);
+    EXPECT_EQ(autosave_wait(s, 1.0), -1.0) << "clean: nothing to wait for";
     make_dirty(); // at 5 s
     autosave_tick_at(s, 5.0);
     autosave_tick_at(s, 19.9);
+    EXPECT_NEAR(autosave_wait(s, 19.9), 0.1, 1e-9);
     EXPECT_FALSE(fs::exists(own_file()));
     autosave_tick_at(s, 20.0);
+    EXPECT_EQ(autosave_wait(s, 20.0), -1.0) << "the changes are written";
     ASSERT_TRUE(fs::exists(own_file()));
     EXPECT_EQ(layers_in(own_file()), 1);
     EXPECT_TRUE(is_dirty(s)) << "an autosave is a copy";
     EXPECT_EQ(recovery_note_path(own_file()), "") << "never saved: an empty note";
 
     make_dirty(); // at 21 s
+    EXPECT_NEAR(autosave_wait(s, 21.0), 19.0, 1e-9);
     autosave_tick_at(s, 21.0);
     autosave_tick_at(s, 39.9);
     EXPECT_EQ(layers_in(own_file()), 1);

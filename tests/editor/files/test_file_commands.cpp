@@ -6,6 +6,7 @@
 #include "files/file_commands.h"
 #include "files/file_dialogs.h"
 #include "files/recent_list.h"
+#include "import/psd_import_dialog.h"
 #include "shell/commands.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +177,7 @@ TEST_F(FileCommands, FailedSaveKeepsTheTitleDirtyItsPathAndTheOldFile) {
     EXPECT_FALSE(fs::exists(tmp / "missing"));
 }
 
-// Titles open, Photoshop files import (whatever the letter case), anything else is tried as a
+// Titles open, Photoshop files open the import dialog (whatever the letter case), anything else is tried as a
 // picture; failures leave the title as it was.
 TEST_F(FileCommands, OpenPathTellsTitlesPhotoshopFilesAndPicturesApart) {
     psdtest::File psd;
@@ -188,24 +189,26 @@ TEST_F(FileCommands, OpenPathTellsTitlesPhotoshopFilesAndPicturesApart) {
     std::ofstream((tmp / "Art.PSD").string(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                                         static_cast<std::streamsize>(bytes.size()));
     open_path(s, (tmp / "Art.PSD").string());
-    EXPECT_EQ(layer_count(s), 2) << s.dialogs.error_details;
-    TitleInfo info{};
-    title_info(s, info);
-    EXPECT_EQ(info.width, 64u) << "an empty title takes the file's size";
-    EXPECT_EQ(s.status_text, "Imported 2 layers from Art.PSD");
+    finish_psd_load(s, true);
+    const PsdImportDialog& d = psd_dialog(s);
+    EXPECT_TRUE(d.open_request) << s.dialogs.error_details;
+    EXPECT_EQ(d.path, (tmp / "Art.PSD").string());
+    EXPECT_EQ(d.layers.size(), 2u);
+    EXPECT_EQ(layer_count(s), 0) << "the dialog imports, not the open";
 
     std::ofstream((tmp / "notes.txt").string()) << "not a picture";
     open_path(s, (tmp / "notes.txt").string());
-    EXPECT_EQ(layer_count(s), 2);
+    EXPECT_EQ(layer_count(s), 0);
     EXPECT_EQ(s.status_text, "Could not import the picture");
     EXPECT_EQ(s.dialogs.error_message, "Could not import the picture");
     EXPECT_NE(s.dialogs.error_details.find("is not a supported image (PNG, JPG, BMP, TGA, GIF)"), std::string::npos)
         << s.dialogs.error_details;
     EXPECT_EQ(s.dialogs.error_details.rfind("notes.txt: ", 0), 0u);
 
+    make_dirty();
     open_path(s, (tmp / "gone.hvnt").string()); // dirty: asks first
     answer_unsaved(1);
-    EXPECT_EQ(layer_count(s), 2);
+    EXPECT_EQ(layer_count(s), 1);
     EXPECT_EQ(s.status_text, "Could not open the title");
     EXPECT_EQ(s.dialogs.error_details.rfind("gone.hvnt: cannot read '", 0), 0u) << s.dialogs.error_details;
 }
@@ -239,19 +242,15 @@ TEST_F(FileCommands, UnattendedRunsNeitherShowDialogsNorKeepRecentTitles) {
     EXPECT_EQ(err.rfind("Could not open the title: missing.hvnt: cannot read '", 0), 0u) << err;
 }
 
-// Every file command has its action now; New makes a blank title through the guard.
+// Every file command has its action now; New asks in the New Title dialog before anything
+// is replaced.
 TEST_F(FileCommands, FileMenuCommandsAreBuilt) {
     for (const char* id : {"new", "open", "save", "save_as", "save_to_library", "psd", "import_image", "export_png", "exit", "img"})
         EXPECT_NE(find_command(id)->action, nullptr) << id;
     make_dirty();
     run("new");
-    answer_unsaved(1);
-    EXPECT_EQ(layer_count(s), 0);
-    TitleInfo info{};
-    title_info(s, info);
-    EXPECT_EQ(info.width, 1920u);
-    EXPECT_EQ(info.height, 1080u);
-    EXPECT_TRUE(s.path.empty());
+    EXPECT_TRUE(s.dialogs.new_title);
+    EXPECT_EQ(layer_count(s), 1);
 }
 
 } // namespace

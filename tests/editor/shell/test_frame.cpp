@@ -123,6 +123,13 @@ TEST_F(Frame, ShortcutsEditTheTitle) {
     ASSERT_EQ(layer_count(state), 8);
     EXPECT_EQ(layer(7).kind, TC_KIND_TEXT);
     EXPECT_EQ(state.selection.size(), 1u);
+    // A new text layer puts the keys in its text box; Escape hands them back to the title.
+    frames(1);
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+    press(ImGuiKey_Escape);
+    frames(1);
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    EXPECT_EQ(state.selection.size(), 1u);
 
     press(ImGuiKey_Z, true);
     EXPECT_EQ(layer_count(state), 7);

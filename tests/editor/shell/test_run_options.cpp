@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,6 +116,20 @@ TEST(RunOptions, SizeWithoutStarterIsOnlyRecorded) {
     EXPECT_EQ(o.starter, -1);
     EXPECT_EQ(o.new_width, 1280);
     EXPECT_TRUE(o.unattended());
+}
+
+TEST(RunOptions, HelpAndVersionNeedNothingElse) {
+    EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"a.hvnt", "--version"}).version);
+    EXPECT_FALSE(parse({"--splash-shot", "s.png", "--help"}).help) << "nothing is read after --splash-shot";
+    EXPECT_STREQ(version_line(), "Halvorn Title Designer 0.1.0");
+    // Every option the parser knows has its line in the usage.
+    const std::string usage = usage_text();
+    for (const char* option : {"--shot", "--demo", "--select", "--animate-tab", "--starter", "--size", "--test-text",
+                               "--save", "--tracks", "--dialog", "--splash-shot", "--real-dialogs", "--import-psd",
+                               "--test-session", "--edit-time", "--preview", "--export-png", "--fields", "--help",
+                               "--version"})
+        EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
 } // namespace

@@ -199,10 +199,22 @@ TEST_F(Startup, FailedOpensKeepTheOpenTitle) {
     std::ofstream(dir / "broken.hvnt") << "not a title";
     state.unattended = false;
 
+    // A failed picture import leaves the title exactly as it was: no new undo or redo step, the
+    // redo step it had kept, the revision unchanged.
+    tc_checkpoint(state.document);
+    tc_add_object(state.document, TC_KIND_RECT);
+    tc_undo(state.document);
+    TitleInfo before_import{};
+    ASSERT_TRUE(title_info(state, before_import));
     open_path(state, (dir / "notes.txt").string());
     EXPECT_EQ(state.status_text, "Could not import the picture");
     EXPECT_TRUE(state.dialogs.error);
     EXPECT_EQ(layer_count(state), 7);
+    TitleInfo after_import{};
+    ASSERT_TRUE(title_info(state, after_import));
+    EXPECT_EQ(after_import.revision, before_import.revision);
+    EXPECT_EQ(after_import.canRedo, 1);
+    EXPECT_EQ(after_import.canUndo, before_import.canUndo);
 
     state.dialogs.error = false;
     open_path(state, (dir / "broken.hvnt").string()); // dirty: waits for the unsaved prompt

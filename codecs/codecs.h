@@ -1,5 +1,6 @@
 // codecs.h — the picture and compression codecs the editor (and hvtool) register with the core:
-// stb_image for decoding, stb_image_write for PNG encoding, stb's zlib inflater.
+// libpng for PNG (both ways), libjpeg-turbo for JPEG, stb_image for BMP, TGA and GIF only, and
+// stb's zlib inflater.
 #pragma once
 
 #include "title_core.h"
