@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -144,21 +146,36 @@ TEST_F(FileCommands, FailedSaveKeepsTheTitleDirtyItsPathAndTheOldFile) {
     fs::create_directories(tmp / "readonly");
     const std::string ro_file = write_title("readonly/Old.hvnt", 2);
     fs::permissions(tmp / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string full_file = write_title("Full.hvnt", 2);
     struct Case {
         std::string target, old_file;
         bool skip;
+        bool disk_full = false; // files may not grow past 64 bytes while it saves, as on a full disk
     };
     const Case cases[] = {
         {(tmp / "missing/folder/New").string(), "", false},
         {old_file, old_file, false},
         {ro_file, ro_file, ::geteuid() == 0}, // root writes into read-only folders
+        {full_file, full_file, false, true},
     };
     for (const Case& c : cases) {
         if (c.skip) continue;
         const std::string before = c.old_file.empty() ? "" : bytes_of(c.old_file);
         const std::string path_before = s.path;
         make_dirty();
-        EXPECT_FALSE(save_to_path(s, c.target)) << c.target;
+        rlimit old_limit{};
+        ::getrlimit(RLIMIT_FSIZE, &old_limit);
+        if (c.disk_full) {
+            ::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
+            const rlimit tiny{64, old_limit.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &tiny);
+        }
+        const bool saved = save_to_path(s, c.target);
+        if (c.disk_full) {
+            ::setrlimit(RLIMIT_FSIZE, &old_limit);
+            ::signal(SIGXFSZ, SIG_DFL);
+        }
+        EXPECT_FALSE(saved) << c.target;
         EXPECT_TRUE(is_dirty(s));
         EXPECT_EQ(s.path, path_before);
         EXPECT_EQ(title_name(), file_stem_of(c.target));
