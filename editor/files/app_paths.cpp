@@ -43,6 +43,28 @@ std::string settings_folder() {
 
 std::string layout_file_path() { return (fs::path(settings_folder()) / "layout.ini").string(); }
 
+std::string prepare_layout_file() {
+    const std::string path = layout_file_path();
+    std::error_code ec;
+    if (!fs::exists(path, ec) && fs::exists("halvorn_designer.ini", ec)) fs::copy_file("halvorn_designer.ini", path, ec);
+    return path;
+}
+
+std::string library_folder() {
+    fs::path data;
+    if (const std::string over = env_text("HALVORN_DATA_DIR"); !over.empty()) {
+        data = over;
+    } else if (const std::string config = user_config_folder(); !config.empty()) {
+        data = fs::path(config) / "Halvorn" / "native";
+    } else {
+        return std::string();
+    }
+    const fs::path folder = data / "templates";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder.string();
+}
+
 std::string assets_folder() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);

@@ -15,6 +15,17 @@ std::string settings_folder();
 // "layout.ini" in the settings folder: the toolkit's dock layout file.
 std::string layout_file_path();
 
+// The layout file of an interactive run: layout_file_path(), after copying an old
+// "halvorn_designer.ini" of the current working folder there when the layout file does not
+// exist yet (once: later runs find the layout file).
+std::string prepare_layout_file();
+
+// The playout application's library folder (UTF-8), where "Save to Halvorn" writes: the folder
+// "templates" in its data folder, created with its parents when asked for. The data folder is
+// $HALVORN_DATA_DIR when set and not empty, else "Halvorn/native" in the user's configuration
+// folder (as for the settings folder). Empty when neither gives a data folder.
+std::string library_folder();
+
 // The "assets" folder beside the program file (found through /proc/self/exe), or "assets"
 // in the current folder when the program's own path can't be read.
 std::string assets_folder();

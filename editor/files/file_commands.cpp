@@ -1,14 +1,39 @@
+// file_commands.cpp — the file commands (see file_commands.h).
+//
+// [SECTION] Path text
+// [SECTION] Errors and the unsaved-changes guard
+// [SECTION] Asking for a path
+// [SECTION] Opening and importing
+// [SECTION] Saving
+// [SECTION] Dropped files and quitting
 #include "files/file_commands.h"
 
+#include "files/autosave.h"
+#include "files/file_dialogs.h"
+#include "files/png_export.h"
+#include "files/recent_list.h"
 #include "import/psd_import_dialog.h"
 #include "shell/editor_state.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+// [SECTION] Path text
 
 std::string file_name_of(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string file_stem_of(const std::string& path) {
+    const std::string name = file_name_of(path);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 std::string lower_extension(const std::string& path) {
@@ -22,19 +47,31 @@ std::string lower_extension(const std::string& path) {
 
 namespace {
 
-// The file name without its extension ("Promo.hvnt" -> "Promo").
-std::string stem_of(const std::string& path) {
-    const std::string name = file_name_of(path);
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+// The folder a path lies in, made absolute; "" for an empty path.
+std::string folder_of(const std::string& path) {
+    if (path.empty()) return std::string();
+    std::error_code ec;
+    const fs::path full = fs::absolute(path, ec);
+    return ec ? std::string() : full.parent_path().string();
+}
+
+// The current file's name without extension, or "Untitled", followed by extension.
+std::string proposed_name(const EditorState& s, const char* extension) {
+    return (s.path.empty() ? std::string("Untitled") : file_stem_of(s.path)) + extension;
 }
 
 } // namespace
 
+// [SECTION] Errors and the unsaved-changes guard
+
 void show_error(EditorState& s, const std::string& message, const std::string& details) {
     s.dialogs.error_message = message;
     s.dialogs.error_details = details;
-    if (!s.unattended) s.dialogs.error = true;
+    if (!s.unattended) {
+        s.dialogs.error = true;
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", message.c_str(), details.empty() ? "No details." : details.c_str());
 }
 
 void guard_unsaved(EditorState& s, std::function<void()> action) {
@@ -51,12 +88,67 @@ void settle_unsaved(EditorState& s, int choice) {
     std::function<void()> action = std::move(s.dialogs.pending_action);
     s.dialogs.pending_action = nullptr;
     if (!action) return;
-    if (choice == 0) {
-        if (!s.path.empty() && save_to_path(s, s.path)) action();
-    } else if (choice == 1) {
+    if (choice == 1) {
         action();
+        return;
+    }
+    if (choice != 0) return;
+    if (!s.path.empty()) {
+        if (save_to_path(s, s.path)) action();
+        return;
+    }
+    if (!external_dialog_available(s)) {
+        choose_file(s, FileAction::SaveTitleAs); // the path prompt: the action is dropped
+        return;
+    }
+    // A dialog program answers in a later frame: the action waits for that save.
+    ask_for_path(s, file_action_request(s, FileAction::SaveTitleAs), [&s, action](const std::string& path) {
+        if (save_to_path(s, path) && !is_dirty(s)) action();
+    });
+}
+
+// [SECTION] Asking for a path
+
+PathRequest file_action_request(const EditorState& s, FileAction action) {
+    PathRequest r;
+    r.folder = folder_of(s.path);
+    switch (action) {
+    case FileAction::Open:
+        r = {PathKind::OpenFile, "Open", "Titles, Photoshop and images",
+             "*.hvnt;*.psd;*.psb;*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.gif", "", r.folder, ""};
+        break;
+    case FileAction::SaveTitleAs:
+        r = {PathKind::SaveFile, "Save Title As", "Halvorn Title", "*.hvnt", "hvnt", r.folder, proposed_name(s, ".hvnt")};
+        break;
+    case FileAction::ImportImage:
+        r = {PathKind::OpenFile, "Import Image", "Images", "*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.gif", "", r.folder, ""};
+        break;
+    case FileAction::ImportPhotoshop:
+        r = {PathKind::OpenFile, "Import Photoshop File", "Photoshop files", "*.psd;*.psb", "", r.folder, ""};
+        break;
+    case FileAction::ExportPng:
+        r = {PathKind::SaveFile, "Export PNG", "PNG image", "*.png", "png",
+             s.png_export.path.empty() ? r.folder : folder_of(s.png_export.path), proposed_name(s, ".png")};
+        break;
+    }
+    return r;
+}
+
+void choose_file(EditorState& s, FileAction action) {
+    ask_for_path(s, file_action_request(s, action), [&s, action](const std::string& path) { perform_file_action(s, action, path); });
+}
+
+void perform_file_action(EditorState& s, FileAction action, const std::string& path) {
+    switch (action) {
+    case FileAction::Open: open_path(s, path); break;
+    case FileAction::SaveTitleAs: save_to_path(s, path); break;
+    case FileAction::ImportImage: import_image_file(s, path); break;
+    case FileAction::ImportPhotoshop: open_psd_dialog(s, path); break;
+    case FileAction::ExportPng: request_png_export(s, path); break;
     }
 }
+
+// [SECTION] Opening and importing
 
 void open_title(EditorState& s, const std::string& path) {
     TitleDocument* doc = tc_open_title(path.c_str());
@@ -67,7 +159,20 @@ void open_title(EditorState& s, const std::string& path) {
         return;
     }
     replace_document(s, doc, path);
+    if (!s.unattended) add_recent(path);
     set_status(s, "Opened " + file_name_of(path), false);
+}
+
+void open_recent(EditorState& s, const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        guard_unsaved(s, [&s, path] { open_title(s, path); });
+        return;
+    }
+    remove_recent(path);
+    set_status(s, "Title not found", true);
+    show_error(s, "Title not found",
+               file_name_of(path) + " is no longer at\n" + path + "\nIt was removed from the recent list.");
 }
 
 void import_image_file(EditorState& s, const std::string& path) {
@@ -96,11 +201,21 @@ void open_path(EditorState& s, const std::string& path) {
     }
 }
 
+// [SECTION] Saving
+
+void save_command(EditorState& s, bool save_as) {
+    if (save_as || s.path.empty()) {
+        choose_file(s, FileAction::SaveTitleAs);
+        return;
+    }
+    save_to_path(s, s.path);
+}
+
 bool save_to_path(EditorState& s, const std::string& requested) {
     if (!s.document) return false;
     std::string path = requested;
     if (lower_extension(path) != ".hvnt") path += ".hvnt";
-    tc_set_title_name(s.document, stem_of(path).c_str());
+    tc_set_title_name(s.document, file_stem_of(path).c_str());
     if (tc_save_title(s.document, path.c_str()) != 0) {
         const std::string details =
             std::string(tc_last_error()) + "\nYour changes are still open here; try another folder with Save As.";
@@ -109,10 +224,13 @@ bool save_to_path(EditorState& s, const std::string& requested) {
         return false;
     }
     s.path = path;
-    // Autosave will drop the autosave file of the saved title here once it exists.
+    remove_autosave(s);
+    if (!s.unattended) add_recent(path);
     set_status(s, "Saved " + file_name_of(path), false);
     return true;
 }
+
+// [SECTION] Dropped files and quitting
 
 void drop_files(EditorState& s, const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {

@@ -1,17 +1,25 @@
-// file_commands.h — the editor's side of title files: opening by kind, saving under a path,
-// the unsaved-changes guard, quitting, and the error dialog's message.
+// file_commands.h — the editor's side of title files: the file commands (New, Open, Open Recent,
+// Save, Save As, the imports, Export PNG, Exit), opening by kind, saving under a path, the
+// unsaved-changes guard, and the error dialog's message.
 //
 // Every operation runs on the interface thread, reports what the user must know through the
 // status line (and, unless the run is unattended, the error dialog) and never fails its caller.
+// No failure replaces or closes the open title.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 struct EditorState;
+struct PathRequest;
 
-// Stores message and details for the error dialog and, unless unattended, requests it.
+// The file actions that ask for a path first, each with its own dialog.
+enum class FileAction : int32_t { Open = 0, SaveTitleAs = 1, ImportImage = 2, ImportPhotoshop = 3, ExportPng = 4 };
+
+// Stores message and details for the error dialog and, unless unattended, requests it. In
+// unattended runs (no dialogs) both go to standard error instead.
 void show_error(EditorState& s, const std::string& message, const std::string& details);
 
 // Runs action at once when the title has no unsaved changes; otherwise keeps it as the one
@@ -19,16 +27,31 @@ void show_error(EditorState& s, const std::string& message, const std::string& d
 void guard_unsaved(EditorState& s, std::function<void()> action);
 
 // Settles the Unsaved changes dialog: choice 0 Save, 1 Don't save, 2 Cancel. Save saves to the
-// title's path and runs the pending action only if that succeeded (a title without a path has
-// nothing to save to yet, so nothing runs). The pending action is discarded in every case.
+// title's path and runs the pending action only if that succeeded; a title without a path asks
+// for one (Save As), and the action runs once that save has left the title clean (through a
+// file dialog program; the path prompt answers later, so the action is dropped). The pending
+// action is discarded in every case.
 void settle_unsaved(EditorState& s, int choice);
 
-// tc_open_title; on success the title replaces the open one ("Opened <file>"), on failure the
-// open title stays and "Could not open the title" is reported with the core's error.
+// The dialog that asks for action's path: its kind, title, filter and proposed file name.
+PathRequest file_action_request(const EditorState& s, FileAction action);
+// Asks for a path (file_dialogs.h) and then performs the action with it.
+void choose_file(EditorState& s, FileAction action);
+// Performs the action with a chosen path: open_path, save_to_path, import_image_file,
+// open_psd_dialog, or request_png_export (".png" appended unless present in any case).
+void perform_file_action(EditorState& s, FileAction action, const std::string& path);
+
+// tc_open_title; on success the title replaces the open one ("Opened <file>") and joins the
+// recent list (not in unattended runs); on failure the open title stays and "Could not open the
+// title" is reported with the core's error.
 void open_title(EditorState& s, const std::string& path);
 
+// A recent entry: opened through the guard when something is at the path; otherwise it is
+// removed from the recent list and "Title not found" is reported.
+void open_recent(EditorState& s, const std::string& path);
+
 // Opens a path by its extension (compared in lower case): ".hvnt" goes through guard_unsaved
-// to open_title; ".psd"/".psb" start the Photoshop import; anything else is imported as a
+// to open_title; ".psd"/".psb" open the Photoshop import dialog; anything else is imported as a
 // picture into the open title.
 void open_path(EditorState& s, const std::string& path);
 
@@ -37,10 +60,15 @@ void open_path(EditorState& s, const std::string& path);
 // is reported.
 void import_image_file(EditorState& s, const std::string& path);
 
+// Save (save_as false): to the title's path, or Save As when it has none. Save As: asks for a
+// path first.
+void save_command(EditorState& s, bool save_as);
+
 // Saves under path (".hvnt" appended unless its extension already is .hvnt in any case). The
-// title is renamed after the file first. On success the path becomes the title's path and the
-// status says "Saved <file>"; on failure "Could not save the title" is reported and the path
-// and document stay as they were. Returns whether the title was written.
+// title is renamed after the file first. On success the path becomes the title's path, this
+// process's autosave is removed, the path joins the recent list (not in unattended runs) and the
+// status says "Saved <file>"; on failure "Could not save the title" is reported and the path and
+// document stay as they were. Returns whether the title was written.
 bool save_to_path(EditorState& s, const std::string& path);
 
 // Files dropped on the window, in the order given, each through open_path. A title or a
@@ -50,7 +78,9 @@ void drop_files(EditorState& s, const std::vector<std::string>& paths);
 // guard_unsaved with the action that sets the quit flag.
 void request_quit(EditorState& s);
 
-// The last component of a path ("/a/b/Lower third.hvnt" -> "Lower third.hvnt").
+// The last component of a path ("/a/b/Lower third.hvnt" -> "Lower third.hvnt"; "\" separates too).
 std::string file_name_of(const std::string& path);
+// The file name without its extension ("Promo.hvnt" -> "Promo"; ".hidden" stays).
+std::string file_stem_of(const std::string& path);
 // The extension of a path's file name in ASCII lower case, dot included; "" without one.
 std::string lower_extension(const std::string& path);

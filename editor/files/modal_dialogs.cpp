@@ -1,9 +1,12 @@
 // modal_dialogs.cpp — the editor's general modal dialogs: Unsaved changes, the error dialog,
-// About and Keyboard Shortcuts. Requests raised during the frame open their dialog here, after
+// About, Keyboard Shortcuts, the path prompt, the recovery dialog, and the note shown while a
+// file dialog program is open. Requests raised during the frame open their dialog here, after
 // the panels; a dialog stays open until one of its buttons closes it.
 #include "shell/frame.h"
 
+#include "files/autosave.h"
 #include "files/file_commands.h"
+#include "files/file_dialogs.h"
 #include "panels/widgets.h"
 #include "shell/commands.h"
 #include "shell/editor_state.h"
@@ -18,20 +21,42 @@ constexpr const char* kUnsavedTitle = "Unsaved changes";
 constexpr const char* kErrorTitle = "Halvorn Title Designer##error";
 constexpr const char* kAboutTitle = "About Halvorn Title Designer";
 constexpr const char* kKeysTitle = "Keyboard Shortcuts";
+constexpr const char* kPromptTitle = "Enter file path";
+constexpr const char* kRecoverTitle = "Recover unsaved work";
+constexpr const char* kWaitingTitle = "Waiting for the file dialog";
 
-// Opens each requested dialog once and clears its request.
-void open_requested(DialogState& d) {
+// Opens each requested dialog once and clears its request; the waiting note is open while a
+// file dialog program runs.
+void open_requested(EditorState& s) {
+    DialogState& d = s.dialogs;
     struct Request {
         bool& flag;
         const char* title;
     };
-    const Request requests[] = {{d.unsaved, kUnsavedTitle}, {d.error, kErrorTitle}, {d.about, kAboutTitle},
-                                {d.shortcuts, kKeysTitle}};
+    const Request requests[] = {{d.unsaved, kUnsavedTitle}, {d.error, kErrorTitle},       {d.about, kAboutTitle},
+                                {d.shortcuts, kKeysTitle},  {d.path_prompt, kPromptTitle}, {d.recover, kRecoverTitle}};
     for (const Request& r : requests) {
         if (!r.flag) continue;
         ImGui::OpenPopup(r.title);
         r.flag = false;
     }
+    // Another dialog asked for meanwhile (the Unsaved changes dialog of a quit) goes first; the
+    // note comes back once it is closed.
+    if (file_dialog_running(s) && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        ImGui::OpenPopup(kWaitingTitle);
+}
+
+// The footer of a dialog; in test runs (--test-press) the named button is pressed once it shows.
+int footer(EditorState& s, const DialogButton* buttons, int count, int default_index, int cancel_index) {
+    const int pressed = dialog_footer(buttons, count, default_index, cancel_index);
+    std::string& press = s.dialogs.test_press;
+    if (pressed >= 0 || press.empty()) return pressed;
+    for (int i = 0; i < count; ++i) {
+        if (press != buttons[i].label || buttons[i].disabled) continue;
+        press.clear();
+        return i;
+    }
+    return -1;
 }
 
 // The heading line: the bold face at 19.36 pixels when it is loaded.
@@ -57,9 +82,8 @@ void unsaved_dialog(EditorState& s) {
     const std::string name = s.path.empty() ? std::string("Untitled") : file_name_of(s.path);
     heading(("Save changes to \"" + name + "\"?").c_str());
     wrapped("Your changes are lost if you don't save them.", 400.0f);
-    // Saving an untitled title needs Save As, which comes with the file dialogs.
-    const DialogButton buttons[] = {{"Save", true, s.path.empty(), -1}, {"Don't save"}, {"Cancel"}};
-    int choice = dialog_footer(buttons, 3, 0, 2);
+    const DialogButton buttons[] = {{"Save", true}, {"Don't save"}, {"Cancel"}};
+    int choice = footer(s, buttons, 3, 0, 2);
     if (closed) choice = 2;
     if (choice >= 0) {
         ImGui::CloseCurrentPopup();
@@ -84,7 +108,7 @@ void error_dialog(EditorState& s) {
     wrapped(s.dialogs.error_details.empty() ? "No details." : s.dialogs.error_details.c_str(), 420.0f);
     ImGui::EndGroup();
     const DialogButton ok[] = {{"OK", true}};
-    if (dialog_footer(ok, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
+    if (footer(s, ok, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 
@@ -106,7 +130,7 @@ std::string interface_credit() {
     return "Dear ImGui " + version + ", GLFW, stb";
 }
 
-void about_dialog() {
+void about_dialog(EditorState& s) {
     bool closed = false;
     if (!modal_window(kAboutTitle, &closed, ImVec2(0, 0), 420.0f)) return;
     heading("Halvorn Title Designer");
@@ -122,13 +146,13 @@ void about_dialog() {
     ImGui::Dummy(ImVec2(0, 6));
     wrapped("Third-party licences are in the licenses folder next to the program.", 420.0f);
     const DialogButton close[] = {{"Close", true}};
-    if (dialog_footer(close, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
+    if (footer(s, close, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 
 // The rows come from the command table's help list; keys whose commands are not built yet are
 // shown in the disabled-text colour.
-void shortcuts_dialog() {
+void shortcuts_dialog(EditorState& s) {
     bool closed = false;
     if (!modal_window(kKeysTitle, &closed, ImVec2(0, 0), 520.0f)) return;
     if (ImGui::BeginTable("keys", 2)) {
@@ -141,16 +165,85 @@ void shortcuts_dialog() {
         ImGui::EndTable();
     }
     const DialogButton close[] = {{"Close", true}};
-    if (dialog_footer(close, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
+    if (footer(s, close, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
+}
+
+// The path prompt stands in for a file dialog: OK (or Enter in the field) performs the waiting
+// action with the typed path, Cancel drops it.
+void path_prompt_dialog(EditorState& s) {
+    DialogState& d = s.dialogs;
+    bool closed = false;
+    if (!modal_window(kPromptTitle, &closed, ImVec2(0, 0), 560.0f)) {
+        if (closed) cancel_path_prompt(s);
+        return;
+    }
+    heading("Type the file's path");
+    wrapped("No system file dialog was found (install zenity or kdialog).", 520.0f);
+    ImGui::Dummy(ImVec2(0, 6));
+    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    const bool entered =
+        ImGui::InputText("##path", d.path_prompt_text, sizeof d.path_prompt_text, ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool empty = d.path_prompt_text[0] == '\0';
+    const DialogButton buttons[] = {{"OK", true, empty}, {"Cancel"}};
+    int choice = footer(s, buttons, 2, 0, 1);
+    if (entered && !empty) choice = 0;
+    if (closed) choice = 1;
+    if (choice >= 0) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    if (choice == 0) confirm_path_prompt(s);
+    if (choice == 1) cancel_path_prompt(s);
+}
+
+// Offered at start when an editor ended without saving. It has no close box and Escape does
+// nothing: one of its buttons decides. (An editor that quits meanwhile leaves the copy, which is
+// offered again at the next start.)
+void recover_dialog(EditorState& s) {
+    if (!modal_window(kRecoverTitle, nullptr, ImVec2(0, 0), 440.0f)) return;
+    heading("Halvorn Title Designer closed without saving a title");
+    wrapped(recovery_saved_as_text(recovery_note_path(s.autosave.recovery_candidate)).c_str(), 400.0f);
+    wrapped("Recover it to keep working on it, or discard the copy.", 400.0f);
+    const DialogButton buttons[] = {{"Recover", true}, {"Discard"}};
+    const int choice = footer(s, buttons, 2, 0, -1);
+    if (choice >= 0) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    // Recovering replaces the open title, so it asks about unsaved changes first.
+    if (choice == 0) guard_unsaved(s, [&s] { recover_candidate(s); });
+    if (choice == 1) discard_candidate(s);
+}
+
+// While a file dialog program is open the editor keeps drawing; this note keeps the title from
+// being changed under the dialog and can cancel it.
+void waiting_dialog(EditorState& s) {
+    bool closed = false;
+    if (!modal_window(kWaitingTitle, &closed, ImVec2(0, 0), 440.0f)) {
+        if (closed) cancel_file_dialog(s);
+        return;
+    }
+    if (!file_dialog_running(s)) {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        return;
+    }
+    heading("Waiting for the file dialog");
+    wrapped(("Finish in the \"" + running_dialog_title(s) + "\" window, or cancel it here.").c_str(), 400.0f);
+    const DialogButton buttons[] = {{"Cancel"}};
+    const int choice = footer(s, buttons, 1, -1, 0);
+    if (choice >= 0) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    if (choice >= 0) cancel_file_dialog(s);
 }
 
 } // namespace
 
 void draw_modal_dialogs(EditorState& s) {
-    open_requested(s.dialogs);
+    open_requested(s);
     unsaved_dialog(s);
     error_dialog(s);
-    about_dialog();
-    shortcuts_dialog();
+    about_dialog(s);
+    shortcuts_dialog(s);
+    path_prompt_dialog(s);
+    recover_dialog(s);
+    waiting_dialog(s);
 }

@@ -701,10 +701,13 @@ bool modal_window(const char* title, bool* closed, ImVec2 size, float min_width)
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20.0f, 18.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, own_os_window ? 0.0f : 1.0f);
     ImGui::PushStyleColor(ImGuiCol_PopupBg, hex_colour(kColourPanel));
+    // The toolkit clears keep_open whenever the popup is not open; only a popup that was open
+    // can have been closed from its caption.
+    const bool was_open = ImGui::IsPopupOpen(title);
     bool keep_open = true;
-    const bool open = ImGui::BeginPopupModal(title, &keep_open, flags);
+    const bool open = ImGui::BeginPopupModal(title, closed ? &keep_open : nullptr, flags);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
-    if (!keep_open && closed) *closed = true;
+    if (was_open && !keep_open && closed) *closed = true;
     return open;
 }

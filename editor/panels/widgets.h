@@ -133,5 +133,6 @@ int dialog_footer(const DialogButton* buttons, int count, int default_index, int
                   const char* note = nullptr);
 // Begins a modal popup centred on the main viewport (open it first with ImGui::OpenPopup(title)).
 // When it returns true, end it with ImGui::EndPopup(). *closed is set when the user closed it
-// from its caption. size 0 x 0: sized to content.
+// from its caption; with closed null the dialog has no close box (only its buttons end it).
+// size 0 x 0: sized to content.
 bool modal_window(const char* title, bool* closed, ImVec2 size = ImVec2(0, 0), float min_width = 0.0f);

@@ -33,12 +33,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -90,17 +88,6 @@ GLFWwindow* create_window() {
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "halvorn-designer");
     glfwWindowHintString(GLFW_WAYLAND_APP_ID, "halvorn-designer");
     return glfwCreateWindow(1600, 900, "Halvorn Title Designer", nullptr, nullptr);
-}
-
-// The layout file of interactive runs; an old "halvorn_designer.ini" in the working folder is
-// carried over once.
-std::string prepare_layout_file() {
-    namespace fs = std::filesystem;
-    const std::string path = layout_file_path();
-    std::error_code ec;
-    if (!fs::exists(path, ec) && fs::exists("halvorn_designer.ini", ec))
-        fs::copy_file("halvorn_designer.ini", path, ec);
-    return path;
 }
 
 void set_up_toolkit(Session& s) {
@@ -356,6 +343,10 @@ int run_editor(const RunOptions& options) {
     glfwSetDropCallback(s.window, on_drop);
 
     state->unattended = options.unattended();
+    // Screenshot runs ask with the path prompt, which they can picture, unless real dialogs are asked for.
+    state->file_dialog.external_allowed = !options.hidden_run() || options.real_dialogs;
+    state->file_dialog.owner_window = x11_window_id(s.window);
+    state->dialogs.test_press = options.test_press;
     start_up(*state);
     apply_run_options(*state, options);
     bool run = prepare_stills(s, *state);

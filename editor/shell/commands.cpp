@@ -10,8 +10,12 @@
 #include "anim/transport.h"
 #include "canvas/canvas_interaction.h"
 #include "files/file_commands.h"
+#include "files/library.h"
+#include "files/recent_list.h"
 #include "panels/icons.h"
 #include "shell/editor_state.h"
+
+#include <vector>
 
 namespace {
 
@@ -20,10 +24,26 @@ namespace {
 bool has_selection(const EditorState& s) { return !s.selection.empty(); }
 bool has_clipboard(const EditorState& s) { return !s.clipboard.empty(); }
 bool has_selected_keys(const EditorState& s) { return !s.timeline.key_selection.empty(); }
-// Until Save As exists, an untitled title has nowhere to be saved.
-bool has_path(const EditorState& s) { return !s.path.empty(); }
+// The recent list is read afresh each time (editors running at once share it); unattended runs
+// show none.
+bool has_recent(const EditorState& s) { return !s.unattended && !recent_list().empty(); }
 
-void save(EditorState& s) { save_to_path(s, s.path); }
+// The Open Recent submenu's items: each entry by its file name, with the full path as tooltip.
+void draw_recent_items(EditorState& s) {
+    if (s.unattended) return;
+    const std::vector<std::string> list = recent_list();
+    for (size_t i = 0; i < list.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        const bool chosen = ImGui::MenuItem(file_name_of(list[i]).c_str());
+        ImGui::SetItemTooltip("%s", list[i].c_str());
+        ImGui::PopID();
+        if (chosen) open_recent(s, list[i]);
+    }
+}
+
+void open_command(EditorState& s) {
+    guard_unsaved(s, [&s] { choose_file(s, FileAction::Open); });
+}
 
 // One frame of the playhead, ten with Shift (a rate below 2 counts as 1).
 float frame_step(const EditorState& s) { return 1.0f / static_cast<float>(s.frames_per_second < 2 ? 1 : s.frames_per_second); }
@@ -57,8 +77,7 @@ using S = KeyScope;
 //
 // Each menu's rows in menu order. The Animation menu comes first so that its Stop Preview owns
 // Escape before Edit's Deselect; the menu bar draws the menus in its own order. Rows with a null
-// action are features still to come (file dialogs, recent list, library, Photoshop import,
-// export).
+// action are commands whose feature is not built; they show disabled.
 const Command kCommands[] = {
     // Animation
     {.id = "play_in", .menu = Menu::Animation, .label = "Play In", .chord = ImGuiKey_P, .icon = ICON_PLAY,
@@ -87,18 +106,23 @@ const Command kCommands[] = {
     {.id = "new", .menu = Menu::File, .label = "New Title...", .chord = kCtrl | ImGuiKey_N, .icon = ICON_NEW,
      .tool_label = "New", .tooltip = "New title", .action = [](EditorState& s) { s.dialogs.new_title = true; }},
     {.id = "open", .menu = Menu::File, .label = "Open...", .chord = kCtrl | ImGuiKey_O, .icon = ICON_OPEN,
-     .tool_label = "Open", .tooltip = "Open a title, Photoshop file or image"},
-    {.id = "open_recent", .menu = Menu::File, .kind = K::Submenu, .label = "Open Recent"},
+     .tool_label = "Open", .tooltip = "Open a title, Photoshop file or image", .action = open_command},
+    {.id = "open_recent", .menu = Menu::File, .kind = K::Submenu, .label = "Open Recent", .enabled = has_recent,
+     .action = draw_recent_items},
     {.id = "save", .menu = Menu::File, .label = "Save", .chord = kCtrl | ImGuiKey_S, .icon = ICON_SAVE,
-     .tool_label = "Save", .tooltip = "Save", .enabled = has_path, .action = save, .flags = kSep},
-    {.id = "save_as", .menu = Menu::File, .label = "Save As...", .chord = kCtrl | kShift | ImGuiKey_S},
+     .tool_label = "Save", .tooltip = "Save", .action = [](EditorState& s) { save_command(s, false); }, .flags = kSep},
+    {.id = "save_as", .menu = Menu::File, .label = "Save As...", .chord = kCtrl | kShift | ImGuiKey_S,
+     .action = [](EditorState& s) { save_command(s, true); }},
     {.id = "save_to_library", .menu = Menu::File, .label = "Save to Halvorn...",
      .tooltip = "Save into the folder Halvorn lists under Graphics, so the title is ready to play there",
-     .flags = kMenuTooltip},
+     .action = save_to_library, .flags = kMenuTooltip},
     {.id = "psd", .menu = Menu::File, .label = "Import Photoshop (PSD/PSB)...", .chord = kCtrl | ImGuiKey_I,
-     .icon = ICON_PHOTOSHOP, .tool_label = "Photoshop", .tooltip = "Import a Photoshop file layer by layer", .flags = kSep},
-    {.id = "import_image", .menu = Menu::File, .label = "Import Image..."},
-    {.id = "export_png", .menu = Menu::File, .label = "Export PNG...", .chord = kCtrl | ImGuiKey_E, .flags = kSep},
+     .icon = ICON_PHOTOSHOP, .tool_label = "Photoshop", .tooltip = "Import a Photoshop file layer by layer",
+     .action = [](EditorState& s) { choose_file(s, FileAction::ImportPhotoshop); }, .flags = kSep},
+    {.id = "import_image", .menu = Menu::File, .label = "Import Image...",
+     .action = [](EditorState& s) { choose_file(s, FileAction::ImportImage); }},
+    {.id = "export_png", .menu = Menu::File, .label = "Export PNG...", .chord = kCtrl | ImGuiKey_E,
+     .action = [](EditorState& s) { choose_file(s, FileAction::ExportPng); }, .flags = kSep},
     {.id = "exit", .menu = Menu::File, .label = "Exit", .chord = ImGuiMod_Alt | ImGuiKey_F4, .action = request_quit,
      .flags = kSep | kWindowKey},
 
@@ -130,7 +154,7 @@ const Command kCommands[] = {
     {.id = "ell", .menu = Menu::Insert, .label = "Circle", .chord = ImGuiKey_O, .icon = ICON_CIRCLE, .tool_label = "Circle",
      .tooltip = "Add a circle or oval", .action = [](EditorState& s) { add_layer(s, TC_KIND_ELLIPSE); }},
     {.id = "img", .menu = Menu::Insert, .label = "Image...", .icon = ICON_PICTURE, .tool_label = "Image",
-     .tooltip = "Add a picture (PNG, JPG ...)"},
+     .tooltip = "Add a picture (PNG, JPG ...)", .action = [](EditorState& s) { choose_file(s, FileAction::ImportImage); }},
 
     // Arrange
     {.id = "bring_to_front", .menu = Menu::Arrange, .label = "Bring to Front", .chord = kCtrl | kShift | ImGuiKey_RightBracket,

@@ -11,6 +11,7 @@
 
 #include "anim/key_ops.h"
 #include "anim/transport.h"
+#include "files/autosave.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ void add_key(EditorState& s, KeyTrack& track, float x, float y) {
 EditorState::EditorState() = default;
 
 EditorState::~EditorState() {
-    // Autosave will remove this title's autosave file here once it exists.
+    // A normal end leaves nothing to recover.
+    remove_autosave(*this);
     // Resources owned through shared pointers (Photoshop handle, textures, logo, export list)
     // are released by their deleters when the members go.
     tc_free_title(document);
@@ -47,7 +49,7 @@ void start_up(EditorState& s) {
     build_font_list(s.fonts);
     replace_document(s, tc_new_title(1920, 1080), std::string());
     set_status(s, "Ready", false);
-    // Autosave will scan for titles to recover here (unless unattended) once it exists.
+    scan_for_recovery(s); // not in unattended runs
 }
 
 namespace {
@@ -78,7 +80,7 @@ void replace_document(EditorState& s, TitleDocument* doc, const std::string& pat
     s.document = doc;
     ++s.document_serial;
     s.path = path;
-    // Autosave will drop the old title's autosave file here once it exists.
+    remove_autosave(s);
     reset_for_new_document(s);
 }
 

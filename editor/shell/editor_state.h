@@ -249,14 +249,25 @@ struct DialogState {
     bool recover = false;
     std::string error_message;
     std::string error_details;
-    int32_t path_prompt_action = -1; // FileAction, -1 none
+    bool path_prompt = false;              // request to open the path prompt
+    std::function<void(const std::string&)> path_prompt_action; // waits for the path prompt's OK
     char path_prompt_text[1024] = {};
+    std::string test_press;                // --test-press: the button to press in the next dialog showing it
+};
+
+struct ExternalFileDialog; // files/file_dialogs.cpp: a running dialog program; dropping it ends the program
+
+// The desktop's file dialog programs (zenity, kdialog).
+struct FileDialogState {
+    bool external_allowed = false; // interactive runs (and --real-dialogs) may use them
+    uint64_t owner_window = 0;     // the main window's X11 id, for dialogs that can belong to it
+    std::shared_ptr<ExternalFileDialog> running; // the one dialog open now, null when none
 };
 
 struct AutosaveState {
     uint64_t autosaved_revision = 0; // 0: no autosave file
-    double last_autosave_time = 0.0;
-    std::string recovery_candidate;
+    double last_autosave_time = 0.0; // toolkit clock seconds of the last attempt
+    std::string recovery_candidate;  // autosave file the recovery dialog offers, "" none
 };
 
 struct ShellState {
@@ -335,6 +346,7 @@ struct EditorState {
     TitlePanelState title_panel;
     LiveFieldsState live;
     DialogState dialogs;
+    FileDialogState file_dialog;
     AutosaveState autosave;
     ShellState shell;
     ExportState png_export;
@@ -369,8 +381,9 @@ struct EditorState {
 // scans for recoverable autosaves.
 void start_up(EditorState& s);
 // Frees the current document and takes doc (owned from now on; null is ignored) with its path,
-// under a new document serial; clears the selection and the texture cache and resets every
-// panel's state of the old document (which requests a canvas fit and stops the preview).
+// under a new document serial; removes this process's autosave; clears the selection and the
+// texture cache and resets every panel's state of the old document (which requests a canvas fit
+// and stops the preview).
 void replace_document(EditorState& s, TitleDocument* doc, const std::string& path);
 
 // TitleInfo of the open document; false (out zeroed) when it can't be read.

@@ -2,6 +2,8 @@
 
 #include "anim/timeline.h"
 #include "canvas/canvas_panel.h"
+#include "files/autosave.h"
+#include "files/file_dialogs.h"
 #include "import/psd_import_dialog.h"
 #include "panels/inspector.h"
 #include "panels/layers_panel.h"
@@ -86,7 +88,8 @@ void draw_panels(EditorState& s) {
 void build_frame(EditorState& s) {
     if (!s.document) return;
     begin_paced_frame(s); // the preview transport ticks here, before input
-    // Autosave will tick here, before input, once it exists.
+    autosave_tick(s);
+    poll_file_dialog(s); // a file dialog program's answer is acted on inside the frame
     report_key_refusal(s);
     handle_shortcuts(s);
     draw_main_menu(s);

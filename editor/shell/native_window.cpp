@@ -22,6 +22,14 @@ void set_window_owner(GLFWwindow* window, GLFWwindow* owner) {
 #endif
 }
 
+unsigned long x11_window_id(GLFWwindow* window) {
+#if HV_HAVE_X11
+    if (window && glfwGetPlatform() == GLFW_PLATFORM_X11) return glfwGetX11Window(window);
+#endif
+    (void)window;
+    return 0;
+}
+
 bool pointer_position(int& x, int& y) {
 #if HV_HAVE_X11
     if (glfwGetPlatform() != GLFW_PLATFORM_X11) return false;

@@ -9,6 +9,9 @@ struct GLFWwindow;
 // when either window is null.
 void set_window_owner(GLFWwindow* window, GLFWwindow* owner);
 
+// The window's X11 id, for programs that open windows belonging to it; 0 elsewhere.
+unsigned long x11_window_id(GLFWwindow* window);
+
 // The mouse pointer's position on the screen (the virtual desktop's pixels), asked of the
 // window system without a window of ours. False where that can't be asked (no X11).
 bool pointer_position(int& x, int& y);

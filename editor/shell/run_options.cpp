@@ -59,6 +59,8 @@ RunOptions parse_command_line(int argc, const char* const* argv) {
             o.export_png = argv[++i];
         } else if (is("--fields", 1)) {
             o.fields_path = argv[++i];
+        } else if (is("--test-press", 1)) {
+            o.test_press = argv[++i];
         } else if (is("--help", 0)) {
             o.help = true;
         } else if (is("--version", 0)) {

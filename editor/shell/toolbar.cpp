@@ -5,6 +5,7 @@
 #include "files/app_paths.h"
 #include "codecs.h"
 #include "files/gl_helpers.h"
+#include "files/library.h"
 #include "panels/widgets.h"
 #include "shell/commands.h"
 #include "shell/editor_state.h"
@@ -107,7 +108,9 @@ void draw_library_button(EditorState& s) {
     ImGui::BeginDisabled(!enabled);
     const bool clicked = text_button(label, ICON_SAVE_LIBRARY, ImVec2(0, 32), true);
     ImGui::EndDisabled();
-    ImGui::SetItemTooltip("Save this title into Halvorn's Graphics library, ready to play");
+    // Built only while shown: it lists the title's live fields.
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip | ImGuiHoveredFlags_AllowWhenDisabled))
+        ImGui::SetTooltip("%s", library_button_tooltip(s).c_str());
     if (clicked && library) run_command(s, *library);
 }
 

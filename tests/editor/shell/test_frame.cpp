@@ -274,7 +274,11 @@ TEST_F(Frame, CtrlShiftSIsSaveAsNotSave) {
         std::filesystem::temp_directory_path() / ("hv_frame_save_" + std::to_string(::getpid()) + ".hvnt");
     state.path = file.string();
     press(ImGuiKey_S, true, true);
-    EXPECT_FALSE(std::filesystem::exists(file)) << "Save As is still to come: its keys do nothing";
+    EXPECT_FALSE(std::filesystem::exists(file)) << "Save As asks for a path first";
+    EXPECT_TRUE(state.dialogs.path_prompt_action);
+    state.dialogs.test_press = "Cancel";
+    frames(2);
+    EXPECT_FALSE(state.dialogs.path_prompt_action);
     press(ImGuiKey_S, true);
     EXPECT_TRUE(std::filesystem::exists(file));
     std::filesystem::remove(file);

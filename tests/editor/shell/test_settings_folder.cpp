@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -68,6 +69,31 @@ TEST_F(SettingsFolder, ChosenInOrderAndCreated) {
         EXPECT_TRUE(fs::is_directory(folder)) << folder;
         EXPECT_EQ(layout_file_path(), (fs::path(c.expected) / "layout.ini").string());
     }
+}
+
+// A layout file of an older version in the working folder is copied once; later runs keep
+// the settings folder's own.
+TEST_F(SettingsFolder, AnOldLayoutFileIsCarriedOverOnce) {
+    setenv("HALVORN_DESIGNER_DIR", (root / "settings").c_str(), 1);
+    fs::create_directories(root / "work");
+    std::ofstream(root / "work" / "halvorn_designer.ini") << "old";
+    const fs::path cwd = fs::current_path();
+    fs::current_path(root / "work");
+    auto text_of = [](const std::string& path) {
+        std::ifstream in(path);
+        std::string text;
+        std::getline(in, text);
+        return text;
+    };
+    const std::string first = prepare_layout_file();
+    const std::string copied = text_of(first);
+    std::ofstream(first) << "arranged";
+    const std::string second = prepare_layout_file();
+    fs::current_path(cwd);
+    EXPECT_EQ(first, (root / "settings" / "layout.ini").string());
+    EXPECT_EQ(copied, "old");
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(text_of(second), "arranged");
 }
 
 TEST_F(SettingsFolder, AssetsLieBesideTheProgram) {

@@ -1,0 +1,83 @@
+#include "files/recent_list.h"
+
+#include "files/app_paths.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char folded(char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return c == '\\' ? '/' : c;
+}
+
+void remove_entry(std::vector<std::string>& list, const std::string& path) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const std::string& e) { return same_recent_entry(e, path); }),
+               list.end());
+}
+
+} // namespace
+
+bool same_recent_entry(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (folded(a[i]) != folded(b[i])) return false;
+    return true;
+}
+
+std::vector<std::string> read_recent_file(const std::string& file) {
+    std::vector<std::string> list;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (list.size() < kRecentMax && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) list.push_back(line);
+    }
+    return list;
+}
+
+bool write_recent_file(const std::string& file, const std::vector<std::string>& list) {
+    const std::string tmp = file + ".tmp";
+    bool ok = false;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        for (size_t i = 0; out && i < list.size() && i < kRecentMax; ++i) out << list[i] << '\n';
+        out.flush();
+        ok = static_cast<bool>(out);
+    }
+    std::error_code ec;
+    if (ok) fs::rename(tmp, file, ec);
+    if (!ok || ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::string recent_file_path() { return (fs::path(settings_folder()) / "recent.txt").string(); }
+
+std::vector<std::string> recent_list() { return read_recent_file(recent_file_path()); }
+
+void add_recent(const std::string& path) {
+    if (path.empty() || path.find_first_of("\r\n") != std::string::npos) return;
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    const std::string entry = ec ? path : full.string();
+    const std::string file = recent_file_path();
+    std::vector<std::string> list = read_recent_file(file);
+    remove_entry(list, entry);
+    list.insert(list.begin(), entry);
+    write_recent_file(file, list);
+}
+
+void remove_recent(const std::string& path) {
+    const std::string file = recent_file_path();
+    std::vector<std::string> list = read_recent_file(file);
+    remove_entry(list, path);
+    write_recent_file(file, list);
+}

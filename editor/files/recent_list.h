@@ -1,0 +1,31 @@
+// recent_list.h — the recent titles: "recent.txt" in the settings folder, one absolute path per
+// line (UTF-8, line feeds), the most recent first, at most eight.
+//
+// The list is read from the file each time it is needed, so editors running at once share it.
+// A list that cannot be written keeps the old file; nothing is reported.
+#pragma once
+
+#include <string>
+#include <vector>
+
+constexpr size_t kRecentMax = 8;
+
+// Two paths are one entry when they have the same length and the same bytes after ASCII
+// lower-casing and with "\" taken as "/".
+bool same_recent_entry(const std::string& a, const std::string& b);
+
+// Reads a list file: lines until eight paths are collected, a carriage return at a line's end
+// removed, empty lines skipped. A missing file is an empty list.
+std::vector<std::string> read_recent_file(const std::string& file);
+// Writes the first eight entries through "<file>.tmp" moved over file; false (old file kept,
+// the temporary file removed) when that fails.
+bool write_recent_file(const std::string& file, const std::vector<std::string>& list);
+
+// "recent.txt" in the settings folder.
+std::string recent_file_path();
+std::vector<std::string> recent_list();
+// Puts path first (made absolute), removing every entry equal to it. Empty paths, and paths
+// holding a line break (one line per path), are ignored.
+void add_recent(const std::string& path);
+// Removes every entry equal to path.
+void remove_recent(const std::string& path);
