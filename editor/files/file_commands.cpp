@@ -10,6 +10,7 @@
 
 #include "files/autosave.h"
 #include "files/file_dialogs.h"
+#include "files/ograf_command.h"
 #include "files/png_export.h"
 #include "files/recent_list.h"
 #include "import/psd_import_dialog.h"
@@ -130,6 +131,9 @@ PathRequest file_action_request(const EditorState& s, FileAction action) {
         r = {PathKind::SaveFile, "Export PNG", "PNG image", "*.png", "png",
              s.png_export.path.empty() ? r.folder : folder_of(s.png_export.path), proposed_name(s, ".png")};
         break;
+    case FileAction::ExportOgraf:
+        r = {PathKind::Folder, "Export OGraf", "", "", "", r.folder, ""};
+        break;
     }
     return r;
 }
@@ -145,6 +149,7 @@ void perform_file_action(EditorState& s, FileAction action, const std::string& p
     case FileAction::ImportImage: import_image_file(s, path); break;
     case FileAction::ImportPhotoshop: open_psd_dialog(s, path); break;
     case FileAction::ExportPng: request_png_export(s, path); break;
+    case FileAction::ExportOgraf: export_ograf_folder(s, path); break;
     }
 }
 

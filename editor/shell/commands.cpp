@@ -123,6 +123,9 @@ const Command kCommands[] = {
      .action = [](EditorState& s) { choose_file(s, FileAction::ImportImage); }},
     {.id = "export_png", .menu = Menu::File, .label = "Export PNG...", .chord = kCtrl | ImGuiKey_E,
      .action = [](EditorState& s) { choose_file(s, FileAction::ExportPng); }, .flags = kSep},
+    {.id = "export_ograf", .menu = Menu::File, .label = "Export OGraf...",
+     .tooltip = "Write the title as an OGraf web graphic into a folder, for HTML playout and browser sources",
+     .action = [](EditorState& s) { choose_file(s, FileAction::ExportOgraf); }, .flags = kMenuTooltip},
     {.id = "exit", .menu = Menu::File, .label = "Exit", .chord = ImGuiMod_Alt | ImGuiKey_F4, .action = request_quit,
      .flags = kSep | kWindowKey},
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "anim/transport.h"
+#include "files/autosave.h"
+#include "files/file_dialogs.h"
 #include "imgui.h"
 #include "import/psd_import_dialog.h"
 #include "imgui_internal.h" // the toolkit's queue of input events
@@ -25,6 +27,11 @@ void end_paced_frame(EditorState& s) {
     // A Photoshop file read on a worker: its progress line moves, and its result is taken in
     // the first frame after the read ends rather than when the next event happens to arrive.
     if (psd_dialog_loading(s)) request_redraw(s);
+    // A file dialog program's answer is read inside a frame: look for it a few times a second.
+    const double now = ImGui::GetTime();
+    if (file_dialog_running(s)) request_redraw_at(s, now + kDialogPollWait);
+    // Autosave writes inside a frame too: wake when its next copy falls due.
+    if (const double due = autosave_wait(s, now); due >= 0.0) request_redraw_at(s, now + std::max(due, 0.001));
 }
 
 double frame_wait_seconds(const RedrawState& redraw, const PacingInput& in) {

@@ -18,7 +18,7 @@ void request_redraw_at(EditorState& s, double time);
 void begin_paced_frame(EditorState& s);
 // The end of each editor frame: asks for one more frame where something drawn waits on work the
 // loop does between frames (font faces asked for in this frame) or on a worker (a Photoshop file
-// being read).
+// being read), and wakes the loop for work done inside frames (a file dialog's answer, autosave).
 void end_paced_frame(EditorState& s);
 
 // Seconds the loop keeps drawing after the last input, and the longest it ever sleeps (so that
@@ -27,6 +27,8 @@ constexpr double kAwakeAfterInput = 1.0;
 constexpr double kMaxIdleWait = 1.0;
 // While a text field has focus the loop wakes this often, so its caret keeps blinking.
 constexpr double kCaretWait = 0.2;
+// While a file dialog program runs the loop wakes this often to take its answer.
+constexpr double kDialogPollWait = 0.25;
 
 struct PacingInput {
     double now = 0.0;           // toolkit clock, seconds

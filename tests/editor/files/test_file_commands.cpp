@@ -5,6 +5,7 @@
 
 #include "files/file_commands.h"
 #include "files/file_dialogs.h"
+#include "files/ograf_command.h"
 #include "files/recent_list.h"
 #include "import/psd_import_dialog.h"
 #include "shell/commands.h"
@@ -259,10 +260,27 @@ TEST_F(FileCommands, UnattendedRunsNeitherShowDialogsNorKeepRecentTitles) {
     EXPECT_EQ(err.rfind("Could not open the title: missing.hvnt: cannot read '", 0), 0u) << err;
 }
 
+// Export OGraf writes the graphic's folder and leaves the title alone; a folder it cannot
+// make is reported with the exporter's text.
+TEST_F(FileCommands, ExportOgrafWritesTheFolderOrReportsWhy) {
+    make_dirty();
+    ASSERT_TRUE(export_ograf_folder(s, (tmp / "graphic").string()));
+    EXPECT_TRUE(fs::exists(tmp / "graphic" / "graphic.mjs"));
+    EXPECT_TRUE(is_dirty(s));
+    EXPECT_EQ(s.status_text.rfind("Exported OGraf graphic ", 0), 0u) << s.status_text;
+
+    const std::string blocker = write_title("Blocker.hvnt", 0);
+    EXPECT_FALSE(export_ograf_folder(s, blocker + "/graphic"));
+    EXPECT_TRUE(s.dialogs.error);
+    EXPECT_EQ(s.dialogs.error_message, "Could not export the OGraf graphic");
+    EXPECT_NE(s.dialogs.error_details.find("Blocker.hvnt"), std::string::npos) << s.dialogs.error_details;
+    EXPECT_TRUE(s.status_is_error);
+}
+
 // Every file command has its action now; New asks in the New Title dialog before anything
 // is replaced.
 TEST_F(FileCommands, FileMenuCommandsAreBuilt) {
-    for (const char* id : {"new", "open", "save", "save_as", "save_to_library", "psd", "import_image", "export_png", "exit", "img"})
+    for (const char* id : {"new", "open", "save", "save_as", "save_to_library", "psd", "import_image", "export_png", "export_ograf", "exit", "img"})
         EXPECT_NE(find_command(id)->action, nullptr) << id;
     make_dirty();
     run("new");

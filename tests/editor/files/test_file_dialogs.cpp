@@ -138,6 +138,12 @@ TEST_F(FakeZenity, FileNamesFullOfShellCharactersSaveOpenAndExportAsTheyAre) {
     EXPECT_EQ(s.png_export.path, dir + "/" + name + ".png");
     EXPECT_NE(s.png_export.draw_list, nullptr) << "the export was prepared";
 
+    answer(5, dir + "/graphic");
+    choose_file(s, FileAction::ExportOgraf); // a folder chooser
+    wait_for_dialog();
+    EXPECT_TRUE(has_arg(5, "--directory"));
+    EXPECT_TRUE(fs::exists(dir + "/graphic/graphic.mjs")) << s.status_text;
+
     for (const fs::path& where : {fs::current_path(), fs::path(dir), tmp.path(), fake})
         for (const char* canary : {"PWNED1", "PWNED2", "PWNED3", "PWNED4"}) EXPECT_FALSE(fs::exists(where / canary)) << where;
 }

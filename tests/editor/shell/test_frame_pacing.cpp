@@ -5,12 +5,14 @@
 #include "headless_imgui.h"
 
 #include "anim/transport.h"
+#include "files/autosave.h"
 #include "import/psd_import_dialog.h"
 #include "shell/editor_state.h"
 #include "shell/frame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -83,6 +85,18 @@ TEST(FramePacing, BuildFrameAsksForWhatMoves) {
     s.psd_import->load.reset();
     frame();
     EXPECT_FALSE(s.redraw.continuous);
+
+    // Unsaved changes in an attended editor: the loop wakes when the next autosave falls due.
+    s.unattended = false;
+    s.status_text.clear();
+    frame();
+    tc_checkpoint(s.document);
+    tc_add_object(s.document, TC_KIND_ELLIPSE);
+    frame();
+    const double due = autosave_wait(s, ImGui::GetTime());
+    ASSERT_GE(due, 0.0);
+    EXPECT_NEAR(s.redraw.wake_at, ImGui::GetTime() + std::max(due, 0.001), 0.05);
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "hv_pacing");
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#include "files/ograf_command.h"
+
+#include "files/file_commands.h"
+#include "ograf_export.h"
+#include "shell/editor_state.h"
+
+bool export_ograf_folder(EditorState& s, const std::string& folder) {
+    if (!s.document) return false;
+    ograf::ExportOptions options;
+    options.fonts = &s.fonts;
+    options.default_font = s.fonts.defaultPath;
+    // No progress is shown: a title of hundreds of layers exports in a few tens of milliseconds.
+    const std::string error = ograf::export_title(s.document, folder, options);
+    if (!error.empty()) {
+        set_status(s, "Could not export the OGraf graphic", true);
+        show_error(s, "Could not export the OGraf graphic", error);
+        return false;
+    }
+    TitleInfo info{};
+    tc_title_info(s.document, &info);
+    set_status(s, "Exported OGraf graphic " + ograf::manifest_file_name(info.name), false);
+    return true;
+}

@@ -1,0 +1,14 @@
+// ograf_command.h — File > Export OGraf...: the open title written as an OGraf web graphic into
+// a folder the user chooses (the exporter itself is the hvograf library).
+#pragma once
+
+#include <string>
+
+struct EditorState;
+
+// Writes the open title as an OGraf graphic into folder (created when missing), finding each
+// text layer's font file among the installed fonts and falling back to the canvas's default face.
+// Success says "Exported OGraf graphic <manifest>" on the status line; a failure reports "Could not
+// export the OGraf graphic" with the exporter's text (status line and error dialog). The title
+// itself is never changed. Returns whether the graphic was written.
+bool export_ograf_folder(EditorState& s, const std::string& folder);
