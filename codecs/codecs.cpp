@@ -9,13 +9,15 @@
 
 namespace {
 
-uint8_t* decode_image(const uint8_t* bytes, uint64_t length, int32_t* out_width, int32_t* out_height) {
+uint8_t* decode_image(const uint8_t* bytes, uint64_t length, int32_t* out_width,
+                      int32_t* out_height) {
     if (!bytes || length == 0) return nullptr;
     const hv::PictureHeader header = hv::read_picture_header(bytes, length);
     // Title assets are stored as PNG and may be as wide as a Photoshop layer; every other format
     // only arrives by picture import, whose limit is kMaxPictureSide.
     const bool png = header.format == hv::PictureFormat::png;
-    if (!hv::picture_size_within(header, png ? hv::kMaxDecodeSide : hv::kMaxPictureSide)) return nullptr;
+    if (!hv::picture_size_within(header, png ? hv::kMaxDecodeSide : hv::kMaxPictureSide))
+        return nullptr;
     int32_t w = 0, h = 0;
     uint8_t* pixels = nullptr;
     switch (header.format) {
@@ -23,7 +25,9 @@ uint8_t* decode_image(const uint8_t* bytes, uint64_t length, int32_t* out_width,
     case hv::PictureFormat::jpeg: pixels = hv::codecs::decode_jpeg(bytes, length, &w, &h); break;
     case hv::PictureFormat::bmp:
     case hv::PictureFormat::tga:
-    case hv::PictureFormat::gif: pixels = hv::codecs::decode_bmp_tga_gif(bytes, length, &w, &h); break;
+    case hv::PictureFormat::gif:
+        pixels = hv::codecs::decode_bmp_tga_gif(bytes, length, &w, &h);
+        break;
     case hv::PictureFormat::unknown: break;
     }
     // The decoders read the same header; a picture of another size than it names is refused.

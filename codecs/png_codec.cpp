@@ -66,7 +66,8 @@ bool read_png(PngRead& r, PngInput& input) {
     png_read_info(r.png, r.info);
     r.width = png_get_image_width(r.png, r.info);
     r.height = png_get_image_height(r.png, r.info);
-    if (!picture_size_within(PictureHeader{PictureFormat::png, r.width, r.height}, kMaxDecodeSide)) return false;
+    if (!picture_size_within(PictureHeader{PictureFormat::png, r.width, r.height}, kMaxDecodeSide))
+        return false;
     request_rgba8(r.png);
     png_read_update_info(r.png, r.info);
     const size_t stride = size_t(r.width) * 4;

@@ -30,7 +30,8 @@
 
 namespace hv::codecs {
 
-uint8_t* decode_bmp_tga_gif(const uint8_t* bytes, uint64_t length, int32_t* width, int32_t* height) {
+uint8_t* decode_bmp_tga_gif(const uint8_t* bytes, uint64_t length, int32_t* width,
+                            int32_t* height) {
     if (length > static_cast<uint64_t>(INT_MAX)) return nullptr;
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(length), &w, &h, &channels, 4);
@@ -42,11 +43,13 @@ uint8_t* decode_bmp_tga_gif(const uint8_t* bytes, uint64_t length, int32_t* widt
 
 int64_t inflate(const uint8_t* src, uint64_t length, uint8_t* dst, uint64_t capacity) {
     if (!src || (!dst && capacity > 0) || length > static_cast<uint64_t>(INT_MAX)) return -1;
-    const int room = capacity > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(capacity);
+    const int room =
+            capacity > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(capacity);
     const auto* in = reinterpret_cast<const char*>(src);
     auto* out = reinterpret_cast<char*>(dst);
     int produced = stbi_zlib_decode_buffer(out, room, in, static_cast<int>(length));
-    if (produced < 0) produced = stbi_zlib_decode_noheader_buffer(out, room, in, static_cast<int>(length));
+    if (produced < 0)
+        produced = stbi_zlib_decode_noheader_buffer(out, room, in, static_cast<int>(length));
     return produced < 0 ? -1 : produced;
 }
 

@@ -22,9 +22,9 @@ public:
     ByteCursor() = default;
     // The bytes must outlive the cursor (and every view taken from it).
     ByteCursor(const uint8_t* data, uint64_t size, ShortRead on_short = nullptr)
-        : data_(data), size_(data ? size : 0), on_short_(on_short) {}
+            : data_(data), size_(data ? size : 0), on_short_(on_short) {}
     explicit ByteCursor(std::span<const uint8_t> bytes, ShortRead on_short = nullptr)
-        : ByteCursor(bytes.data(), bytes.size(), on_short) {}
+            : ByteCursor(bytes.data(), bytes.size(), on_short) {}
 
     uint64_t position() const { return pos_; }
     uint64_t size() const { return size_; }

@@ -70,12 +70,15 @@ PictureHeader bmp_header(ByteCursor in) {
     const uint16_t planes = in.u16le();
     const uint16_t bits = in.u16le();
     const uint32_t compression = header_size == 12 ? 0 : in.u32le();
-    const bool bits_ok = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    const bool compression_ok = compression == 0 || (compression == 3 && (bits == 16 || bits == 32));
+    const bool bits_ok =
+            bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    const bool compression_ok =
+            compression == 0 || (compression == 3 && (bits == 16 || bits == 32));
     if (!in.ok() || planes != 1 || !bits_ok || !compression_ok || offset < 14u + header_size ||
         width <= 0 || height == 0 || height == INT32_MIN)
         return {};
-    return PictureHeader{PictureFormat::bmp, uint32_t(width), uint32_t(height < 0 ? -height : height)};
+    return PictureHeader{PictureFormat::bmp, uint32_t(width),
+                         uint32_t(height < 0 ? -height : height)};
 }
 
 bool one_of(uint8_t v, std::initializer_list<uint8_t> values) {
@@ -99,8 +102,8 @@ PictureHeader tga_header(ByteCursor in) {
     const uint8_t bits = in.u8();
     if (!in.ok() || width == 0 || height == 0) return {};
     if (map_type == 1) {
-        if (!one_of(image_type, {1, 9}) || map_length == 0 || !one_of(map_bits, {8, 15, 16, 24, 32}) ||
-            !one_of(bits, {8, 16}))
+        if (!one_of(image_type, {1, 9}) || map_length == 0 ||
+            !one_of(map_bits, {8, 15, 16, 24, 32}) || !one_of(bits, {8, 16}))
             return {};
     } else if (map_type == 0) {
         if (!one_of(image_type, {2, 3, 10, 11}) || !one_of(bits, {8, 15, 16, 24, 32})) return {};
@@ -124,7 +127,8 @@ PictureHeader read_picture_header(const uint8_t* bytes, uint64_t length) {
     const ByteCursor in(bytes, length);
     if (starts_with(bytes, length, "\x89PNG\r\n\x1a\n", 8)) return png_header(in);
     if (starts_with(bytes, length, "\xFF\xD8\xFF", 3)) return jpeg_header(in);
-    if (starts_with(bytes, length, "GIF87a", 6) || starts_with(bytes, length, "GIF89a", 6)) return gif_header(in);
+    if (starts_with(bytes, length, "GIF87a", 6) || starts_with(bytes, length, "GIF89a", 6))
+        return gif_header(in);
     if (starts_with(bytes, length, "BM", 2)) return bmp_header(in);
     return tga_header(in);
 }

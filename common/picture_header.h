@@ -14,7 +14,7 @@ enum class PictureFormat { unknown, png, jpeg, bmp, tga, gif };
 
 struct PictureHeader {
     PictureFormat format = PictureFormat::unknown;
-    uint32_t width = 0;  // 0 when the header names no size
+    uint32_t width = 0; // 0 when the header names no size
     uint32_t height = 0;
 };
 

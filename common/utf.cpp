@@ -18,12 +18,16 @@ Utf8Char utf8_decode(std::string_view s, size_t i) {
         need = 2, cp = c & 0x1Fu;
     } else if (c >= 0xE0 && c <= 0xEF) {
         need = 3, cp = c & 0x0Fu;
-        if (c == 0xE0) lo = 0xA0;      // no overlong forms
-        else if (c == 0xED) hi = 0x9F; // no surrogates
+        if (c == 0xE0)
+            lo = 0xA0; // no overlong forms
+        else if (c == 0xED)
+            hi = 0x9F; // no surrogates
     } else if (c >= 0xF0 && c <= 0xF4) {
         need = 4, cp = c & 0x07u;
-        if (c == 0xF0) lo = 0x90;      // no overlong forms
-        else if (c == 0xF4) hi = 0x8F; // nothing above U+10FFFF
+        if (c == 0xF0)
+            lo = 0x90; // no overlong forms
+        else if (c == 0xF4)
+            hi = 0x8F; // nothing above U+10FFFF
     } else {
         return Utf8Char{};
     }
@@ -79,8 +83,10 @@ std::string sanitize_utf8(std::string_view bytes) {
     out.reserve(bytes.size() + 8);
     for (size_t i = 0; i < bytes.size();) {
         const Utf8Char ch = utf8_decode(bytes, i);
-        if (ch.valid) out.append(bytes.data() + i, ch.length);
-        else append_utf8(out, kReplacementCharacter);
+        if (ch.valid)
+            out.append(bytes.data() + i, ch.length);
+        else
+            append_utf8(out, kReplacementCharacter);
         i += ch.length;
     }
     return out;

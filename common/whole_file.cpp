@@ -34,7 +34,8 @@ bool read_to_end(int fd, uint64_t max_bytes, std::vector<uint8_t>& bytes, FileRe
     for (;;) {
         if (have == bytes.size()) {
             // One byte beyond the limit is room enough to learn that the file passes it.
-            const uint64_t want = std::min<uint64_t>(std::max<uint64_t>(have * 2, 65536), max_bytes + 1);
+            const uint64_t want =
+                    std::min<uint64_t>(std::max<uint64_t>(have * 2, 65536), max_bytes + 1);
             if (want <= have) return fail(error, FileReadStatus::too_large, 0, have);
             bytes.resize(size_t(want));
         }

@@ -74,7 +74,8 @@ int64_t inflate_bytes(const uint8_t* src, uint64_t length, uint8_t* dst, uint64_
     // A result beyond the capacity means the codec broke its contract: never trust it.
     if (produced < 0 || static_cast<uint64_t>(produced) > capacity) return -1;
     if (static_cast<uint64_t>(produced) < capacity) {
-        std::memset(dst + produced, 0, static_cast<size_t>(capacity - static_cast<uint64_t>(produced)));
+        std::memset(dst + produced, 0,
+                    static_cast<size_t>(capacity - static_cast<uint64_t>(produced)));
     }
     return produced;
 }

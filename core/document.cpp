@@ -71,15 +71,9 @@ TitleObject make_added_object(TitleContent& content, int32_t kind) {
     o.out = AnimPreset{TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_OUT, 0.0f, 0.4f};
     const char* proposed = "Text";
     switch (kind) {
-    case TC_KIND_IMAGE:
-        o.w = 400, o.h = 120, proposed = "Image";
-        break;
-    case TC_KIND_RECT:
-        o.w = 480, o.h = 120, proposed = "Box";
-        break;
-    case TC_KIND_ELLIPSE:
-        o.w = 200, o.h = 200, proposed = "Circle";
-        break;
+    case TC_KIND_IMAGE: o.w = 400, o.h = 120, proposed = "Image"; break;
+    case TC_KIND_RECT: o.w = 480, o.h = 120, proposed = "Box"; break;
+    case TC_KIND_ELLIPSE: o.w = 200, o.h = 200, proposed = "Circle"; break;
     default:
         o.w = static_cast<float>(std::round(0.5 * content.width));
         o.h = 100;
@@ -115,7 +109,7 @@ const ImageAsset* find_asset(const TitleContent& content, uint32_t id) {
 bool ids_available(const TitleContent& content, uint32_t count, Failure& failure) {
     if (content.nextId >= 1 && uint64_t(content.nextId) + count - 1 <= kMaxId) return true;
     failure = Failure{TC_ERROR_TOO_LARGE, "the title has no free ids left (the largest is " +
-                                              std::to_string(kMaxId) + ")"};
+                                                  std::to_string(kMaxId) + ")"};
     return false;
 }
 

@@ -172,8 +172,8 @@ struct Picture {
 // Decodes a picture file's bytes for import: only the five supported formats, at most
 // kMaxPictureSide pixels a side (checked in the header before the decoder runs). On failure
 // returns false with the import's error text quoting shown_path, and its code.
-bool decode_picture(const uint8_t* bytes, uint64_t length, const std::string& shown_path, Picture& out,
-                    Failure& failure);
+bool decode_picture(const uint8_t* bytes, uint64_t length, const std::string& shown_path,
+                    Picture& out, Failure& failure);
 
 // ---- Codecs (codecs.cpp); each call copies the table under the read lock ----
 
@@ -210,4 +210,3 @@ struct TitleDocument {
     uint64_t revision = 1;
     bool dirty = false;
 };
-

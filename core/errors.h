@@ -42,9 +42,10 @@ T run_guarded(const char* context, T failure, F&& work) {
     } catch (const std::exception& e) {
         const char* what = e.what();
         set_error(TC_ERROR_INTERNAL, std::string("internal error while ") + context + ": " +
-                                         ((what && *what) ? what : "unknown error"));
+                                             ((what && *what) ? what : "unknown error"));
     } catch (...) {
-        set_error(TC_ERROR_INTERNAL, std::string("internal error while ") + context + ": unknown error");
+        set_error(TC_ERROR_INTERNAL,
+                  std::string("internal error while ") + context + ": unknown error");
     }
     return failure;
 }

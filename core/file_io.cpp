@@ -45,7 +45,8 @@ bool write_all(int fd, const uint8_t* p, size_t n) {
 // Writes and closes fd; the errno of the first failure, or 0.
 int write_and_close(int fd, const std::vector<uint8_t>& bytes, bool flush) {
     int err = 0;
-    if (!write_all(fd, bytes.data(), bytes.size()) || (flush && ::fsync(fd) != 0)) err = errno ? errno : EIO;
+    if (!write_all(fd, bytes.data(), bytes.size()) || (flush && ::fsync(fd) != 0))
+        err = errno ? errno : EIO;
     if (::close(fd) != 0 && err == 0) err = errno;
     return err;
 }
@@ -73,9 +74,11 @@ std::string resolve_links(std::string path) {
 // target lends it its owner (where permitted) and mode before any byte is written.
 int create_temporary(const std::string& tmp, const struct stat* existing) {
     if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return -1;
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existing ? 0600 : 0666);
+    const int fd =
+            ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existing ? 0600 : 0666);
     if (fd < 0 || !existing) return fd;
-    [[maybe_unused]] const int owned = ::fchown(fd, existing->st_uid, existing->st_gid); // EPERM is fine
+    [[maybe_unused]] const int owned =
+            ::fchown(fd, existing->st_uid, existing->st_gid); // EPERM is fine
     if (::fchmod(fd, existing->st_mode & 07777) != 0) {
         const int err = errno;
         ::close(fd);
@@ -96,9 +99,11 @@ bool read_file_for_core(const std::string& path, uint64_t max_bytes, std::vector
     return false;
 }
 
-bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes, Failure& failure) {
+bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes,
+                          Failure& failure) {
     auto fail = [&](int err) {
-        failure = Failure{TC_ERROR_IO, "cannot write '" + sanitize_utf8(path) + "': " + system_text(err)};
+        failure = Failure{TC_ERROR_IO,
+                          "cannot write '" + sanitize_utf8(path) + "': " + system_text(err)};
         return false;
     };
     // An empty path would otherwise write ".tmp" into the working folder.
@@ -120,11 +125,13 @@ bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& b
     return true;
 }
 
-bool write_file_directly(const std::string& path, const std::vector<uint8_t>& bytes, Failure& failure) {
+bool write_file_directly(const std::string& path, const std::vector<uint8_t>& bytes,
+                         Failure& failure) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     const int err = fd < 0 ? errno : write_and_close(fd, bytes, false);
     if (err == 0) return true;
-    failure = Failure{TC_ERROR_IO, "cannot write '" + sanitize_utf8(path) + "': " + system_text(err)};
+    failure =
+            Failure{TC_ERROR_IO, "cannot write '" + sanitize_utf8(path) + "': " + system_text(err)};
     return false;
 }
 

@@ -16,9 +16,11 @@ namespace tc {
 // where permitted, its owner) carry over. On failure returns false with
 // "cannot write '<path>': <reason>" (TC_ERROR_IO); an earlier file is left intact and the
 // temporary file removed.
-bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes, Failure& failure);
+bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes,
+                          Failure& failure);
 
 // Writes bytes straight to path, replacing any file there; the same failure text.
-bool write_file_directly(const std::string& path, const std::vector<uint8_t>& bytes, Failure& failure);
+bool write_file_directly(const std::string& path, const std::vector<uint8_t>& bytes,
+                         Failure& failure);
 
 } // namespace tc

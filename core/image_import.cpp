@@ -25,19 +25,21 @@ float round_half_away(double v) { return static_cast<float>(std::round(v)); }
 
 namespace tc {
 
-bool decode_picture(const uint8_t* bytes, uint64_t length, const std::string& shown_path, Picture& out,
-                    Failure& failure) {
+bool decode_picture(const uint8_t* bytes, uint64_t length, const std::string& shown_path,
+                    Picture& out, Failure& failure) {
     const std::string quoted = "'" + shown_path + "'";
-    const std::string not_supported = quoted + " is not a supported image (PNG, JPG, BMP, TGA, GIF)";
+    const std::string not_supported =
+            quoted + " is not a supported image (PNG, JPG, BMP, TGA, GIF)";
     const hv::PictureHeader header = hv::read_picture_header(bytes, length);
     if (header.format == hv::PictureFormat::unknown || !have_image_decoder()) {
         failure = Failure{TC_ERROR_UNSUPPORTED, not_supported};
         return false;
     }
     if (header.width > hv::kMaxPictureSide || header.height > hv::kMaxPictureSide) {
-        failure = Failure{TC_ERROR_TOO_LARGE, quoted + " is too large (" + std::to_string(header.width) +
-                                                  " x " + std::to_string(header.height) + " pixels; at most " +
-                                                  std::to_string(hv::kMaxPictureSide) + " a side)"};
+        failure = Failure{TC_ERROR_TOO_LARGE,
+                          quoted + " is too large (" + std::to_string(header.width) + " x " +
+                                  std::to_string(header.height) + " pixels; at most " +
+                                  std::to_string(hv::kMaxPictureSide) + " a side)"};
         return false;
     }
     bool decoded = false;
@@ -46,9 +48,9 @@ bool decode_picture(const uint8_t* bytes, uint64_t length, const std::string& sh
                   decode_image(bytes, length, out.width, out.height, out.rgba);
     } catch (const std::bad_alloc&) {
         const uint64_t need = uint64_t(header.width) * header.height * 4;
-        failure = Failure{TC_ERROR_OUT_OF_MEMORY, "not enough memory to read " + quoted + " (" +
-                                                      std::to_string(hv::megabytes_for_message(need)) +
-                                                      " MB needed)"};
+        failure = Failure{TC_ERROR_OUT_OF_MEMORY,
+                          "not enough memory to read " + quoted + " (" +
+                                  std::to_string(hv::megabytes_for_message(need)) + " MB needed)"};
         return false;
     }
     // A picture the decoder reads at another size than its header names is not trusted either.
@@ -70,7 +72,8 @@ extern "C" int32_t tc_import_image(TitleDocument* doc, const char* path) {
         std::vector<uint8_t> bytes;
         tc::Picture picture;
         if (!tc::read_file_for_core(raw_path, tc::kMaxPictureFileBytes, bytes, failure) ||
-            !tc::decode_picture(bytes.data(), bytes.size(), tc::sanitize_utf8(raw_path), picture, failure) ||
+            !tc::decode_picture(bytes.data(), bytes.size(), tc::sanitize_utf8(raw_path), picture,
+                                failure) ||
             !tc::ids_available(doc->content, 2, failure)) {
             tc::set_error(failure);
             return -1;

@@ -118,7 +118,8 @@ int32_t tc_move_object(TitleDocument* doc, int32_t from, int32_t to) {
         if (from == to) return 0; // nothing moves: dirty and revision stay
         auto& objects = doc->content.objects;
         if (from < to) {
-            std::rotate(objects.begin() + from, objects.begin() + from + 1, objects.begin() + to + 1);
+            std::rotate(objects.begin() + from, objects.begin() + from + 1,
+                        objects.begin() + to + 1);
         } else {
             std::rotate(objects.begin() + to, objects.begin() + from, objects.begin() + from + 1);
         }

@@ -130,7 +130,9 @@ private:
     size_t pos_ = 0;
 
     [[noreturn]] void fail(const char* message) const { throw JsonFailure{pos_, message}; }
-    [[noreturn]] void fail_at(size_t pos, const char* message) const { throw JsonFailure{pos, message}; }
+    [[noreturn]] void fail_at(size_t pos, const char* message) const {
+        throw JsonFailure{pos, message};
+    }
 
     void skip_ws() {
         while (pos_ < n_) {

@@ -165,7 +165,7 @@ int32_t store_record(TitleDocument& doc, size_t index, const ObjectRecord& r) {
     bool track_changed[TC_KEY_PROPERTY_COUNT];
     for (int p = 0; p < TC_KEY_PROPERTY_COUNT; ++p) {
         track_changed[p] =
-            !same_track(cur.keys[static_cast<size_t>(p)], tracks.keys[p], tracks.count[p]);
+                !same_track(cur.keys[static_cast<size_t>(p)], tracks.keys[p], tracks.count[p]);
         changed = changed || track_changed[p];
     }
     if (!changed) return 0; // the document is left untouched: no redraw, no autosave
@@ -231,7 +231,8 @@ int32_t tc_get_object(const TitleDocument* doc, int32_t index, ObjectRecord* out
         const auto& keys = o.keys[static_cast<size_t>(p)];
         const size_t n = std::min<size_t>(keys.size(), TC_MAX_KEYS);
         r.keys[p].count = static_cast<int32_t>(n);
-        if (n > 0) std::memcpy(r.keys[p].keys, keys.data(), n * sizeof(Keyframe)); // later slots untouched
+        if (n > 0)
+            std::memcpy(r.keys[p].keys, keys.data(), n * sizeof(Keyframe)); // later slots untouched
     }
     r.fillGradient = o.fillGradient;
     r.colorGradient = o.colorGradient;

@@ -18,8 +18,6 @@ std::string_view field_view(const char* field, size_t capacity) {
     return std::string_view(field, n);
 }
 
-std::string text_arg(const char* text) {
-    return text ? sanitize_utf8(text) : std::string();
-}
+std::string text_arg(const char* text) { return text ? sanitize_utf8(text) : std::string(); }
 
 } // namespace tc

@@ -80,11 +80,7 @@ typedef enum KeyProperty {
 } KeyProperty;
 #define TC_KEY_PROPERTY_COUNT 4
 
-typedef enum KeyInterp {
-    TC_INTERP_LINEAR = 0,
-    TC_INTERP_EASE = 1,
-    TC_INTERP_HOLD = 2
-} KeyInterp;
+typedef enum KeyInterp { TC_INTERP_LINEAR = 0, TC_INTERP_EASE = 1, TC_INTERP_HOLD = 2 } KeyInterp;
 
 typedef enum AnimPhase {
     TC_PHASE_IN = 0,
@@ -107,24 +103,26 @@ typedef enum PsdColorMode {
 /* What kind of failure the calling thread's error text describes (tc_last_error_code), so that
  * a caller can choose its dialog without comparing texts. Set together with every error text. */
 typedef enum TcErrorCode {
-    TC_ERROR_NONE = 0,             /* no failure on this thread yet */
-    TC_ERROR_IO = 1,               /* a file cannot be opened, read or written, or is not a regular file */
-    TC_ERROR_DAMAGED = 2,          /* not a file of the expected kind, or damaged */
-    TC_ERROR_NEWER_VERSION = 3,    /* written by a newer version of the program */
-    TC_ERROR_UNSUPPORTED = 4,      /* a kind of file or data the core does not handle, or no codec for it */
-    TC_ERROR_TOO_LARGE = 5,        /* beyond a size limit (files, pictures, the title's ids) */
-    TC_ERROR_OUT_OF_MEMORY = 6,    /* memory for the data could not be allocated */
-    TC_ERROR_INVALID_ARGUMENT = 7, /* the call's own arguments cannot be used (no pixels to write) */
-    TC_ERROR_INTERNAL = 8          /* an internal fault inside the core, turned into a failure */
+    TC_ERROR_NONE = 0,    /* no failure on this thread yet */
+    TC_ERROR_IO = 1,      /* a file cannot be opened, read or written, or is not a regular file */
+    TC_ERROR_DAMAGED = 2, /* not a file of the expected kind, or damaged */
+    TC_ERROR_NEWER_VERSION = 3, /* written by a newer version of the program */
+    TC_ERROR_UNSUPPORTED =
+            4, /* a kind of file or data the core does not handle, or no codec for it */
+    TC_ERROR_TOO_LARGE = 5,     /* beyond a size limit (files, pictures, the title's ids) */
+    TC_ERROR_OUT_OF_MEMORY = 6, /* memory for the data could not be allocated */
+    TC_ERROR_INVALID_ARGUMENT =
+            7,            /* the call's own arguments cannot be used (no pixels to write) */
+    TC_ERROR_INTERNAL = 8 /* an internal fault inside the core, turned into a failure */
 } TcErrorCode;
 
 /* Photoshop import flags (bits of tc_import_psd_layers' flags). */
-#define PSD_IMPORT_TEXT 1u          /* text layers become editable text objects */
-#define PSD_IMPORT_FIT 2u           /* scale and centre the canvas into the title */
-#define PSD_IMPORT_SET_SIZE 4u      /* the title takes the canvas size first */
-#define PSD_IMPORT_GROUP_PREFIX 8u  /* names get their group path in front */
-#define PSD_IMPORT_HIDDEN 16u       /* effectively hidden layers are imported too */
-#define PSD_IMPORT_FLATTENED 32u    /* the merged image as one picture */
+#define PSD_IMPORT_TEXT 1u         /* text layers become editable text objects */
+#define PSD_IMPORT_FIT 2u          /* scale and centre the canvas into the title */
+#define PSD_IMPORT_SET_SIZE 4u     /* the title takes the canvas size first */
+#define PSD_IMPORT_GROUP_PREFIX 8u /* names get their group path in front */
+#define PSD_IMPORT_HIDDEN 16u      /* effectively hidden layers are imported too */
+#define PSD_IMPORT_FLATTENED 32u   /* the merged image as one picture */
 
 /* [SECTION] Plain records */
 
@@ -153,7 +151,7 @@ typedef struct AnimPreset {
 } AnimPreset;
 
 typedef struct Keyframe {
-    float time;     /* seconds on the In clock, 0..600 */
+    float time; /* seconds on the In clock, 0..600 */
     float x;
     float y;        /* position only; 0 elsewhere */
     int32_t interp; /* KeyInterp: governs the segment to the next key */
@@ -232,9 +230,9 @@ typedef struct AnimSample {
     float rotation;         /* degrees added to the base rotation */
     float effectOpacity;
     float clipLeft, clipTop, clipRight, clipBottom; /* fractions of the box; 0,0,1,1 is all */
-    float reveal;           /* fraction of a text layer's characters shown */
-    int32_t visible;        /* 0 hides the layer completely */
-    float opacity;          /* the layer's opacity after keyframes */
+    float reveal;    /* fraction of a text layer's characters shown */
+    int32_t visible; /* 0 hides the layer completely */
+    float opacity;   /* the layer's opacity after keyframes */
 } AnimSample;
 
 typedef struct PsdInfo {
@@ -277,9 +275,11 @@ typedef struct PsdLayerInfo {
  */
 typedef struct CodecTable {
     /* PNG file bytes of width x height RGBA pixels, or null; *out_length receives the size. */
-    uint8_t* (*encode_png)(const uint8_t* rgba, int32_t width, int32_t height, uint64_t* out_length);
+    uint8_t* (*encode_png)(const uint8_t* rgba, int32_t width, int32_t height,
+                           uint64_t* out_length);
     /* width x height x 4 bytes of RGBA from an encoded picture, or null. */
-    uint8_t* (*decode_image)(const uint8_t* bytes, uint64_t length, int32_t* out_width, int32_t* out_height);
+    uint8_t* (*decode_image)(const uint8_t* bytes, uint64_t length, int32_t* out_width,
+                             int32_t* out_height);
     /* Bytes written into dst (never more than capacity), negative on failure. */
     int64_t (*inflate)(const uint8_t* src, uint64_t length, uint8_t* dst, uint64_t capacity);
     /* Frees a buffer returned by encode_png or decode_image. */
@@ -322,7 +322,8 @@ TitleDocument* tc_new_title(uint32_t width, uint32_t height);
  *   "not enough memory to read '<path>' (<N> MB needed)"          TC_ERROR_OUT_OF_MEMORY
  *   "not a Halvorn title file or file is damaged", a JSON error   TC_ERROR_DAMAGED
  *   "file was made by a newer Halvorn Designer (format v<N>)"     TC_ERROR_NEWER_VERSION
- *   "could not decode image asset <id>"   TC_ERROR_DAMAGED (TC_ERROR_UNSUPPORTED without decoder) */
+ *   "could not decode image asset <id>"   TC_ERROR_DAMAGED (TC_ERROR_UNSUPPORTED without decoder)
+ */
 TitleDocument* tc_open_title(const char* path);
 /* Releases the document with its objects, assets and history; null is ignored. */
 void tc_free_title(TitleDocument* doc);
@@ -433,7 +434,8 @@ int32_t tc_psd_layer_info(const PsdHandle* psd, int32_t index, PsdLayerInfo* out
 const uint8_t* tc_psd_layer_pixels(const PsdHandle* psd, int32_t index, int32_t* out_width,
                                    int32_t* out_height);
 /* The merged image, canvas-sized, or null when there is none (the outs then untouched). */
-const uint8_t* tc_psd_composite_pixels(const PsdHandle* psd, int32_t* out_width, int32_t* out_height);
+const uint8_t* tc_psd_composite_pixels(const PsdHandle* psd, int32_t* out_width,
+                                       int32_t* out_height);
 /* Adds the chosen layers (or the merged image with PSD_IMPORT_FLATTENED) to the title.
  * Number of objects added, or -1 with the error set: "this PSD has no merged image (...)"
  * (TC_ERROR_UNSUPPORTED), or no ids left for the layers (as tc_add_object). Takes no undo step. */

@@ -30,7 +30,7 @@ const char* const kDamagedTitleText = "not a Halvorn title file or file is damag
 namespace {
 
 constexpr const char* kKindNames[] = {"text", "image", "rect", "ellipse"};
-constexpr const char* kEffectNames[] = {"none", "fade",  "slide", "fly",       "wipe",
+constexpr const char* kEffectNames[] = {"none", "fade", "slide", "fly",       "wipe",
                                         "grow", "zoom", "pop",   "typewriter"};
 constexpr const char* kFromNames[] = {"left", "right", "top", "bottom"};
 constexpr const char* kEaseNames[] = {"linear", "smooth", "out", "overshoot"};
@@ -112,9 +112,7 @@ hv::ByteCursor container_cursor(const uint8_t* data, size_t size) {
     return hv::ByteCursor(data, size, [](uint64_t, uint64_t) { damaged(); });
 }
 
-int32_t saturate_i32(int64_t v) {
-    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t saturate_i32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 uint32_t saturate_u32(int64_t v) { return uint32_t(std::clamp<int64_t>(v, 0, UINT32_MAX)); }
 
 // [SECTION] Reading the description (object reader)
@@ -284,13 +282,14 @@ void read_container(const uint8_t* data, size_t size, TitleContent& out) {
     in.skip(4);
     const uint32_t version = in.u32le();
     if (version >= 2)
-        throw TitleReadError{{TC_ERROR_NEWER_VERSION, "file was made by a newer Halvorn Designer (format v" +
-                                                          std::to_string(version) + ")"}};
+        throw TitleReadError{
+                {TC_ERROR_NEWER_VERSION, "file was made by a newer Halvorn Designer (format v" +
+                                                 std::to_string(version) + ")"}};
     const uint32_t json_length = in.u32le();
     const uint8_t* json_bytes = in.take(json_length).data();
 
     const std::string text =
-        sanitize_utf8(std::string_view(reinterpret_cast<const char*>(json_bytes), json_length));
+            sanitize_utf8(std::string_view(reinterpret_cast<const char*>(json_bytes), json_length));
     JsonValue root;
     std::string json_error;
     if (!parse_json(text, root, json_error)) throw TitleReadError{{TC_ERROR_DAMAGED, json_error}};
@@ -525,10 +524,10 @@ void put_asset_entry(std::vector<uint8_t>& out, const ImageAsset& a) {
         throw InternalFault("asset " + std::to_string(a.id) + " does not hold its pixels");
 
     std::vector<uint8_t> png;
-    const bool fits_encoder = a.width > 0 && a.height > 0 && a.width <= INT32_MAX &&
-                              a.height <= INT32_MAX;
-    const bool as_png = fits_encoder && encode_png(pixels->data(), int32_t(a.width),
-                                                   int32_t(a.height), png);
+    const bool fits_encoder =
+            a.width > 0 && a.height > 0 && a.width <= INT32_MAX && a.height <= INT32_MAX;
+    const bool as_png =
+            fits_encoder && encode_png(pixels->data(), int32_t(a.width), int32_t(a.height), png);
     put_u32(out, a.id);
     put_bytes(out, as_png ? "PNG " : "RAW ", 4);
     put_u32(out, a.width);

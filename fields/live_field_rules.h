@@ -1,4 +1,5 @@
-// live_field_rules.h — which text layers a title offers as live fields, and how they are told apart.
+// live_field_rules.h — which text layers a title offers as live fields, and how they are told
+// apart.
 //
 // Every text layer is a live field: on air the playout operators replace its text and find it by
 // the layer's name. These rules are shared by the editor (Title panel, Layers badge, Inspector
@@ -19,7 +20,8 @@
 std::string field_key(std::string_view name);
 
 // True for the names new text layers receive and that say nothing: empty, exactly "Text", or
-// "Text" followed by one space and one or more ASCII digits ("Text 3"). "Text " and "Text3" are not.
+// "Text" followed by one space and one or more ASCII digits ("Text 3"). "Text " and "Text3" are
+// not.
 bool is_generic_field_name(std::string_view name);
 
 struct LiveFieldEntry {

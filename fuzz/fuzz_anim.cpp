@@ -42,11 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t width, height;
     } extra{0, 0.5f, 1920, 1080};
     if (size > sizeof(ObjectRecord))
-        std::memcpy(&extra, data + sizeof(ObjectRecord), std::min(size - sizeof(ObjectRecord), sizeof extra));
+        std::memcpy(&extra, data + sizeof(ObjectRecord),
+                    std::min(size - sizeof(ObjectRecord), sizeof extra));
 
     AnimSample s;
     for (int32_t phase : {extra.phase, int32_t{0}, int32_t{1}, int32_t{2}, int32_t{3}}) {
-        if (tc_evaluate_animation(record.get(), extra.width, extra.height, phase, extra.time, &s) != 0)
+        if (tc_evaluate_animation(record.get(), extra.width, extra.height, phase, extra.time, &s) !=
+            0)
             std::abort();
         // A broken record may give NaN offsets or scales, but never a broken range or visibility.
         check_sample(s);

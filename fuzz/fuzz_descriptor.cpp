@@ -23,13 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PsdReader r(bytes);
         const Descriptor d = read_descriptor(r, 0);
         (void)find_descriptor_color(d);
-    } catch (const PsdError&) {
-    }
+    } catch (const PsdError&) {}
 
     try {
         (void)read_type_tool(bytes);
-    } catch (const PsdError&) {
-    }
+    } catch (const PsdError&) {}
 
     PsdTextInfo info;
     scan_engine_data(bytes, info);
@@ -44,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read_vector_mask_block(bytes, rec, 64, 48);
     if (rec.vectorMask) {
         const PsdRect b = vector_mask_bounds(*rec.vectorMask, 64, 48);
-        (void)rasterize_vector_mask(*rec.vectorMask, b.left, b.top, b.right - b.left, b.bottom - b.top);
+        (void)rasterize_vector_mask(*rec.vectorMask, b.left, b.top, b.right - b.left,
+                                    b.bottom - b.top);
         make_fill_pixels(rec, 64, 48);
         apply_vector_mask(rec);
     }

@@ -1,5 +1,6 @@
 // fuzz_font_names.cpp — the font name-table and metrics readers (TrueType, OpenType,
-// collections) on arbitrary bytes. The reader has no toolkit code, so its one source file is built in here.
+// collections) on arbitrary bytes. The reader has no toolkit code, so its one source file is built
+// in here.
 #include "../editor/canvas/font_names.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -10,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)normalize_font_key(entry->postScriptName);
     }
     // Metrics, when found, can size text: a positive em and ascent above descent.
-    if (auto m = read_font_metrics_from_memory(data, size); m && (m->unitsPerEm <= 0 || m->ascent <= m->descent)) __builtin_trap();
+    if (auto m = read_font_metrics_from_memory(data, size);
+        m && (m->unitsPerEm <= 0 || m->ascent <= m->descent))
+        __builtin_trap();
     return 0;
 }

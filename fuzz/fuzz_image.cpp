@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // fuzzer allows, so they stop at the header.
     const hv::PictureHeader header = hv::read_picture_header(data, size);
     const uint64_t pixels = uint64_t(header.width) * header.height;
-    const bool over_limit = header.width > hv::kMaxPictureSide || header.height > hv::kMaxPictureSide;
+    const bool over_limit =
+            header.width > hv::kMaxPictureSide || header.height > hv::kMaxPictureSide;
     if (!over_limit && pixels > (uint64_t(1) << 22)) return 0;
 
     tc::Picture picture;

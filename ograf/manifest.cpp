@@ -7,7 +7,8 @@ namespace ograf {
 
 namespace {
 
-constexpr const char* kSchemaUrl = "https://ograf.ebu.io/v1/specification/json-schemas/graphics/schema.json";
+constexpr const char* kSchemaUrl =
+        "https://ograf.ebu.io/v1/specification/json-schemas/graphics/schema.json";
 // Longest field text the graphic takes (its MAX_FIELD_LENGTH), in characters.
 constexpr int kMaxFieldLength = 65536;
 
@@ -28,7 +29,8 @@ std::string data_field_key(std::string_view layer_name) {
     return field_key(layer_name.empty() ? std::string_view("(unnamed)") : layer_name);
 }
 
-Json make_manifest(const TitleInfo& info, const std::vector<LiveFieldEntry>& fields, const std::string& main) {
+Json make_manifest(const TitleInfo& info, const std::vector<LiveFieldEntry>& fields,
+                   const std::string& main) {
     const std::string name = info.name[0] ? std::string(info.name) : std::string("Untitled");
     Json m;
     m["$schema"] = kSchemaUrl;

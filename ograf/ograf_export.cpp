@@ -34,7 +34,9 @@ std::string write_file(const fs::path& p, const void* data, size_t size) {
     return {};
 }
 
-std::string write_text(const fs::path& p, const std::string& text) { return write_file(p, text.data(), text.size()); }
+std::string write_text(const fs::path& p, const std::string& text) {
+    return write_file(p, text.data(), text.size());
+}
 
 std::string make_folder(const fs::path& p) {
     std::error_code ec;
@@ -56,16 +58,17 @@ std::string whole_text(const TitleDocument* doc, int32_t index) {
 struct Gathered {
     std::vector<LayerData> layers;
     std::vector<FontData> fonts;
-    std::vector<std::string> font_sources;       // where each font was copied from
-    std::map<std::string, int> font_index;        // source path -> index into fonts
-    std::map<uint32_t, std::string> pictures;     // asset id -> file in the graphic
+    std::vector<std::string> font_sources;    // where each font was copied from
+    std::map<std::string, int> font_index;    // source path -> index into fonts
+    std::map<uint32_t, std::string> pictures; // asset id -> file in the graphic
 };
 
 // The file a layer's font is drawn from, as the editor picks it: the installed font of that
 // name when the rasteriser can load it, else the default face.
 std::string font_source(const ExportOptions& o, const ObjectRecord& r) {
     if (o.fonts)
-        if (const FontEntry* e = find_font(*o.fonts, r.font); e && font_file_loadable(e->path)) return e->path;
+        if (const FontEntry* e = find_font(*o.fonts, r.font); e && font_file_loadable(e->path))
+            return e->path;
     return o.default_font;
 }
 
@@ -77,8 +80,10 @@ int font_for(Gathered& g, const std::string& source) {
     int index = -1;
     if (metrics) {
         index = static_cast<int>(g.fonts.size());
-        const std::string name = std::to_string(index) + "-" + safe_file_name(fs::path(source).filename().string());
-        g.fonts.push_back(FontData{"fonts/" + name, metrics->unitsPerEm, metrics->ascent, metrics->descent});
+        const std::string name =
+                std::to_string(index) + "-" + safe_file_name(fs::path(source).filename().string());
+        g.fonts.push_back(
+                FontData{"fonts/" + name, metrics->unitsPerEm, metrics->ascent, metrics->descent});
         g.font_sources.push_back(source);
     }
     g.font_index[source] = index;
@@ -89,7 +94,8 @@ std::string picture_for(const TitleDocument* doc, Gathered& g, uint32_t asset) {
     if (auto it = g.pictures.find(asset); it != g.pictures.end()) return it->second;
     AssetInfo info{};
     std::string file;
-    if (asset != 0 && tc_asset_info(doc, static_cast<int32_t>(asset), &info) == 0 && tc_asset_pixels(doc, static_cast<int32_t>(asset)))
+    if (asset != 0 && tc_asset_info(doc, static_cast<int32_t>(asset), &info) == 0 &&
+        tc_asset_pixels(doc, static_cast<int32_t>(asset)))
         file = "pictures/" + std::to_string(asset) + "-" + safe_file_name(info.name) + ".png";
     g.pictures[asset] = file;
     return file;
@@ -100,7 +106,8 @@ void gather(const TitleDocument* doc, const TitleInfo& info, const ExportOptions
     for (uint32_t i = 0; i < info.objectCount; ++i) {
         LayerData l{};
         if (tc_get_object(doc, static_cast<int32_t>(i), &l.record) != 0) continue;
-        if (l.record.kind == TC_KIND_IMAGE) l.picture = picture_for(doc, g, l.record.asset);
+        if (l.record.kind == TC_KIND_IMAGE)
+            l.picture = picture_for(doc, g, l.record.asset);
         else if (l.record.kind != TC_KIND_RECT && l.record.kind != TC_KIND_ELLIPSE) {
             l.text = whole_text(doc, static_cast<int32_t>(i));
             l.face = font_for(g, font_source(o, l.record));
@@ -115,7 +122,8 @@ std::string write_pictures(const TitleDocument* doc, const fs::path& dir, const 
         AssetInfo info{};
         tc_asset_info(doc, static_cast<int32_t>(asset), &info);
         const fs::path p = dir / file;
-        if (tc_write_png(p.string().c_str(), static_cast<int32_t>(info.width), static_cast<int32_t>(info.height),
+        if (tc_write_png(p.string().c_str(), static_cast<int32_t>(info.width),
+                         static_cast<int32_t>(info.height),
                          tc_asset_pixels(doc, static_cast<int32_t>(asset))) != 0)
             return tc_last_error();
     }
@@ -133,8 +141,11 @@ std::string copy_fonts(const fs::path& dir, const Gathered& g) {
 }
 
 std::string readme(const TitleInfo& info, const std::string& manifest, const Gathered& g) {
-    std::string t = "\"" + std::string(info.name) + "\", a title from Halvorn Title Designer, as an EBU OGraf graphic (OGraf v1).\n\n";
-    t += manifest + "   the manifest: load the graphic from it. Each live field (text layer) is a\n";
+    std::string t =
+            "\"" + std::string(info.name) +
+            "\", a title from Halvorn Title Designer, as an EBU OGraf graphic (OGraf v1).\n\n";
+    t += manifest +
+         "   the manifest: load the graphic from it. Each live field (text layer) is a\n";
     t += std::string(manifest.size(), ' ') + "   string property named by its field key.\n";
     t += "graphic.mjs   the graphic, a custom element (the module's default export); it imports\n";
     t += "              evaluate.mjs (animation), text.mjs (text layout) and draw.mjs (drawing).\n";
@@ -142,7 +153,8 @@ std::string readme(const TitleInfo& info, const std::string& manifest, const Gat
     if (!g.pictures.empty()) t += "pictures/     the pictures of the picture layers, as PNG.\n";
     if (!g.fonts.empty()) {
         t += "fonts/        the font files of the text layers, copied from where the editor found them:\n";
-        for (size_t i = 0; i < g.fonts.size(); ++i) t += "                " + g.fonts[i].file + " from " + g.font_sources[i] + "\n";
+        for (size_t i = 0; i < g.fonts.size(); ++i)
+            t += "                " + g.fonts[i].file + " from " + g.font_sources[i] + "\n";
         t += "              Check that their licences allow you to pass them on with the graphic.\n";
     }
     t += "\nThe graphic plays one step: playAction plays the In animation and holds the title,\n"
@@ -163,8 +175,8 @@ void report(const ExportOptions& o, float fraction, const std::string& step) {
 std::string safe_file_name(std::string_view text) {
     std::string out;
     for (unsigned char c : text) {
-        const bool bad = c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
-                         c == '<' || c == '>' || c == '|';
+        const bool bad = c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' ||
+                         c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
         out += bad ? '_' : static_cast<char>(c);
     }
     const size_t first = out.find_first_not_of(" .");
@@ -180,10 +192,12 @@ std::string safe_file_name(std::string_view text) {
 }
 
 std::string manifest_file_name(std::string_view title_name) {
-    return safe_file_name(title_name.empty() ? std::string_view("Untitled") : title_name) + ".ograf.json";
+    return safe_file_name(title_name.empty() ? std::string_view("Untitled") : title_name) +
+           ".ograf.json";
 }
 
-std::string export_title(const TitleDocument* doc, const std::string& out_dir, const ExportOptions& options) {
+std::string export_title(const TitleDocument* doc, const std::string& out_dir,
+                         const ExportOptions& options) {
     TitleInfo info{};
     if (!doc || tc_title_info(doc, &info) != 0) return "no title to export";
     const fs::path dir(out_dir);
@@ -201,16 +215,24 @@ std::string export_title(const TitleDocument* doc, const std::string& out_dir, c
     if (!(error = copy_fonts(dir, g)).empty()) return error;
 
     report(options, 0.8f, "Writing the graphic");
-    const Json data = make_title_data(info, tc_animation_length(doc, 0), tc_animation_length(doc, 1), g.fonts, g.layers);
-    const std::string module = "// The title's data for graphic.mjs, written by Halvorn Title Designer.\nexport default " +
-                               data.dump(-1, ' ', false, Json::error_handler_t::replace) + ";\n";
+    const Json data = make_title_data(info, tc_animation_length(doc, 0),
+                                      tc_animation_length(doc, 1), g.fonts, g.layers);
+    const std::string module =
+            "// The title's data for graphic.mjs, written by Halvorn Title Designer.\nexport default " +
+            data.dump(-1, ' ', false, Json::error_handler_t::replace) + ";\n";
     if (!(error = write_text(dir / kDataModule, module)).empty()) return error;
     for (size_t i = 0; i < kEmbeddedFileCount; ++i)
-        if (!(error = write_file(dir / kEmbeddedFiles[i].name, kEmbeddedFiles[i].data, kEmbeddedFiles[i].size)).empty()) return error;
+        if (!(error = write_file(dir / kEmbeddedFiles[i].name, kEmbeddedFiles[i].data,
+                                 kEmbeddedFiles[i].size))
+                     .empty())
+            return error;
 
     const std::string manifest = manifest_file_name(info.name);
     const Json m = make_manifest(info, list_live_fields(doc), kMainModule);
-    if (!(error = write_text(dir / manifest, m.dump(2, ' ', false, Json::error_handler_t::replace) + "\n")).empty()) return error;
+    if (!(error = write_text(dir / manifest,
+                             m.dump(2, ' ', false, Json::error_handler_t::replace) + "\n"))
+                 .empty())
+        return error;
     if (!(error = write_text(dir / "README.txt", readme(info, manifest, g))).empty()) return error;
     report(options, 1.0f, "Done");
     return {};

@@ -42,7 +42,8 @@ struct ExportOptions {
 // Writes doc as an OGraf graphic into out_dir (created when missing; files of the same names
 // are replaced, other files are left alone). Returns "" on success, else what went wrong
 // ("cannot write '<path>': <reason>" and the like). A title without layers exports fine.
-std::string export_title(const TitleDocument* doc, const std::string& out_dir, const ExportOptions& options);
+std::string export_title(const TitleDocument* doc, const std::string& out_dir,
+                         const ExportOptions& options);
 
 // The key by which field data fills a text layer: the live field's key of the layer's name, or
 // of "(unnamed)" when it has none (an OGraf property name is never empty). A data key is

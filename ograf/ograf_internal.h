@@ -15,7 +15,8 @@ namespace ograf {
 using Json = nlohmann::ordered_json;
 
 // The manifest (OGraf v1 schema) for a title of this size with these live fields.
-Json make_manifest(const TitleInfo& info, const std::vector<LiveFieldEntry>& fields, const std::string& main);
+Json make_manifest(const TitleInfo& info, const std::vector<LiveFieldEntry>& fields,
+                   const std::string& main);
 
 // One layer as the graphic's data describes it.
 struct LayerData {
@@ -34,8 +35,8 @@ struct FontData {
 };
 
 // The title's data: size, In and Out lengths, fonts and layers.
-Json make_title_data(const TitleInfo& info, float in_length, float out_length, const std::vector<FontData>& fonts,
-                     const std::vector<LayerData>& layers);
+Json make_title_data(const TitleInfo& info, float in_length, float out_length,
+                     const std::vector<FontData>& fonts, const std::vector<LayerData>& layers);
 
 // A float as the shortest decimal that reads back as the same float (0.92f is written 0.92).
 Json number(float v);

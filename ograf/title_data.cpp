@@ -20,14 +20,19 @@ namespace {
 
 const char* const kTrackNames[TC_KEY_PROPERTY_COUNT] = {"position", "scale", "rotation", "opacity"};
 
-Json color(const Rgba& c) { return Json::array({number(c.r), number(c.g), number(c.b), number(c.a)}); }
+Json color(const Rgba& c) {
+    return Json::array({number(c.r), number(c.g), number(c.b), number(c.a)});
+}
 
 Json gradient(const Gradient& g) {
     return Json{{"enabled", g.enabled != 0}, {"to", color(g.to)}, {"angle", number(g.angle)}};
 }
 
 Json preset(const AnimPreset& p) {
-    return Json{{"effect", p.effect}, {"from", p.from}, {"ease", p.ease}, {"delay", number(p.delay)},
+    return Json{{"effect", p.effect},
+                {"from", p.from},
+                {"ease", p.ease},
+                {"delay", number(p.delay)},
                 {"duration", number(p.duration)}};
 }
 
@@ -48,7 +53,8 @@ Json keys(const KeyTrack (&tracks)[TC_KEY_PROPERTY_COUNT]) {
 // What every kind carries: place, look shared by all, animation.
 void common_fields(Json& j, const ObjectRecord& r) {
     j["id"] = r.id;
-    j["kind"] = r.kind >= TC_KIND_TEXT && r.kind <= TC_KIND_ELLIPSE ? r.kind : int32_t{TC_KIND_TEXT};
+    j["kind"] =
+            r.kind >= TC_KIND_TEXT && r.kind <= TC_KIND_ELLIPSE ? r.kind : int32_t{TC_KIND_TEXT};
     j["name"] = r.name;
     j["x"] = number(r.x);
     j["y"] = number(r.y);
@@ -99,14 +105,15 @@ Json layer(const LayerData& l) {
     Json j;
     common_fields(j, l.record);
     if (j["kind"] == TC_KIND_TEXT) text_fields(j, l);
-    if (l.record.kind == TC_KIND_IMAGE) j["picture"] = l.picture.empty() ? Json(nullptr) : Json(l.picture);
+    if (l.record.kind == TC_KIND_IMAGE)
+        j["picture"] = l.picture.empty() ? Json(nullptr) : Json(l.picture);
     return j;
 }
 
 } // namespace
 
-Json make_title_data(const TitleInfo& info, float in_length, float out_length, const std::vector<FontData>& fonts,
-                     const std::vector<LayerData>& layers) {
+Json make_title_data(const TitleInfo& info, float in_length, float out_length,
+                     const std::vector<FontData>& fonts, const std::vector<LayerData>& layers) {
     Json d;
     d["format"] = 1;
     d["name"] = info.name;
@@ -116,7 +123,10 @@ Json make_title_data(const TitleInfo& info, float in_length, float out_length, c
     d["outLength"] = number(out_length);
     Json f = Json::array();
     for (const FontData& font : fonts)
-        f.push_back(Json{{"file", font.file}, {"unitsPerEm", font.units_per_em}, {"ascent", font.ascent}, {"descent", font.descent}});
+        f.push_back(Json{{"file", font.file},
+                         {"unitsPerEm", font.units_per_em},
+                         {"ascent", font.ascent},
+                         {"descent", font.descent}});
     d["fonts"] = f;
     Json list = Json::array();
     for (const LayerData& l : layers) list.push_back(layer(l));

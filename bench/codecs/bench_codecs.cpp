@@ -39,7 +39,8 @@ void BM_DecodeJpeg(benchmark::State& state) {
 
 void BM_ReadPictureHeader(benchmark::State& state) {
     const std::vector<uint8_t> jpeg = make_jpeg();
-    for (auto _ : state) benchmark::DoNotOptimize(hv::read_picture_header(jpeg.data(), jpeg.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hv::read_picture_header(jpeg.data(), jpeg.size()));
 }
 
 } // namespace

@@ -87,9 +87,9 @@ void BM_Frame500Layers(benchmark::State& state) {
             benchmark::DoNotOptimize(s);
         }
     }
-    state.counters["frame_share"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 0.016,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_share"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) * 0.016,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame500Layers)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 

@@ -22,7 +22,8 @@ TitleDocument* make_title() {
         std::snprintf(r->text, sizeof r->text, "Headline number %d for the evening news", i);
         if (i % 3 == 0) {
             r->keys[TC_KEY_POSITION].count = 3;
-            for (int k = 0; k < 3; ++k) r->keys[TC_KEY_POSITION].keys[k] = Keyframe{k * 0.5f, 10.0f * k, 5.0f * k, 0};
+            for (int k = 0; k < 3; ++k)
+                r->keys[TC_KEY_POSITION].keys[k] = Keyframe{k * 0.5f, 10.0f * k, 5.0f * k, 0};
             r->keys[TC_KEY_OPACITY].count = 2;
             r->keys[TC_KEY_OPACITY].keys[0] = Keyframe{0, 0, 0, 0};
             r->keys[TC_KEY_OPACITY].keys[1] = Keyframe{1, 1, 0, 0};
@@ -47,7 +48,8 @@ void BM_GetSetUnchangedFrame(benchmark::State& state) {
     }
     TitleInfo after{};
     tc_title_info(doc, &after);
-    if (after.revision != before.revision) state.SkipWithError("an unchanged record counted as a change");
+    if (after.revision != before.revision)
+        state.SkipWithError("an unchanged record counted as a change");
     state.SetItemsProcessed(state.iterations() * kLayers);
     tc_free_title(doc);
 }
@@ -57,7 +59,8 @@ BENCHMARK(BM_GetSetUnchangedFrame)->Unit(benchmark::kMicrosecond);
 void BM_CheckpointWith4kPicture(benchmark::State& state) {
     TitleDocument* doc = make_title();
     tc::TitleContent& c = tc::content_of(*doc);
-    const uint32_t id = tc::add_asset(c, "backdrop", 3840, 2160, std::vector<uint8_t>(3840u * 2160u * 4u, 0x40));
+    const uint32_t id = tc::add_asset(c, "backdrop", 3840, 2160,
+                                      std::vector<uint8_t>(3840u * 2160u * 4u, 0x40));
     const uint8_t* pixels = tc_asset_pixels(doc, static_cast<int32_t>(id));
     for (auto _ : state) {
         tc_checkpoint(doc);
@@ -65,7 +68,8 @@ void BM_CheckpointWith4kPicture(benchmark::State& state) {
     // After all those copies, undo must still show the very same buffer.
     if (tc_undo(doc) != 1 || tc_asset_pixels(doc, static_cast<int32_t>(id)) != pixels)
         state.SkipWithError("pixels were copied");
-    state.counters["pixel_refs"] = static_cast<double>(c.assets.empty() ? 0 : c.assets[0].pixels.use_count());
+    state.counters["pixel_refs"] =
+            static_cast<double>(c.assets.empty() ? 0 : c.assets[0].pixels.use_count());
     tc_free_title(doc);
 }
 BENCHMARK(BM_CheckpointWith4kPicture)->Unit(benchmark::kMicrosecond);

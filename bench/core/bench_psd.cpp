@@ -92,7 +92,8 @@ void pack_row(const uint8_t* row, size_t n, Bytes& out) {
         }
         size_t lit = 0;
         while (i + lit < n && lit < 128 &&
-               !(i + lit + 2 < n && row[i + lit] == row[i + lit + 1] && row[i + lit] == row[i + lit + 2]))
+               !(i + lit + 2 < n && row[i + lit] == row[i + lit + 1] &&
+                 row[i + lit] == row[i + lit + 2]))
             ++lit;
         out.push_back(uint8_t(lit - 1));
         out.insert(out.end(), row + i, row + i + lit);
@@ -116,7 +117,8 @@ Bytes compress_channel(const Bytes& plane, uint32_t w, uint32_t h, uint16_t comp
         o.raw(data);
     } else {
         int len = 0;
-        unsigned char* z = stbi_zlib_compress(const_cast<uint8_t*>(plane.data()), int(plane.size()), &len, 6);
+        unsigned char* z =
+                stbi_zlib_compress(const_cast<uint8_t*>(plane.data()), int(plane.size()), &len, 6);
         o.b.insert(o.b.end(), z, z + len);
         STBIW_FREE(z);
     }
@@ -131,8 +133,10 @@ Bytes layer_plane(int layer, int channel, uint32_t w, uint32_t h) {
         for (uint32_t x = 0; x < w; ++x) {
             const double d = std::hypot(x - cx, y - cy);
             uint8_t v;
-            if (channel < 0) v = d < radius ? 255 : d < radius + 40 ? uint8_t(255 * (radius + 40 - d) / 40) : 0;
-            else v = uint8_t((x * (channel + 1) + y * (layer + 2) / 3 + layer * 37) & 0xFF);
+            if (channel < 0)
+                v = d < radius ? 255 : d < radius + 40 ? uint8_t(255 * (radius + 40 - d) / 40) : 0;
+            else
+                v = uint8_t((x * (channel + 1) + y * (layer + 2) / 3 + layer * 37) & 0xFF);
             p[size_t(y) * w + x] = v;
         }
     return p;
@@ -187,7 +191,8 @@ const LargeFile& large_file() {
         if (info.b.size() % 2) info.u8(0);
         Out file;
         file.raw("8BPS");
-        file.u16(1), file.u32(0), file.u16(0), file.u16(3), file.u32(H), file.u32(W), file.u16(8), file.u16(3);
+        file.u16(1), file.u32(0), file.u16(0), file.u16(3), file.u32(H), file.u32(W), file.u16(8),
+                file.u16(3);
         file.u32(0), file.u32(0);
         file.u32(uint32_t(4 + info.b.size() + 4));
         file.u32(uint32_t(info.b.size()));
@@ -302,7 +307,9 @@ struct ChannelData {
 // Entry i of an RLE row table of u16 counts (u32 in a PSB: the table is then 4 bytes a row).
 size_t row_count(const ChannelData& c, uint32_t i) {
     const uint8_t* e = c.table.data();
-    if (c.table.size() == size_t(c.height) * 4) return size_t(e[4 * i]) << 24 | size_t(e[4 * i + 1]) << 16 | size_t(e[4 * i + 2]) << 8 | e[4 * i + 3];
+    if (c.table.size() == size_t(c.height) * 4)
+        return size_t(e[4 * i]) << 24 | size_t(e[4 * i + 1]) << 16 | size_t(e[4 * i + 2]) << 8 |
+               e[4 * i + 3];
     return size_t(e[2 * i]) << 8 | e[2 * i + 1];
 }
 
@@ -320,7 +327,8 @@ void add_channel(std::vector<ChannelData>& out, std::span<const uint8_t> bytes, 
 }
 
 // Channels of one layer-information block (records, then their channel data).
-void walk_layer_info(std::span<const uint8_t> block, bool psb, uint16_t depth, std::vector<ChannelData>& out) {
+void walk_layer_info(std::span<const uint8_t> block, bool psb, uint16_t depth,
+                     std::vector<ChannelData>& out) {
     PsdReader r(block, psb);
     struct Record {
         int64_t w, h, mw = 0, mh = 0;
@@ -328,16 +336,20 @@ void walk_layer_info(std::span<const uint8_t> block, bool psb, uint16_t depth, s
     };
     std::vector<Record> records(size_t(std::abs(int(r.read_i16()))));
     for (Record& rec : records) {
-        const int32_t top = r.read_i32(), left = r.read_i32(), bottom = r.read_i32(), right = r.read_i32();
-        rec.w = std::max<int64_t>(0, int64_t(right) - left), rec.h = std::max<int64_t>(0, int64_t(bottom) - top);
+        const int32_t top = r.read_i32(), left = r.read_i32(), bottom = r.read_i32(),
+                      right = r.read_i32();
+        rec.w = std::max<int64_t>(0, int64_t(right) - left),
+        rec.h = std::max<int64_t>(0, int64_t(bottom) - top);
         rec.channels.resize(r.read_u16());
         for (auto& [id, length] : rec.channels) id = r.read_i16(), length = r.read_length();
         r.skip(12);
         const uint64_t extra_end = r.read_u32() + r.position();
         const uint32_t mask_length = r.read_u32();
         if (mask_length >= 18) {
-            const int32_t mt = r.read_i32(), ml = r.read_i32(), mb = r.read_i32(), mr = r.read_i32();
-            rec.mw = std::max<int64_t>(0, int64_t(mr) - ml), rec.mh = std::max<int64_t>(0, int64_t(mb) - mt);
+            const int32_t mt = r.read_i32(), ml = r.read_i32(), mb = r.read_i32(),
+                          mr = r.read_i32();
+            rec.mw = std::max<int64_t>(0, int64_t(mr) - ml),
+            rec.mh = std::max<int64_t>(0, int64_t(mb) - mt);
         }
         r.seek(extra_end);
     }
@@ -345,7 +357,9 @@ void walk_layer_info(std::span<const uint8_t> block, bool psb, uint16_t depth, s
         for (const auto& [id, length] : rec.channels) {
             const std::span<const uint8_t> bytes = r.take(length);
             const bool mask = id == -2;
-            if (id != -3) add_channel(out, bytes, uint32_t(mask ? rec.mw : rec.w), uint32_t(mask ? rec.mh : rec.h), depth, psb);
+            if (id != -3)
+                add_channel(out, bytes, uint32_t(mask ? rec.mw : rec.w),
+                            uint32_t(mask ? rec.mh : rec.h), depth, psb);
         }
 }
 
@@ -371,10 +385,12 @@ std::vector<ChannelData> channels_of(const Bytes& file) {
             if (out.empty()) // 16- and 32-bit layers sit in a tagged block
                 for (const char* key : {"Lr16", "Lr32"})
                     for (size_t p = size_t(s.position()); p + 12 <= E; ++p)
-                        if (std::memcmp(file.data() + p, "8BIM", 4) == 0 && std::memcmp(file.data() + p + 4, key, 4) == 0) {
+                        if (std::memcmp(file.data() + p, "8BIM", 4) == 0 &&
+                            std::memcmp(file.data() + p + 4, key, 4) == 0) {
                             PsdReader b(file, psb);
                             b.seek(p + 8);
-                            walk_layer_info(b.take(psb ? b.read_u64() : b.read_u32()), psb, depth, out);
+                            walk_layer_info(b.take(psb ? b.read_u64() : b.read_u32()), psb, depth,
+                                            out);
                             break;
                         }
         }
@@ -417,7 +433,8 @@ void pure_decode(const ChannelData& c, libdeflate_decompressor* inflater, uint8_
             while (in < in_end && o < o_end) {
                 const int h = int8_t(*in++);
                 if (h >= 0) {
-                    const size_t k = std::min<size_t>({size_t(h) + 1, size_t(in_end - in), size_t(o_end - o)});
+                    const size_t k = std::min<size_t>(
+                            {size_t(h) + 1, size_t(in_end - in), size_t(o_end - o)});
                     std::memcpy(o, in, k), in += h + 1, o += k;
                 } else if (h != -128 && in < in_end) {
                     const size_t k = std::min<size_t>(size_t(1 - h), size_t(o_end - o));
@@ -428,8 +445,10 @@ void pure_decode(const ChannelData& c, libdeflate_decompressor* inflater, uint8_
         }
     } else {
         size_t produced = 0;
-        if (libdeflate_zlib_decompress(inflater, c.data.data(), c.data.size(), out, size, &produced) != LIBDEFLATE_SUCCESS)
-            libdeflate_deflate_decompress(inflater, c.data.data(), c.data.size(), out, size, &produced);
+        if (libdeflate_zlib_decompress(inflater, c.data.data(), c.data.size(), out, size,
+                                       &produced) != LIBDEFLATE_SUCCESS)
+            libdeflate_deflate_decompress(inflater, c.data.data(), c.data.size(), out, size,
+                                          &produced);
     }
 }
 
@@ -438,7 +457,8 @@ void run_baseline(benchmark::State& state, const std::vector<const Bytes*>& file
     for (const Bytes* f : files)
         for (const ChannelData& c : channels_of(*f)) channels.push_back(c);
     size_t largest = 0;
-    for (const ChannelData& c : channels) largest = std::max(largest, size_t(c.width) * c.height * (c.depth / 8));
+    for (const ChannelData& c : channels)
+        largest = std::max(largest, size_t(c.width) * c.height * (c.depth / 8));
     Bytes out(largest);
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     for (auto _ : state) {
@@ -473,7 +493,8 @@ void BM_DecodeLargeFileChannels(benchmark::State& state) {
         for (const LargeFile::Channel& c : lf.channels) {
             const uint16_t compression = uint16_t((c.data[0] << 8) | c.data[1]);
             if (compression != wanted) continue;
-            Bytes out = decode_channel(std::span(c.data).subspan(2), compression, c.w, c.h, 8, false);
+            Bytes out =
+                    decode_channel(std::span(c.data).subspan(2), compression, c.w, c.h, 8, false);
             benchmark::DoNotOptimize(out.data());
         }
     }

@@ -18,10 +18,10 @@ VectorSubpath circle(double cx, double cy, double radius, uint16_t operation = 1
     s.closed = true;
     s.operation = operation;
     s.knots = {
-        {{cx - k, cy - radius}, {cx, cy - radius}, {cx + k, cy - radius}},
-        {{cx + radius, cy - k}, {cx + radius, cy}, {cx + radius, cy + k}},
-        {{cx + k, cy + radius}, {cx, cy + radius}, {cx - k, cy + radius}},
-        {{cx - radius, cy + k}, {cx - radius, cy}, {cx - radius, cy - k}},
+            {{cx - k, cy - radius}, {cx, cy - radius}, {cx + k, cy - radius}},
+            {{cx + radius, cy - k}, {cx + radius, cy}, {cx + radius, cy + k}},
+            {{cx + k, cy + radius}, {cx, cy + radius}, {cx - k, cy + radius}},
+            {{cx - radius, cy + k}, {cx - radius, cy}, {cx - radius, cy - k}},
     };
     return s;
 }

@@ -54,7 +54,7 @@ TitleDocument* title_with_picture() {
 std::string bench_path() {
     return (std::filesystem::temp_directory_path() /
             ("hv-bench-title-" + std::to_string(::getpid()) + ".hvnt"))
-        .string();
+            .string();
 }
 
 void use_codecs(bool with_encoder) {

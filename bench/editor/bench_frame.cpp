@@ -54,7 +54,8 @@ void fill_title(TitleDocument* doc, int n) {
 
 void BM_BuildFrame(benchmark::State& bench) {
     hv_register_codecs();
-    setenv("HALVORN_DESIGNER_DIR", (std::filesystem::temp_directory_path() / "hv_bench_frame").c_str(), 1);
+    setenv("HALVORN_DESIGNER_DIR",
+           (std::filesystem::temp_directory_path() / "hv_bench_frame").c_str(), 1);
     HeadlessImGui ui(ImVec2(1600, 900));
     EditorState state;
     state.unattended = true;
@@ -106,7 +107,8 @@ void BM_StartupToFirstFrame(benchmark::State& bench) {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glfwSwapBuffers(window);
         gl_functions().Finish();
-        bench.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        bench.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplGlfw_Shutdown();
         state.reset();
@@ -123,10 +125,12 @@ void BM_ProcessExportRun(benchmark::State& bench) {
         return;
     }
     namespace fs = std::filesystem;
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "halvorn-designer";
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() /
+                             "bin" / "halvorn-designer";
     const fs::path out = fs::temp_directory_path() / "hv_bench_export.png";
-    const std::string command = "HALVORN_DESIGNER_DIR=" + (fs::temp_directory_path() / "hv_bench_frame").string() +
-                                " '" + program.string() + "' --demo --export-png '" + out.string() + "' 2>/dev/null";
+    const std::string command =
+            "HALVORN_DESIGNER_DIR=" + (fs::temp_directory_path() / "hv_bench_frame").string() +
+            " '" + program.string() + "' --demo --export-png '" + out.string() + "' 2>/dev/null";
     for (auto _ : bench) {
         if (std::system(command.c_str()) != 0) {
             bench.SkipWithError("the program failed");

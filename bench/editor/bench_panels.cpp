@@ -20,7 +20,8 @@
 namespace {
 
 void make_state(EditorState& state, int layers) {
-    setenv("HALVORN_DESIGNER_DIR", (std::filesystem::temp_directory_path() / "hv_bench_panels").c_str(), 1);
+    setenv("HALVORN_DESIGNER_DIR",
+           (std::filesystem::temp_directory_path() / "hv_bench_panels").c_str(), 1);
     state.unattended = true;
     replace_document(state, tc_new_title(1920, 1080), std::string());
     hvtest::add_busy_layers(state.document, layers, 1920.0f, 1080.0f);

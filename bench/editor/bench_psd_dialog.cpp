@@ -31,7 +31,8 @@ std::string largest_psd() {
     std::string best;
     uintmax_t best_size = 0;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(HV_TESTDATA_DIR "/psd", ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(HV_TESTDATA_DIR "/psd", ec), end; !ec && it != end;
+         it.increment(ec)) {
         const std::string ext = it->path().extension().string();
         if (!it->is_regular_file() || (ext != ".psd" && ext != ".psb")) continue;
         if (it->file_size() > best_size) best_size = it->file_size(), best = it->path().string();
@@ -72,7 +73,9 @@ struct DialogRun {
         state.unattended = unattended;
         start_up(state);
     }
-    void frame() { ui.raw_frame([&] { draw_psd_import_dialog(state); }); }
+    void frame() {
+        ui.raw_frame([&] { draw_psd_import_dialog(state); });
+    }
 };
 
 bool prepare(benchmark::State& bench, std::string& path) {

@@ -24,7 +24,9 @@ namespace {
 // Layers with blurred shadows, soft edges and reflections, mixed kinds, over a title of w x h.
 void fill_title(TitleDocument* doc, int count, float w, float h) {
     for (int i = 0; i < count; ++i) {
-        const uint32_t kind = i % 3 == 0 ? TC_KIND_RECT : i % 3 == 1 ? TC_KIND_ELLIPSE : TC_KIND_TEXT;
+        const uint32_t kind = i % 3 == 0   ? TC_KIND_RECT
+                              : i % 3 == 1 ? TC_KIND_ELLIPSE
+                                           : TC_KIND_TEXT;
         const int32_t index = tc_add_object(doc, kind);
         ObjectRecord r;
         tc_get_object(doc, index, &r);
@@ -92,8 +94,7 @@ void BM_ExportPng4K(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display || !glfwInit()) {
         state.SkipWithError("no display: run under xvfb-run");
-        for (auto _ : state) {
-        }
+        for (auto _ : state) {}
         return;
     }
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);

@@ -43,9 +43,11 @@ void fill_keyed(EditorState& s, int count) {
     for (int32_t i = 0; i < layer_count(s); ++i) {
         ObjectRecord r;
         tc_get_object(s.document, i, &r);
-        for (int k = 0; k < 4; ++k) r.keys[TC_KEY_POSITION].keys[k] = Keyframe{0.4f * k, r.x + 30.0f * k, r.y, k % 3};
+        for (int k = 0; k < 4; ++k)
+            r.keys[TC_KEY_POSITION].keys[k] = Keyframe{0.4f * k, r.x + 30.0f * k, r.y, k % 3};
         r.keys[TC_KEY_POSITION].count = 4;
-        for (int k = 0; k < 3; ++k) r.keys[TC_KEY_OPACITY].keys[k] = Keyframe{0.5f * k + 0.1f, 1.0f - 0.3f * k, 0.0f, 0};
+        for (int k = 0; k < 3; ++k)
+            r.keys[TC_KEY_OPACITY].keys[k] = Keyframe{0.5f * k + 0.1f, 1.0f - 0.3f * k, 0.0f, 0};
         r.keys[TC_KEY_OPACITY].count = 3;
         tc_set_object(s.document, i, &r);
         s.timeline.expanded_layers.push_back(r.id);
@@ -137,8 +139,12 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
             const double wait = frame_wait_seconds(state_->redraw, pacing_);
-            if (wait > 0.0) glfwWaitEventsTimeout(std::min(wait, std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count()));
-            else glfwPollEvents();
+            if (wait > 0.0)
+                glfwWaitEventsTimeout(std::min(
+                        wait, std::chrono::duration<double>(end - std::chrono::steady_clock::now())
+                                      .count()));
+            else
+                glfwPollEvents();
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplGlfw_NewFrame();
             note_new_input(pacing_);
@@ -169,7 +175,8 @@ void measure_loop(benchmark::State& bench, bool playing) {
         return;
     }
     hv_register_codecs();
-    setenv("HALVORN_DESIGNER_DIR", (std::filesystem::temp_directory_path() / "hv_bench_loop").c_str(), 1);
+    setenv("HALVORN_DESIGNER_DIR",
+           (std::filesystem::temp_directory_path() / "hv_bench_loop").c_str(), 1);
     for (auto _ : bench) {
         LoopRun run;
         if (!run.start()) {

@@ -19,7 +19,8 @@ void BM_ExportOgraf(benchmark::State& state) {
     hv_register_codecs();
     auto doc = hvtest::new_title(1920, 1080);
     hvtest::add_busy_layers(doc.get(), static_cast<int>(state.range(0)), 1920, 1080);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hv_bench_ograf_" + std::to_string(::getpid()));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("hv_bench_ograf_" + std::to_string(::getpid()));
     std::vector<uint8_t> pixels(512 * 256 * 4, 200);
     tc_write_png((dir.string() + ".png").c_str(), 512, 256, pixels.data());
     tc_import_image(doc.get(), (dir.string() + ".png").c_str());

@@ -75,10 +75,22 @@ void grow(AnimSample& s, int32_t from, float e, const EffectBox& box) {
     const float c = 1.0f - a;
     float shiftX = 0, shiftY = 0; // in the box's own (unrotated) frame
     switch (from) {
-    case TC_FROM_LEFT: s.scaleX = a; shiftX = -c * box.w / 2.0f; break;
-    case TC_FROM_RIGHT: s.scaleX = a; shiftX = c * box.w / 2.0f; break;
-    case TC_FROM_TOP: s.scaleY = a; shiftY = -c * box.h / 2.0f; break;
-    default: s.scaleY = a; shiftY = c * box.h / 2.0f; break;
+    case TC_FROM_LEFT:
+        s.scaleX = a;
+        shiftX = -c * box.w / 2.0f;
+        break;
+    case TC_FROM_RIGHT:
+        s.scaleX = a;
+        shiftX = c * box.w / 2.0f;
+        break;
+    case TC_FROM_TOP:
+        s.scaleY = a;
+        shiftY = -c * box.h / 2.0f;
+        break;
+    default:
+        s.scaleY = a;
+        shiftY = c * box.h / 2.0f;
+        break;
     }
     const float rad = box.rotation * (std::numbers::pi_v<float> / 180.0f);
     const float sn = std::sin(rad), cs = std::cos(rad);
@@ -170,7 +182,7 @@ int32_t tc_evaluate_animation(const ObjectRecord* record, uint32_t width, uint32
 }
 
 const char* tc_effect_name(uint32_t index) {
-    static const char* const names[TC_EFFECT_COUNT] = {
-        "Cut", "Fade", "Slide", "Fly", "Wipe", "Grow", "Zoom", "Pop", "Typewriter"};
+    static const char* const names[TC_EFFECT_COUNT] = {"Cut",  "Fade", "Slide", "Fly",       "Wipe",
+                                                       "Grow", "Zoom", "Pop",   "Typewriter"};
     return index < TC_EFFECT_COUNT ? names[index] : "";
 }

@@ -26,10 +26,8 @@ float base_scale(float s) {
 
 float ease_value(int32_t ease, float u) {
     switch (std::clamp(ease, int32_t{TC_EASE_LINEAR}, int32_t{TC_EASE_OVERSHOOT})) {
-    case TC_EASE_LINEAR:
-        return u;
-    case TC_EASE_SMOOTH:
-        return smooth_curve(u);
+    case TC_EASE_LINEAR: return u;
+    case TC_EASE_SMOOTH: return smooth_curve(u);
     case TC_EASE_OUT: {
         const float v = 1.0f - u;
         return 1.0f - v * v * v;

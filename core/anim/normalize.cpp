@@ -70,7 +70,8 @@ AnimPreset clamp_preset(const AnimPreset& p) {
     r.from = std::clamp(p.from, int32_t{TC_FROM_LEFT}, int32_t{TC_FROM_BOTTOM});
     r.ease = std::clamp(p.ease, int32_t{TC_EASE_LINEAR}, int32_t{TC_EASE_OVERSHOOT});
     r.delay = std::isfinite(p.delay) ? std::clamp(p.delay, 0.0f, kMaxAnimTime) : 0.0f;
-    r.duration = std::isfinite(p.duration) ? std::clamp(p.duration, 0.0f, kMaxPresetDuration) : 0.5f;
+    r.duration =
+            std::isfinite(p.duration) ? std::clamp(p.duration, 0.0f, kMaxPresetDuration) : 0.5f;
     return r;
 }
 

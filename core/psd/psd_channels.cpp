@@ -43,14 +43,16 @@ void reduce_float_row(const uint8_t* __restrict src, uint8_t* __restrict dst, si
     uint8_t last = float_sample_to_8(last_bits);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = src + 4 * i;
-        const uint32_t bits = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+        const uint32_t bits =
+                (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
         if (bits != last_bits) last_bits = bits, last = float_sample_to_8(bits);
         dst[i] = last;
     }
 }
 
 // Reduces count full-depth samples of one row to 8 bits (dst apart from src).
-void reduce_row(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t count, uint16_t depth) {
+void reduce_row(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t count,
+                uint16_t depth) {
     if (depth == 8) {
         std::memcpy(dst, src, count);
     } else if (depth == 16) {
@@ -81,19 +83,24 @@ void unpack_row(const uint8_t* src, size_t n, uint8_t* row, size_t row_bytes) {
     while (out < row_bytes && in < n) {
         uint8_t h = src[in++];
         if (h < 128) {
-            const size_t literal = std::min<size_t>(size_t(h) + 1, n - in); // bytes left in the range
+            const size_t literal =
+                    std::min<size_t>(size_t(h) + 1, n - in); // bytes left in the range
             const size_t run = std::min(literal, row_bytes - out);
             const size_t blocks = rounded_to_blocks(run);
-            if (n - in >= blocks && row_bytes - out >= blocks) copy_blocks(row + out, src + in, blocks);
-            else std::memcpy(row + out, src + in, run);
+            if (n - in >= blocks && row_bytes - out >= blocks)
+                copy_blocks(row + out, src + in, blocks);
+            else
+                std::memcpy(row + out, src + in, run);
             in += literal;
             out += run;
         } else if (h > 128) {
             if (in >= n) break; // a header with no byte after it
             const size_t run = std::min<size_t>(257 - size_t(h), row_bytes - out);
             const size_t blocks = rounded_to_blocks(run);
-            if (row_bytes - out >= blocks) fill_blocks(row + out, src[in++], blocks);
-            else std::memset(row + out, src[in++], run);
+            if (row_bytes - out >= blocks)
+                fill_blocks(row + out, src[in++], blocks);
+            else
+                std::memset(row + out, src[in++], run);
             out += run;
         }
     }
@@ -138,22 +145,27 @@ void unpredict_row(uint8_t* row, uint32_t width, uint16_t depth, uint8_t* spare)
 void decode_zip(std::span<const uint8_t> bytes, bool predicted, uint32_t width, uint32_t height,
                 uint16_t depth, uint8_t* out, PsdBudget& budget) {
     if (depth == 8) {
-        if (inflate_bytes(bytes.data(), bytes.size(), out, size_t(width) * height) < 0) psd_fail(kZipError);
+        if (inflate_bytes(bytes.data(), bytes.size(), out, size_t(width) * height) < 0)
+            psd_fail(kZipError);
         if (predicted)
-            for (uint32_t r = 0; r < height; ++r) unpredict_row(out + size_t(r) * width, width, 8, nullptr);
+            for (uint32_t r = 0; r < height; ++r)
+                unpredict_row(out + size_t(r) * width, width, 8, nullptr);
         return;
     }
     if (!have_inflater()) psd_fail(kZipError);
     const size_t row_bytes = size_t(width) * (depth / 8);
-    uint8_t* spare = predicted && depth == 32 ? grow_scratch(budget.scratch.spare, row_bytes, budget) : nullptr;
-    const bool ok = inflate_rows(bytes, row_bytes, height, budget.scratch.band,
-                                 [&](uint8_t* rows, uint32_t first, uint32_t count) {
-        for (uint32_t i = 0; i < count; ++i) {
-            uint8_t* row = rows + size_t(i) * row_bytes;
-            if (predicted) unpredict_row(row, width, depth, spare);
-            reduce_row(row, out + size_t(first + i) * width, width, depth);
-        }
-    });
+    uint8_t* spare = predicted && depth == 32
+                             ? grow_scratch(budget.scratch.spare, row_bytes, budget)
+                             : nullptr;
+    const bool ok =
+            inflate_rows(bytes, row_bytes, height, budget.scratch.band,
+                         [&](uint8_t* rows, uint32_t first, uint32_t count) {
+                             for (uint32_t i = 0; i < count; ++i) {
+                                 uint8_t* row = rows + size_t(i) * row_bytes;
+                                 if (predicted) unpredict_row(row, width, depth, spare);
+                                 reduce_row(row, out + size_t(first + i) * width, width, depth);
+                             }
+                         });
     if (!ok) psd_fail(kZipError);
 }
 
@@ -209,8 +221,8 @@ ChannelRows ChannelRows::raw(const uint8_t* data, uint32_t width, uint16_t depth
     return c;
 }
 
-ChannelRows ChannelRows::rle(std::span<const uint8_t> table, bool isPsb, std::span<const uint8_t> data,
-                             uint32_t width, uint16_t depth) {
+ChannelRows ChannelRows::rle(std::span<const uint8_t> table, bool isPsb,
+                             std::span<const uint8_t> data, uint32_t width, uint16_t depth) {
     ChannelRows c;
     c.table_ = table, c.rle_ = data, c.psb_ = isPsb, c.width_ = width, c.depth_ = depth;
     return c;
@@ -252,7 +264,8 @@ ChannelRows channel_rows(std::span<const uint8_t> bytes, uint16_t compression, u
     case 1: {
         const uint64_t table = uint64_t(height) * (isPsb ? 4 : 2);
         if (bytes.size() < table) psd_fail("RLE table too short");
-        return ChannelRows::rle(bytes.first(size_t(table)), isPsb, bytes.subspan(size_t(table)), width, depth);
+        return ChannelRows::rle(bytes.first(size_t(table)), isPsb, bytes.subspan(size_t(table)),
+                                width, depth);
     }
     case 2:
     case 3: {
@@ -260,8 +273,7 @@ ChannelRows channel_rows(std::span<const uint8_t> bytes, uint16_t compression, u
         decode_zip(bytes, compression == 3, width, height, depth, out, budget);
         return ChannelRows::plane(out, width);
     }
-    default:
-        psd_fail("unknown compression " + std::to_string(compression));
+    default: psd_fail("unknown compression " + std::to_string(compression));
     }
 }
 
@@ -271,7 +283,8 @@ void decode_channel_into(std::span<const uint8_t> bytes, uint16_t compression, u
     if (compression == 2 || compression == 3)
         return decode_zip(bytes, compression == 3, width, height, depth, out, budget);
     std::vector<uint8_t> unused;
-    ChannelRows rows = channel_rows(bytes, compression, width, height, depth, isPsb, unused, budget);
+    ChannelRows rows =
+            channel_rows(bytes, compression, width, height, depth, isPsb, unused, budget);
     uint8_t* buffer = grow_scratch(budget.scratch.rows, row_buffer_bytes(width, depth), budget);
     for (uint32_t r = 0; r < height; ++r) {
         uint8_t* dst = out + size_t(r) * width;
@@ -292,7 +305,8 @@ ChannelRole channel_role(int16_t id, uint16_t colorMode) {
     if (id == -1) return kRoleAlpha;
     if (id == -2) return kRoleUserMask;
     if (id == 0) return kRoleRed;
-    if (colorMode != TC_PSD_RGB && colorMode != TC_PSD_CMYK) return kRoleUnused; // grey: one channel
+    if (colorMode != TC_PSD_RGB && colorMode != TC_PSD_CMYK)
+        return kRoleUnused; // grey: one channel
     if (id == 1) return kRoleGreen;
     if (id == 2) return kRoleBlue;
     if (id == 3 && colorMode == TC_PSD_CMYK) return kRoleBlack;
@@ -314,8 +328,8 @@ struct ConstantChunk {
 constexpr ConstantChunk kZeros(0);
 constexpr ConstantChunk kFull(255);
 
-void interleave(uint8_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b, const uint8_t* a,
-                size_t m) {
+void interleave(uint8_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b,
+                const uint8_t* a, size_t m) {
     for (size_t i = 0; i < m; ++i) {
         out[4 * i] = r[i];
         out[4 * i + 1] = g[i];
@@ -330,7 +344,8 @@ void multiply_ink(const uint8_t* ink, const uint8_t* k, uint8_t* out, size_t m) 
 }
 
 // n RGBA pixels from one row of each colour role (null: absent).
-void compose_row(uint8_t* out, const uint8_t* const (&src)[kColorRoles], uint16_t colorMode, size_t n) {
+void compose_row(uint8_t* out, const uint8_t* const (&src)[kColorRoles], uint16_t colorMode,
+                 size_t n) {
     const bool cmyk = colorMode == TC_PSD_CMYK;
     const bool gray = !cmyk && colorMode != TC_PSD_RGB;
     const uint8_t* missing = cmyk ? kFull.bytes : kZeros.bytes;
@@ -398,7 +413,8 @@ void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t color
         uint8_t* out = rgba + size_t(r) * width * 4;
         compose_row(out, src, colorMode, width);
         // Photoshop mattes the merged image against white; undo it for partly transparent pixels.
-        if (unmat && src[kRoleAlpha] && any_partly_transparent(src[kRoleAlpha], width)) unmat_row(out, width);
+        if (unmat && src[kRoleAlpha] && any_partly_transparent(src[kRoleAlpha], width))
+            unmat_row(out, width);
     }
 }
 
@@ -430,7 +446,8 @@ void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
         rewrite_alpha(px, inside_first, by_default);
         if (inside_last > inside_first) {
             // Mask column 0 is layer column x0.
-            const uint8_t* samples = plane + size_t(y) * size_t(mw) + size_t(int64_t(inside_first) - x0);
+            const uint8_t* samples =
+                    plane + size_t(y) * size_t(mw) + size_t(int64_t(inside_first) - x0);
             rewrite_alpha(px + 4 * inside_first, inside_last - inside_first,
                           [samples](uint32_t a, size_t i) { return (samples[i] * a + 127) / 255; });
         }
@@ -481,7 +498,9 @@ std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t 
     const uint16_t color_channels = colorMode == TC_PSD_RGB ? 3 : colorMode == TC_PSD_CMYK ? 4 : 1;
     // Channels past the transparency are ignored; their data is never looked at.
     const uint16_t used = std::min<uint16_t>(channelCount, color_channels + 1);
-    const auto role_of = [&](uint16_t c) { return c < color_channels ? channel_role(int16_t(c), colorMode) : kRoleAlpha; };
+    const auto role_of = [&](uint16_t c) {
+        return c < color_channels ? channel_role(int16_t(c), colorMode) : kRoleAlpha;
+    };
     ChannelRows channels[kColorRoles];
     ChannelRows* roles[kColorRoles] = {};
     if (compression == 1) {
@@ -494,12 +513,14 @@ std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t 
         // of its row counts (clipped to the end of the file).
         uint64_t data_start = reader.position();
         for (uint16_t c = 0; c < used; ++c) {
-            const std::span<const uint8_t> counts = table.subspan(size_t(c) * height * entry, height * entry);
+            const std::span<const uint8_t> counts =
+                    table.subspan(size_t(c) * height * entry, height * entry);
             uint64_t len = 0;
             for (uint32_t r = 0; r < height; ++r) len += rle_count(counts, r, isPsb);
             const uint64_t begin = std::min<uint64_t>(data_start, file.size());
             const uint64_t end = len > file.size() - begin ? file.size() : begin + len;
-            channels[c] = ChannelRows::rle(counts, isPsb, file.subspan(size_t(begin), size_t(end - begin)), width, depth);
+            channels[c] = ChannelRows::rle(
+                    counts, isPsb, file.subspan(size_t(begin), size_t(end - begin)), width, depth);
             roles[role_of(c)] = &channels[c];
             data_start = (len > UINT64_MAX - data_start) ? UINT64_MAX : data_start + len;
         }
@@ -513,7 +534,8 @@ std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t 
         psd_fail("unsupported composite compression " + std::to_string(compression));
     }
     std::vector<uint8_t> rgba = allocate_pixels(size_t(width) * height * 4, budget);
-    compose_rows(rgba.data(), width, height, colorMode, depth, roles, roles[kRoleAlpha] != nullptr, budget);
+    compose_rows(rgba.data(), width, height, colorMode, depth, roles, roles[kRoleAlpha] != nullptr,
+                 budget);
     return rgba;
 }
 

@@ -122,12 +122,31 @@ PsdRgb hsb_to_rgb(double hue, double saturation, double brightness) {
     double r, g, b;
     // trunc of a NaN hue is not a sector number: it falls into the last case like any other.
     const double sector = std::trunc(h);
-    if (sector == 0) { r = c; g = x; b = 0; }
-    else if (sector == 1) { r = x; g = c; b = 0; }
-    else if (sector == 2) { r = 0; g = c; b = x; }
-    else if (sector == 3) { r = 0; g = x; b = c; }
-    else if (sector == 4) { r = x; g = 0; b = c; }
-    else { r = c; g = 0; b = x; }
+    if (sector == 0) {
+        r = c;
+        g = x;
+        b = 0;
+    } else if (sector == 1) {
+        r = x;
+        g = c;
+        b = 0;
+    } else if (sector == 2) {
+        r = 0;
+        g = c;
+        b = x;
+    } else if (sector == 3) {
+        r = 0;
+        g = x;
+        b = c;
+    } else if (sector == 4) {
+        r = x;
+        g = 0;
+        b = c;
+    } else {
+        r = c;
+        g = 0;
+        b = x;
+    }
     const double m = v - c;
     return {channel_from((r + m) * 255.0), channel_from((g + m) * 255.0),
             channel_from((b + m) * 255.0)};
@@ -203,7 +222,8 @@ std::string read_id(PsdReader& r) {
     if (n == 0) n = 4;
     if (n > 1048576u) psd_fail("bad id");
     auto bytes = r.take(n);
-    return sanitize_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return sanitize_utf8(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 Descriptor read_descriptor(PsdReader& r, int depth) {

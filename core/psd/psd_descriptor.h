@@ -41,7 +41,8 @@ struct DescriptorValue {
     enum class Kind : uint8_t { Ignored, Text, RawData, Number, Descriptor, List };
 
     // monostate = Ignored (item types that are read past).
-    std::variant<std::monostate, std::string, DescriptorBytes, double, Descriptor, DescriptorList> value;
+    std::variant<std::monostate, std::string, DescriptorBytes, double, Descriptor, DescriptorList>
+            value;
 
     Kind kind() const { return static_cast<Kind>(value.index()); }
     // Null unless the value has that kind.

@@ -19,11 +19,11 @@ namespace tc::psd {
 
 // Text layer data from a "TySh" block.
 struct PsdTextInfo {
-    std::string text;          // lines separated by "\n"
-    std::string font;          // as the engine data's font set writes it
+    std::string text;              // lines separated by "\n"
+    std::string font;              // as the engine data's font set writes it
     float color[4] = {0, 0, 0, 1}; // red, green, blue, alpha, 0 to 1
-    float size = 24;           // canvas pixels, after the layer transform
-    int32_t alignment = 0;     // 0 left, 1 centre, 2 right
+    float size = 24;               // canvas pixels, after the layer transform
+    int32_t alignment = 0;         // 0 left, 1 centre, 2 right
 };
 
 struct PsdRgb {
@@ -45,7 +45,7 @@ struct BezierPoint {
 struct BezierKnot {
     BezierPoint preceding; // control point before the anchor
     BezierPoint anchor;
-    BezierPoint leaving;   // control point after the anchor
+    BezierPoint leaving; // control point after the anchor
 };
 
 struct VectorSubpath {

@@ -31,7 +31,8 @@ Placement place_canvas(tc::TitleContent& content, const PsdDocument& psd, uint32
     if (flags & PSD_IMPORT_SET_SIZE) {
         content.width = psd.width;
         content.height = psd.height;
-    } else if ((flags & PSD_IMPORT_FIT) && (content.width != psd.width || content.height != psd.height)) {
+    } else if ((flags & PSD_IMPORT_FIT) &&
+               (content.width != psd.width || content.height != psd.height)) {
         const float sx = float(content.width) / float(psd.width);
         const float sy = float(content.height) / float(psd.height);
         p.scale = std::fmin(sx, sy); // a quotient that is not a number gives way to the other
@@ -47,7 +48,8 @@ std::string layer_object_name(const PsdDocument& psd, const PsdLayer& layer, uin
     std::string path;
     int32_t g = layer.parent;
     // depth bounds the walk; parents always precede their members in the list.
-    for (int32_t guard = 0; g >= 0 && size_t(g) < psd.layers.size() && guard <= layer.depth; ++guard) {
+    for (int32_t guard = 0; g >= 0 && size_t(g) < psd.layers.size() && guard <= layer.depth;
+         ++guard) {
         path = psd.layers[size_t(g)].name + (path.empty() ? "" : "/") + path;
         g = psd.layers[size_t(g)].parent;
     }
@@ -70,7 +72,8 @@ tc::TitleObject make_text_object(tc::TitleContent& c, const PsdLayer& L, const s
     const float K = round_f(o.fontSize * 0.15f);
     o.x = X - K;
     o.y = Y - K;
-    o.w = L.width > 0 ? W + 2 * K : std::max(o.fontSize * float(hv::utf8_count(o.text)) * 0.6f, 50.0f);
+    o.w = L.width > 0 ? W + 2 * K
+                      : std::max(o.fontSize * float(hv::utf8_count(o.text)) * 0.6f, 50.0f);
     o.h = L.height > 0 ? H + 2 * K : o.fontSize * 1.4f;
     o.opacity = L.effectiveOpacity;
     o.visible = L.effectiveVisible;
@@ -92,7 +95,8 @@ int32_t import_layer(tc::TitleContent& c, const PsdDocument& psd, const PsdLayer
         return 1;
     }
     if (L.width <= 0 || L.height <= 0 || L.pixels.empty()) return 0;
-    const uint32_t asset = tc::add_asset(c, L.name, uint32_t(L.width), uint32_t(L.height), L.pixels);
+    const uint32_t asset =
+            tc::add_asset(c, L.name, uint32_t(L.width), uint32_t(L.height), L.pixels);
     tc::TitleObject o = tc::make_added_object(c, TC_KIND_IMAGE);
     o.name = tc::unique_object_name(c, name);
     o.asset = asset;
@@ -199,7 +203,8 @@ const uint8_t* tc_psd_layer_pixels(const PsdHandle* psd, int32_t index, int32_t*
     return L.pixels.data();
 }
 
-const uint8_t* tc_psd_composite_pixels(const PsdHandle* psd, int32_t* out_width, int32_t* out_height) {
+const uint8_t* tc_psd_composite_pixels(const PsdHandle* psd, int32_t* out_width,
+                                       int32_t* out_height) {
     if (!psd || !psd->doc.composite) return nullptr;
     if (out_width) *out_width = static_cast<int32_t>(psd->doc.width);
     if (out_height) *out_height = static_cast<int32_t>(psd->doc.height);
@@ -213,23 +218,27 @@ int32_t tc_import_psd_layers(TitleDocument* doc, const PsdHandle* psd, const int
         const PsdDocument& d = psd->doc;
         std::vector<int32_t> chosen;
         for (int32_t i = 0; indexes && i < count; ++i)
-            if (indexes[i] >= 0 && size_t(indexes[i]) < d.layers.size()) chosen.push_back(indexes[i]);
+            if (indexes[i] >= 0 && size_t(indexes[i]) < d.layers.size())
+                chosen.push_back(indexes[i]);
         std::sort(chosen.begin(), chosen.end());
         chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
         const bool flattened = (flags & PSD_IMPORT_FLATTENED) != 0;
         if (flattened && !d.composite) {
-            tc::set_error(TC_ERROR_UNSUPPORTED,
-                          "this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
+            tc::set_error(
+                    TC_ERROR_UNSUPPORTED,
+                    "this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
             return -1;
         }
         // Each layer takes at most two ids (its picture's and its own).
-        const uint32_t ids = flattened ? 2u : uint32_t(std::min<size_t>(chosen.size(), INT32_MAX)) * 2u;
+        const uint32_t ids =
+                flattened ? 2u : uint32_t(std::min<size_t>(chosen.size(), INT32_MAX)) * 2u;
         tc::Failure failure;
         if (!tc::ids_available(tc::content_of(*doc), ids, failure)) {
             tc::set_error(failure);
             return -1;
         }
-        // The import works on a copy (pixels shared), so the title changes only when it all succeeds.
+        // The import works on a copy (pixels shared), so the title changes only when it all
+        // succeeds.
         tc::TitleContent c = tc::content_of(*doc);
         const Placement p = place_canvas(c, d, flags);
         int32_t added = 0;

@@ -11,7 +11,7 @@ namespace tc::psd {
 
 namespace {
 
-constexpr size_t kBandBytes = 256 * 1024; // rows are handed on in bands of about this size
+constexpr size_t kBandBytes = 256 * 1024;  // rows are handed on in bands of about this size
 constexpr size_t kChunk = size_t(1) << 30; // zlib counts bytes in 32 bits
 
 // The checks the one-shot inflater makes on a zlib stream's two header bytes.
@@ -106,7 +106,8 @@ bool inflate_raw(std::span<const uint8_t> data, size_t row_bytes, uint32_t rows,
 bool inflate_rows(std::span<const uint8_t> src, size_t row_bytes, uint32_t rows,
                   std::vector<uint8_t>& buffer, const RowBand& band) {
     if (row_bytes == 0 || rows == 0) return true;
-    if (zlib_header_ok(src) && inflate_raw(src.subspan(2), row_bytes, rows, buffer, band)) return true;
+    if (zlib_header_ok(src) && inflate_raw(src.subspan(2), row_bytes, rows, buffer, band))
+        return true;
     return inflate_raw(src, row_bytes, rows, buffer, band);
 }
 

@@ -22,8 +22,8 @@ namespace tc::psd {
 // A rectangle above maxLayerPixels, or one that would take the file's decoded pixels above
 // maxTotalPixels, is refused with a warning and the layer is kept without those pixels.
 struct PsdLimits {
-    uint64_t maxLayerPixels = 400'000'000;   // one layer, mask or merged-image rectangle
-    uint64_t maxTotalPixels = 1'000'000'000; // all layer pixels of a file together (4 bytes each)
+    uint64_t maxLayerPixels = 400'000'000;     // one layer, mask or merged-image rectangle
+    uint64_t maxTotalPixels = 1'000'000'000;   // all layer pixels of a file together (4 bytes each)
     uint64_t maxFileBytes = uint64_t(4) << 30; // the file itself, refused before it is read
 };
 
@@ -45,17 +45,24 @@ bool has_long_length(const std::string& key);
 // in that order, then CMYK's black; the user mask, or nothing (a channel read only for its
 // warnings).
 enum ChannelRole : uint8_t {
-    kRoleRed, kRoleGreen, kRoleBlue, kRoleAlpha, kRoleBlack, kColorRoles, kRoleUserMask = kColorRoles, kRoleUnused,
+    kRoleRed,
+    kRoleGreen,
+    kRoleBlue,
+    kRoleAlpha,
+    kRoleBlack,
+    kColorRoles,
+    kRoleUserMask = kColorRoles,
+    kRoleUnused,
 };
 ChannelRole channel_role(int16_t id, uint16_t colorMode);
 
 // Working buffers of one layer, kept from layer to layer during one parse so that each is
 // allocated once at the largest size needed.
 struct DecodeScratch {
-    std::vector<uint8_t> rows;  // full-depth rows, one per colour role, while rows are composed
+    std::vector<uint8_t> rows; // full-depth rows, one per colour role, while rows are composed
     std::vector<uint8_t> planes[kColorRoles + 1]; // ZIP channels at 8 bits, by role; the last
                                                   // for channels read only for their warnings
-    std::vector<uint8_t> mask;  // the user mask plane
+    std::vector<uint8_t> mask;                    // the user mask plane
     std::vector<uint8_t> band;  // full-depth rows of ZIP data wider than 8 bits, as inflated
     std::vector<uint8_t> spare; // one full-depth row while 32-bit prediction is undone
 };
@@ -107,8 +114,8 @@ void decode_channel_into(std::span<const uint8_t> bytes, uint16_t compression, u
 class ChannelRows {
 public:
     static ChannelRows raw(const uint8_t* data, uint32_t width, uint16_t depth);
-    static ChannelRows rle(std::span<const uint8_t> table, bool isPsb, std::span<const uint8_t> data,
-                           uint32_t width, uint16_t depth);
+    static ChannelRows rle(std::span<const uint8_t> table, bool isPsb,
+                           std::span<const uint8_t> data, uint32_t width, uint16_t depth);
     static ChannelRows plane(const uint8_t* samples, uint32_t width);
 
     // The next row's samples, valid until the next call; buffer holds row_buffer_bytes.

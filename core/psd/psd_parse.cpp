@@ -27,7 +27,8 @@ const char* color_mode_name(uint16_t mode) {
 }
 
 uint64_t saturating_add(uint64_t a, uint64_t b) {
-    return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
+    return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max()
+                                                        : a + b;
 }
 
 // Where the tagged block after one ending at `end` starts. Blocks are padded to four bytes,
@@ -50,8 +51,10 @@ uint64_t next_block_position(std::span<const uint8_t> file, uint64_t end, uint64
 
 // The layer-and-mask section [S, E): the layer information, the global mask, then tagged blocks
 // (where 16- and 32-bit files keep their layers).
-std::vector<PsdLayerRecord> read_layer_section(PsdReader& r, uint64_t S, uint64_t E, const PsdFormat& format,
-                                               std::vector<std::string>& warnings, PsdBudget& budget) {
+std::vector<PsdLayerRecord> read_layer_section(PsdReader& r, uint64_t S, uint64_t E,
+                                               const PsdFormat& format,
+                                               std::vector<std::string>& warnings,
+                                               PsdBudget& budget) {
     std::vector<PsdLayerRecord> records;
     const std::span<const uint8_t> file(r.data(), static_cast<size_t>(r.size()));
     const uint64_t info_length = r.read_length();
@@ -59,7 +62,8 @@ std::vector<PsdLayerRecord> read_layer_section(PsdReader& r, uint64_t S, uint64_
     if (info_length > 0) {
         // The block ends at the section's end at the latest (an empty block when E < pos).
         const uint64_t end = std::max(pos, std::min(saturating_add(pos, info_length), E));
-        records = read_layer_info(file.subspan(size_t(pos), size_t(end - pos)), format, warnings, budget);
+        records = read_layer_info(file.subspan(size_t(pos), size_t(end - pos)), format, warnings,
+                                  budget);
         pos = saturating_add(pos, info_length);
     }
     if (pos <= E && E - pos >= 4) {
@@ -72,11 +76,13 @@ std::vector<PsdLayerRecord> read_layer_section(PsdReader& r, uint64_t S, uint64_
         const std::string sig = r.read_signature();
         if (!is_block_signature(sig)) break;
         const std::string key = r.read_signature();
-        const uint64_t length = (format.isPsb && has_long_length(key)) ? r.read_u64() : r.read_u32();
+        const uint64_t length =
+                (format.isPsb && has_long_length(key)) ? r.read_u64() : r.read_u32();
         if (length > E - std::min(E, r.position())) break;
         const uint64_t start = r.position();
         if (key == "Lr16" || key == "Lr32" || key == "Layr")
-            records = read_layer_info(file.subspan(size_t(start), size_t(length)), format, warnings, budget);
+            records = read_layer_info(file.subspan(size_t(start), size_t(length)), format, warnings,
+                                      budget);
         pos = next_block_position(file, start + length, S, E);
     }
     return records;
@@ -98,11 +104,13 @@ PsdDocument parse_document(std::span<const uint8_t> bytes, PsdBudget& budget) {
     doc.depth = r.read_u16();
     doc.colorMode = r.read_u16();
     if (doc.depth != 8 && doc.depth != 16 && doc.depth != 32)
-        psd_fail(TC_ERROR_UNSUPPORTED, "unsupported bit depth " + std::to_string(doc.depth) + " (8, 16 and 32 supported)");
+        psd_fail(TC_ERROR_UNSUPPORTED, "unsupported bit depth " + std::to_string(doc.depth) +
+                                               " (8, 16 and 32 supported)");
     if (doc.colorMode != TC_PSD_GRAYSCALE && doc.colorMode != TC_PSD_RGB &&
         doc.colorMode != TC_PSD_CMYK && doc.colorMode != TC_PSD_DUOTONE)
-        psd_fail(TC_ERROR_UNSUPPORTED, std::string("unsupported color mode: ") + color_mode_name(doc.colorMode) +
-                 " \xE2\x80\x94 convert to RGB in Photoshop first");
+        psd_fail(TC_ERROR_UNSUPPORTED, std::string("unsupported color mode: ") +
+                                               color_mode_name(doc.colorMode) +
+                                               " \xE2\x80\x94 convert to RGB in Photoshop first");
     const uint64_t canvas = uint64_t(doc.width) * doc.height;
     if (doc.width == 0 || doc.height == 0 || canvas > kMaxCanvasPixels)
         psd_fail(canvas > kMaxCanvasPixels ? TC_ERROR_TOO_LARGE : TC_ERROR_DAMAGED,
@@ -125,8 +133,8 @@ PsdDocument parse_document(std::span<const uint8_t> bytes, PsdBudget& budget) {
     if (sections.remaining() >= 2) {
         try {
             if (canvas > budget.limits.maxLayerPixels) psd_fail("too large for this reader");
-            doc.composite = read_composite(sections, doc.width, doc.height, channel_count, doc.depth,
-                                           doc.colorMode, doc.isPsb, budget);
+            doc.composite = read_composite(sections, doc.width, doc.height, channel_count,
+                                           doc.depth, doc.colorMode, doc.isPsb, budget);
         } catch (const PsdError& e) {
             doc.warnings.push_back(std::string("composite image: ") + e.what());
         }
@@ -170,13 +178,15 @@ bool psd_parse(std::span<const uint8_t> bytes, PsdDocument& out, std::string& er
     return ok;
 }
 
-bool psd_open(const std::string& path, PsdDocument& out, Failure& failure, const PsdLimits& limits) {
+bool psd_open(const std::string& path, PsdDocument& out, Failure& failure,
+              const PsdLimits& limits) {
     std::vector<uint8_t> bytes;
     return read_file_for_core(path, limits.maxFileBytes, bytes, failure) &&
            psd_parse(bytes, out, failure, limits, sanitize_utf8(path));
 }
 
-bool psd_open(const std::string& path, PsdDocument& out, std::string& error, const PsdLimits& limits) {
+bool psd_open(const std::string& path, PsdDocument& out, std::string& error,
+              const PsdLimits& limits) {
     Failure failure;
     const bool ok = psd_open(path, out, failure, limits);
     if (!ok) error = failure.text;

@@ -14,8 +14,9 @@ std::string end_of_file_text(uint64_t pos, uint64_t n) {
 }
 
 PsdReader::PsdReader(const uint8_t* data, uint64_t size, bool is_psb)
-    : hv::ByteCursor(data, size, [](uint64_t pos, uint64_t n) { psd_fail(end_of_file_text(pos, n)); }),
-      psb_(is_psb) {}
+        : hv::ByteCursor(data, size,
+                         [](uint64_t pos, uint64_t n) { psd_fail(end_of_file_text(pos, n)); }),
+          psb_(is_psb) {}
 
 double PsdReader::read_f64() {
     const uint64_t bits = u64be();

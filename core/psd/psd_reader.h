@@ -6,9 +6,9 @@
 // in its error texts count from the start of its own buffer.
 //
 // Errors: structural faults are reported by throwing PsdError with the final error text. psd_parse
-// catches PsdError at the top and turns it into its error result; code that must turn a fault into a
-// warning (a text layer, a vector mask, a fill block) catches PsdError itself. PsdError never leaves
-// the core's Photoshop module.
+// catches PsdError at the top and turns it into its error result; code that must turn a fault into
+// a warning (a text layer, a vector mask, a fill block) catches PsdError itself. PsdError never
+// leaves the core's Photoshop module.
 #pragma once
 
 #include "byte_cursor.h"
@@ -27,7 +27,7 @@ namespace tc::psd {
 // TcErrorCode the interface reports with it (a damaged file unless said otherwise).
 struct PsdError : std::runtime_error {
     explicit PsdError(const std::string& text, int32_t error_code = TC_ERROR_DAMAGED)
-        : std::runtime_error(text), code(error_code) {}
+            : std::runtime_error(text), code(error_code) {}
     int32_t code;
 };
 
@@ -36,11 +36,11 @@ struct PsdError : std::runtime_error {
 
 class PsdReader : public hv::ByteCursor {
 public:
-    // The bytes must outlive the reader. is_psb selects the width of read_length (8 bytes in a PSB).
-    // A read past the end throws PsdError with end_of_file_text.
+    // The bytes must outlive the reader. is_psb selects the width of read_length (8 bytes in a
+    // PSB). A read past the end throws PsdError with end_of_file_text.
     PsdReader(const uint8_t* data, uint64_t size, bool is_psb = false);
     explicit PsdReader(std::span<const uint8_t> bytes, bool is_psb = false)
-        : PsdReader(bytes.data(), bytes.size(), is_psb) {}
+            : PsdReader(bytes.data(), bytes.size(), is_psb) {}
 
     bool is_psb() const { return psb_; }
 

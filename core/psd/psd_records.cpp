@@ -47,7 +47,8 @@ void handle_tagged_block(const std::string& key, std::span<const uint8_t> block,
     } else if (key == "lsct" || key == "lsdk") {
         PsdReader r(block, format.isPsb);
         if (block.size() >= 4) rec.sectionType = r.read_u32();
-        if (block.size() >= 12 && r.read_signature() == "8BIM") rec.blendKey = tc::sanitize_utf8(r.read_signature());
+        if (block.size() >= 12 && r.read_signature() == "8BIM")
+            rec.blendKey = tc::sanitize_utf8(r.read_signature());
     } else if (key == "iOpa") {
         if (!block.empty()) rec.fillOpacity = block[0];
     } else if (key == "TySh") {
@@ -69,7 +70,8 @@ void read_record_blocks(PsdReader& r, uint64_t extra_end, PsdLayerRecord& rec,
             continue;
         }
         const std::string key = r.read_signature();
-        const uint64_t length = (format.isPsb && has_long_length(key)) ? r.read_u64() : r.read_u32();
+        const uint64_t length =
+                (format.isPsb && has_long_length(key)) ? r.read_u64() : r.read_u32();
         if (length > extra_end - std::min(extra_end, r.position())) break;
         handle_tagged_block(key, r.take(length), rec, format, warnings);
     }
@@ -138,8 +140,9 @@ PsdLayerRecord read_record(PsdReader& r, int index, const PsdFormat& format,
     } catch (const PsdError& e) {
         // The record's length still leads to the next one: keep the layer with what was read
         // and leave out the rest of its extra data (tagged blocks included).
-        const std::string who = rec.name.empty() ? "layer " + std::to_string(index + 1) + " (from the bottom)"
-                                                 : "layer '" + rec.name + "'";
+        const std::string who =
+                rec.name.empty() ? "layer " + std::to_string(index + 1) + " (from the bottom)"
+                                 : "layer '" + rec.name + "'";
         warnings.push_back(who + ": damaged extra data (" + e.what() + ")");
         return rec;
     }
@@ -155,9 +158,10 @@ std::string layer_warning(const PsdLayerRecord& rec, const std::string& text) {
 bool claim_pixels(PsdBudget& budget, uint64_t pixels, const PsdLayerRecord& rec, const char* what,
                   int64_t w, int64_t h, std::vector<std::string>& warnings) {
     if (pixels > budget.limits.maxLayerPixels ||
-        pixels > budget.limits.maxTotalPixels - std::min(budget.used, budget.limits.maxTotalPixels)) {
-        warnings.push_back("layer '" + rec.name + "': " + what + " too large (" + std::to_string(w) +
-                           " x " + std::to_string(h) + " pixels), left out");
+        pixels > budget.limits.maxTotalPixels -
+                         std::min(budget.used, budget.limits.maxTotalPixels)) {
+        warnings.push_back("layer '" + rec.name + "': " + what + " too large (" +
+                           std::to_string(w) + " x " + std::to_string(h) + " pixels), left out");
         return false;
     }
     budget.used += pixels;
@@ -170,10 +174,11 @@ bool claim_pixels(PsdBudget& budget, uint64_t pixels, const PsdLayerRecord& rec,
 class LayerChannels {
 public:
     LayerChannels(const PsdFormat& format, PsdBudget& budget, size_t maskSamples)
-        : format_(format), budget_(budget), maskSamples_(maskSamples) {}
+            : format_(format), budget_(budget), maskSamples_(maskSamples) {}
 
     // Reads one channel of id (w x h samples); throws PsdError with its error text.
-    void add(int16_t id, std::span<const uint8_t> bytes, uint16_t compression, uint32_t w, uint32_t h) {
+    void add(int16_t id, std::span<const uint8_t> bytes, uint16_t compression, uint32_t w,
+             uint32_t h) {
         DecodeScratch& s = budget_.scratch;
         ChannelRole role = channel_role(id, format_.colorMode);
         if (role == kRoleUserMask && !hasMask_) {
@@ -184,7 +189,8 @@ public:
         }
         if (role >= kColorRoles || roles_[role]) role = kRoleUnused; // read for its warnings only
         std::vector<uint8_t>& plane = s.planes[role == kRoleUnused ? kColorRoles : role];
-        const ChannelRows rows = channel_rows(bytes, compression, w, h, format_.depth, format_.isPsb, plane, budget_);
+        const ChannelRows rows = channel_rows(bytes, compression, w, h, format_.depth,
+                                              format_.isPsb, plane, budget_);
         if (role == kRoleUnused) return;
         channels_[role] = rows;
         roles_[role] = &channels_[role];
@@ -217,13 +223,19 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
     const int64_t mw = has_mask ? std::max<int64_t>(0, int64_t(rec.mask.right) - rec.mask.left) : 0;
     const int64_t mh = has_mask ? std::max<int64_t>(0, int64_t(rec.mask.bottom) - rec.mask.top) : 0;
     // Sizes are checked once per rectangle, before anything is allocated.
-    const bool decodes_layer = std::any_of(rec.channels.begin(), rec.channels.end(),
-        [](const PsdChannelInfo& c) { return c.id >= -1 && c.length >= 2; });
-    const bool wants_layer = lw > 0 && lh > 0 && (decodes_layer || rec.sectionType == kSectionNormal);
-    const bool layer_ok = !wants_layer || claim_pixels(budget, uint64_t(lw) * uint64_t(lh), rec, "layer", lw, lh, warnings);
-    const bool wants_mask = mw > 0 && mh > 0 &&
-        std::any_of(rec.channels.begin(), rec.channels.end(), [](const PsdChannelInfo& c) { return c.id == -2 && c.length >= 2; });
-    const bool mask_ok = !wants_mask || claim_pixels(budget, uint64_t(mw) * uint64_t(mh), rec, "mask", mw, mh, warnings);
+    const bool decodes_layer =
+            std::any_of(rec.channels.begin(), rec.channels.end(),
+                        [](const PsdChannelInfo& c) { return c.id >= -1 && c.length >= 2; });
+    const bool wants_layer =
+            lw > 0 && lh > 0 && (decodes_layer || rec.sectionType == kSectionNormal);
+    const bool layer_ok = !wants_layer || claim_pixels(budget, uint64_t(lw) * uint64_t(lh), rec,
+                                                       "layer", lw, lh, warnings);
+    const bool wants_mask =
+            mw > 0 && mh > 0 &&
+            std::any_of(rec.channels.begin(), rec.channels.end(),
+                        [](const PsdChannelInfo& c) { return c.id == -2 && c.length >= 2; });
+    const bool mask_ok = !wants_mask || claim_pixels(budget, uint64_t(mw) * uint64_t(mh), rec,
+                                                     "mask", mw, mh, warnings);
 
     LayerChannels channels(format, budget, size_t(mw) * size_t(mh));
     for (const PsdChannelInfo& ch : rec.channels) {
@@ -234,9 +246,11 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
         if (!(is_mask ? mask_ok : layer_ok)) continue;
         const uint16_t compression = channel.read_u16();
         try {
-            channels.add(ch.id, channel.take(channel.remaining()), compression, uint32_t(w), uint32_t(h));
+            channels.add(ch.id, channel.take(channel.remaining()), compression, uint32_t(w),
+                         uint32_t(h));
         } catch (const PsdError& e) {
-            warnings.push_back(layer_warning(rec, "channel " + std::to_string(ch.id) + ": " + e.what()));
+            warnings.push_back(
+                    layer_warning(rec, "channel " + std::to_string(ch.id) + ": " + e.what()));
         }
     }
     if (rec.sectionType != kSectionNormal) return;
@@ -248,12 +262,14 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
         // A fill layer without channel pixels covers its vector mask's bounds, or the canvas.
         const PsdRect rect = fill_rect(rec, format.width, format.height);
         const int64_t fw = int64_t(rect.right) - rect.left, fh = int64_t(rect.bottom) - rect.top;
-        if (rect.empty() || !claim_pixels(budget, uint64_t(fw) * uint64_t(fh), rec, "fill layer", fw, fh, warnings)) return;
+        if (rect.empty() ||
+            !claim_pixels(budget, uint64_t(fw) * uint64_t(fh), rec, "fill layer", fw, fh, warnings))
+            return;
         make_fill_pixels(rec, format.width, format.height);
         budget.heldBytes += rec.pixels.size();
         if (!rec.pixels.empty())
-            apply_user_mask_plane(rec.pixels.data(), uint32_t(rec.width()), uint32_t(rec.height()), rec,
-                                  channels.user_mask());
+            apply_user_mask_plane(rec.pixels.data(), uint32_t(rec.width()), uint32_t(rec.height()),
+                                  rec, channels.user_mask());
     }
 }
 
@@ -283,7 +299,8 @@ std::vector<PsdLayer> build_layer_tree(std::vector<PsdLayerRecord>&& records) {
         PsdLayer layer;
         layer.name = std::move(rec.name);
         layer.blendKey = std::move(rec.blendKey);
-        layer.isGroup = rec.sectionType == kSectionOpenGroup || rec.sectionType == kSectionClosedGroup;
+        layer.isGroup =
+                rec.sectionType == kSectionOpenGroup || rec.sectionType == kSectionClosedGroup;
         layer.opacity = rec.opacity / 255.0f;
         if (!layer.isGroup) layer.opacity *= rec.fillOpacity / 255.0f;
         layer.left = rec.left;
@@ -315,16 +332,16 @@ std::vector<PsdLayer> build_layer_tree(std::vector<PsdLayerRecord>&& records) {
 
 const char* blend_mode_name(std::string_view key) {
     static constexpr std::pair<const char*, const char*> kNames[] = {
-        {"pass", "Pass Through"}, {"norm", "Normal"},       {"diss", "Dissolve"},
-        {"dark", "Darken"},       {"mul ", "Multiply"},     {"idiv", "Color Burn"},
-        {"lbrn", "Linear Burn"},  {"dkCl", "Darker Color"}, {"lite", "Lighten"},
-        {"scrn", "Screen"},       {"div ", "Color Dodge"},  {"lddg", "Linear Dodge (Add)"},
-        {"lgCl", "Lighter Color"}, {"over", "Overlay"},     {"sLit", "Soft Light"},
-        {"hLit", "Hard Light"},   {"vLit", "Vivid Light"},  {"lLit", "Linear Light"},
-        {"pLit", "Pin Light"},    {"hMix", "Hard Mix"},     {"diff", "Difference"},
-        {"smud", "Exclusion"},    {"fsub", "Subtract"},     {"fdiv", "Divide"},
-        {"hue ", "Hue"},          {"sat ", "Saturation"},   {"colr", "Color"},
-        {"lum ", "Luminosity"},
+            {"pass", "Pass Through"},  {"norm", "Normal"},       {"diss", "Dissolve"},
+            {"dark", "Darken"},        {"mul ", "Multiply"},     {"idiv", "Color Burn"},
+            {"lbrn", "Linear Burn"},   {"dkCl", "Darker Color"}, {"lite", "Lighten"},
+            {"scrn", "Screen"},        {"div ", "Color Dodge"},  {"lddg", "Linear Dodge (Add)"},
+            {"lgCl", "Lighter Color"}, {"over", "Overlay"},      {"sLit", "Soft Light"},
+            {"hLit", "Hard Light"},    {"vLit", "Vivid Light"},  {"lLit", "Linear Light"},
+            {"pLit", "Pin Light"},     {"hMix", "Hard Mix"},     {"diff", "Difference"},
+            {"smud", "Exclusion"},     {"fsub", "Subtract"},     {"fdiv", "Divide"},
+            {"hue ", "Hue"},           {"sat ", "Saturation"},   {"colr", "Color"},
+            {"lum ", "Luminosity"},
     };
     if (key.size() == 4)
         for (const auto& [k, name] : kNames)

@@ -38,7 +38,9 @@ std::optional<double> next_number(std::string_view data, size_t& pos) {
     return v;
 }
 
-std::optional<double> number_at(std::string_view data, size_t pos) { return next_number(data, pos); }
+std::optional<double> number_at(std::string_view data, size_t pos) {
+    return next_number(data, pos);
+}
 
 // The number after the first occurrence of key at or after from; nothing when the key is missing
 // or not followed by a number.
@@ -156,7 +158,7 @@ void scan_engine_data(std::span<const uint8_t> bytes, PsdTextInfo& info) {
 
 PsdTextInfo read_type_tool(std::span<const uint8_t> block) {
     PsdReader r(block);
-    r.skip(2); // version
+    r.skip(2);    // version
     r.read_f64(); // xx
     const double xy = r.read_f64();
     r.read_f64(); // yx

@@ -128,7 +128,8 @@ VectorScanPath prepare(const VectorSubpath& sub) {
         const BezierPoint& a = points[j];
         const BezierPoint& b = points[(j + 1) % points.size()];
         if (a.y != b.y) // horizontal edges never cross a sample line
-            path.edges.push_back(VectorEdge{a.x, a.y, b.x, b.y, std::min(a.y, b.y), std::max(a.y, b.y)});
+            path.edges.push_back(
+                    VectorEdge{a.x, a.y, b.x, b.y, std::min(a.y, b.y), std::max(a.y, b.y)});
         path.left = std::min(path.left, a.x);
         path.right = std::max(path.right, a.x);
         path.top = std::min(path.top, a.y);
@@ -157,7 +158,8 @@ public:
 
     explicit RowCoverage(size_t width) : count_(width), partial_(width), sum_(width) {
         double v = 0;
-        for (int c = 0; c <= kSubSamples; ++c, v += kFull) wholes_[c] = static_cast<float>(std::min(v, 1.0));
+        for (int c = 0; c <= kSubSamples; ++c, v += kFull)
+            wholes_[c] = static_cast<float>(std::min(v, 1.0));
     }
 
     // Starts a row over columns [first, last).
@@ -229,7 +231,8 @@ void scan_line(const VectorScanPath& path, const std::vector<uint32_t>& active, 
             const size_t last = size_t(std::ceil(b)); // one past the last column
             // Partly covered columns at both ends; those between are covered whole.
             const auto part = [&](size_t m) {
-                row.add_part(m, (std::min(b, double(m + 1)) - std::max(a, double(m))) / kSubSamples);
+                row.add_part(m,
+                             (std::min(b, double(m + 1)) - std::max(a, double(m))) / kSubSamples);
             };
             part(first);
             if (last - first >= 2) {
@@ -315,8 +318,8 @@ private:
     bool invert_;
     std::vector<VectorScanPath> paths_; // flattened subpaths, one per subpath of the mask
     std::vector<ActiveEdges> active_;   // one per path
-    RowCoverage coverage_;    // one row of one subpath's coverage as it is added (scratch)
-    std::vector<float> row_;  // one row of one subpath's coverage (scratch)
+    RowCoverage coverage_;   // one row of one subpath's coverage as it is added (scratch)
+    std::vector<float> row_; // one row of one subpath's coverage (scratch)
 };
 
 // Rows per band of apply_vector_mask.
@@ -324,8 +327,8 @@ constexpr int32_t kCoverageBandRows = 64;
 
 CoverageRasterizer::CoverageRasterizer(const VectorMask& mask, int32_t originX, int32_t originY,
                                        int32_t width)
-    : originX_(originX), originY_(originY), width_(width > 0 ? size_t(width) : 0),
-      invert_(mask.invert), coverage_(width_), row_(width_) {
+        : originX_(originX), originY_(originY), width_(width > 0 ? size_t(width) : 0),
+          invert_(mask.invert), coverage_(width_), row_(width_) {
     paths_.reserve(mask.subpaths.size());
     for (const VectorSubpath& sub : mask.subpaths) paths_.push_back(prepare(sub));
     active_.resize(paths_.size());
@@ -340,8 +343,8 @@ void CoverageRasterizer::rows(int32_t first, int32_t count, std::span<float> out
         std::span<float> accRow = out.subspan(size_t(r) * width_, width_);
         std::fill(accRow.begin(), accRow.end(), 0.0f);
         for (size_t p = 0; p < paths_.size(); ++p)
-            combine_row(paths_[p], active_[p], p == 0, rowTop, double(originX_), accRow, coverage_, row_,
-                        crossings);
+            combine_row(paths_[p], active_[p], p == 0, rowTop, double(originX_), accRow, coverage_,
+                        row_, crossings);
         if (invert_)
             for (float& a : accRow) a = 1.0f - a;
     }

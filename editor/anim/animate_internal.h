@@ -20,7 +20,8 @@ enum PresetField : uint8_t {
 
 // Whether an effect comes from (or leaves to) a side: slide, fly, wipe and grow.
 inline bool effect_uses_direction(int32_t effect) {
-    return effect == TC_EFFECT_SLIDE || effect == TC_EFFECT_FLY || effect == TC_EFFECT_WIPE || effect == TC_EFFECT_GROW;
+    return effect == TC_EFFECT_SLIDE || effect == TC_EFFECT_FLY || effect == TC_EFFECT_WIPE ||
+           effect == TC_EFFECT_GROW;
 }
 
 // Copies the flagged fields of from into to; the others stay.
@@ -42,5 +43,5 @@ float tile_preview_time(double clock, bool out);
 // max(0.42 h, 6) high, centred, delay 0, duration 0.75; a text layer for typewriter when the
 // layers it stands for are text (text), a box otherwise, so that typewriter on a box shows its
 // reveal from the left as the canvas will.
-void tile_sample(const AnimPreset& p, bool out, bool text, float w, float h, float time, ObjectRecord& layer,
-                 AnimSample& sample);
+void tile_sample(const AnimPreset& p, bool out, bool text, float w, float h, float time,
+                 ObjectRecord& layer, AnimSample& sample);

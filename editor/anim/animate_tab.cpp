@@ -44,13 +44,16 @@ uint8_t edit_direction(EditorState& s, AnimPreset& p, bool out) {
 uint8_t edit_timing(EditorState& s, AnimPreset& p, bool out) {
     uint8_t fields = 0;
     const bool cut = p.effect == TC_EFFECT_NONE;
-    row_label(cut ? (out ? "Disappear at" : "Appear at") : "Start after", "Seconds after Play In / Play Out before this layer moves.");
-    bool changed = value_slider("##delay", &p.delay, 0.0f, 5.0f, "%.2f s", ImGuiSliderFlags_AlwaysClamp);
+    row_label(cut ? (out ? "Disappear at" : "Appear at") : "Start after",
+              "Seconds after Play In / Play Out before this layer moves.");
+    bool changed =
+            value_slider("##delay", &p.delay, 0.0f, 5.0f, "%.2f s", ImGuiSliderFlags_AlwaysClamp);
     checkpoint_on_edit(s, changed);
     if (changed) fields |= kFieldDelay;
     if (cut) return fields;
     row_label("Duration", "How long the movement takes.");
-    changed = value_slider("##dur", &p.duration, 0.05f, 3.0f, "%.2f s", ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
+    changed = value_slider("##dur", &p.duration, 0.05f, 3.0f, "%.2f s",
+                           ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
     checkpoint_on_edit(s, changed);
     if (changed) fields |= kFieldDuration;
     if (p.effect == TC_EFFECT_POP) return fields; // pop always bounces
@@ -65,8 +68,8 @@ uint8_t edit_timing(EditorState& s, AnimPreset& p, bool out) {
 }
 
 // Writes the flagged fields of the working copies to every selected layer.
-void store_edits(EditorState& s, const std::vector<int32_t>& layers, const AnimPreset& in, uint8_t in_fields,
-                 const AnimPreset& out, uint8_t out_fields) {
+void store_edits(EditorState& s, const std::vector<int32_t>& layers, const AnimPreset& in,
+                 uint8_t in_fields, const AnimPreset& out, uint8_t out_fields) {
     auto r = std::make_unique<ObjectRecord>(); // about 8 KB: off the stack
     for (int32_t index : layers) {
         if (!read_layer_at_playhead(s, index, *r)) continue;
@@ -79,8 +82,11 @@ void store_edits(EditorState& s, const std::vector<int32_t>& layers, const AnimP
 void draw_stagger(EditorState& s) {
     if (!section_header("One after another")) return;
     row_label("Gap", "Each layer starts this much later than the one below it.");
-    value_slider("##stg", &s.animate.stagger_gap, 0.0f, 0.5f, "%.2f s", ImGuiSliderFlags_AlwaysClamp);
-    if (text_button("Stagger the selected layers", ICON_STAGGER, ImVec2(ImGui::GetContentRegionAvail().x, 0))) stagger_layers(s, s.animate.stagger_gap);
+    value_slider("##stg", &s.animate.stagger_gap, 0.0f, 0.5f, "%.2f s",
+                 ImGuiSliderFlags_AlwaysClamp);
+    if (text_button("Stagger the selected layers", ICON_STAGGER,
+                    ImVec2(ImGui::GetContentRegionAvail().x, 0)))
+        stagger_layers(s, s.animate.stagger_gap);
 }
 
 } // namespace
@@ -96,13 +102,17 @@ void apply_preset_fields(AnimPreset& to, const AnimPreset& from, uint8_t fields)
 uint8_t edit_preset(EditorState& s, AnimPreset& p, bool out, bool first_is_text) {
     ImGui::PushID(out ? "out" : "in");
     uint8_t fields = edit_effect(s, p, out, first_is_text);
-    if (p.effect == TC_EFFECT_TYPEWRITER && !first_is_text) message_text("Not a text layer: it is revealed from the left instead.");
+    if (p.effect == TC_EFFECT_TYPEWRITER && !first_is_text)
+        message_text("Not a text layer: it is revealed from the left instead.");
     fields |= edit_direction(s, p, out);
     fields |= edit_timing(s, p, out);
     const ImU32 colour = out ? out_colour() : accent();
-    if (text_button(out ? "Preview Out" : "Preview In", out ? ICON_PLAY_OUT : ICON_PLAY, ImVec2(ImGui::GetContentRegionAvail().x, 0), false, colour)) {
-        if (out) play_out(s);
-        else play_in(s);
+    if (text_button(out ? "Preview Out" : "Preview In", out ? ICON_PLAY_OUT : ICON_PLAY,
+                    ImVec2(ImGui::GetContentRegionAvail().x, 0), false, colour)) {
+        if (out)
+            play_out(s);
+        else
+            play_in(s);
     }
     ImGui::PopID();
     return fields;
@@ -115,12 +125,16 @@ void draw_animate_tab(EditorState& s) {
     AnimPreset in = first->in, out = first->out;
     const bool text = first->kind == TC_KIND_TEXT;
     ImGui::PushTextWrapPos(0.0f);
-    message_text(layers.size() >= 2 ? "Pick how these layers come in and go out."
-                                    : "Pick how this layer comes in and goes out. Drag the bars on the Timeline to change timing.");
+    message_text(
+            layers.size() >= 2
+                    ? "Pick how these layers come in and go out."
+                    : "Pick how this layer comes in and goes out. Drag the bars on the Timeline to change timing.");
     ImGui::PopTextWrapPos();
     uint8_t in_fields = 0, out_fields = 0;
-    if (section_header("In  \xC2\xB7  coming on", true, accent())) in_fields = edit_preset(s, in, false, text);
-    if (section_header("Out  \xC2\xB7  going off", true, out_colour())) out_fields = edit_preset(s, out, true, text);
+    if (section_header("In  \xC2\xB7  coming on", true, accent()))
+        in_fields = edit_preset(s, in, false, text);
+    if (section_header("Out  \xC2\xB7  going off", true, out_colour()))
+        out_fields = edit_preset(s, out, true, text);
     if (in_fields || out_fields) store_edits(s, layers, in, in_fields, out, out_fields);
     if (layers.size() >= 2) draw_stagger(s);
 }

@@ -13,7 +13,8 @@
 
 namespace {
 
-const char* const kPropertyNames[TC_KEY_PROPERTY_COUNT] = {"Position", "Scale", "Rotation", "Opacity"};
+const char* const kPropertyNames[TC_KEY_PROPERTY_COUNT] = {"Position", "Scale", "Rotation",
+                                                           "Opacity"};
 
 // Index of a key within half a frame of the playhead, -1 for none.
 int32_t key_at_playhead(const EditorState& s, const KeyTrack& track) {
@@ -26,7 +27,8 @@ int32_t key_at_playhead(const EditorState& s, const KeyTrack& track) {
 
 void expand_in_timeline(EditorState& s, int32_t layer) {
     std::vector<int32_t>& expanded = s.timeline.expanded_layers;
-    if (std::find(expanded.begin(), expanded.end(), layer) == expanded.end()) expanded.push_back(layer);
+    if (std::find(expanded.begin(), expanded.end(), layer) == expanded.end())
+        expanded.push_back(layer);
 }
 
 // Adds or updates the key at the playhead with the value there; a full track is refused and
@@ -42,7 +44,8 @@ bool add_key_here(EditorState& s, int32_t index, ObjectRecord& r, int32_t proper
 
 std::string stopwatch_tooltip(const KeyTrack& track, const char* name) {
     if (track.count <= 0)
-        return std::string("Animate ") + name + " with keyframes: a keyframe is added at the playhead.";
+        return std::string("Animate ") + name +
+               " with keyframes: a keyframe is added at the playhead.";
     return std::string(name) + " is animated (" + std::to_string(track.count) +
            " keyframes).\nClick to stop animating it: every keyframe is removed and the value at the playhead stays.";
 }
@@ -54,7 +57,8 @@ KeyValue key_value_at(const ObjectRecord& stored, int32_t property, float time) 
     tc_sample_object(&stored, time, sampled.get());
     switch (property) {
     case TC_KEY_POSITION:
-        return {sampled->x + sampled->w / 2 - stored.w / 2, sampled->y + sampled->h / 2 - stored.h / 2};
+        return {sampled->x + sampled->w / 2 - stored.w / 2,
+                sampled->y + sampled->h / 2 - stored.h / 2};
     case TC_KEY_SCALE: return {sampled->scale, 0.0f};
     case TC_KEY_ROTATION: return {sampled->rotation, 0.0f};
     default: return {sampled->opacity, 0.0f};
@@ -76,7 +80,8 @@ bool key_stopwatch(EditorState& s, int32_t layer, int32_t property, const char* 
     const bool keyed = track.count > 0;
     bool changed = false;
     ImGui::PushID(id);
-    if (icon_button("##sw", ICON_STOPWATCH, stopwatch_tooltip(track, kPropertyNames[property]).c_str(), keyed, size)) {
+    if (icon_button("##sw", ICON_STOPWATCH,
+                    stopwatch_tooltip(track, kPropertyNames[property]).c_str(), keyed, size)) {
         if (!keyed) {
             changed = add_key_here(s, index, *r, property);
             expand_in_timeline(s, layer);
@@ -87,7 +92,8 @@ bool key_stopwatch(EditorState& s, int32_t layer, int32_t property, const char* 
     if (keyed && !changed) {
         ImGui::SameLine(0.0f, 2.0f);
         const int32_t here = key_at_playhead(s, track);
-        const char* tip = here >= 0 ? "Remove the keyframe at the playhead" : "Add a keyframe at the playhead";
+        const char* tip = here >= 0 ? "Remove the keyframe at the playhead"
+                                    : "Add a keyframe at the playhead";
         if (icon_button("##key", ICON_KEYFRAME, tip, here >= 0, size))
             changed = here >= 0 ? remove_key_at(track, here) : add_key_here(s, index, *r, property);
     }

@@ -12,7 +12,8 @@ struct ObjectRecord;
 // keys the key button "##key" beside it, inside the id scope id. Each click is one undo step and
 // stores the layer at once. Returns whether the layer changed: the caller reads it again with
 // read_layer_at_playhead. size is the buttons' side (0: the frame height).
-bool key_stopwatch(EditorState& s, int32_t layer, int32_t property, const char* id, float size = 0.0f);
+bool key_stopwatch(EditorState& s, int32_t layer, int32_t property, const char* id,
+                   float size = 0.0f);
 
 // The value of property at the playhead as keys store it: for position the sampled box's centre
 // less half the stored size (x, y), for the others the sampled value (y 0).

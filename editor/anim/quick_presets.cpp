@@ -75,7 +75,8 @@ void apply_quick_preset(EditorState& s, int32_t index, float gap, bool selected_
         });
     }
     const std::string count = n == 1 ? "1 layer" : std::to_string(n) + " layers";
-    set_status(s, std::string("Applied \"") + p->name + "\" to " + count + ". Press P to preview.", false);
+    set_status(s, std::string("Applied \"") + p->name + "\" to " + count + ". Press P to preview.",
+               false);
 }
 
 void stagger_layers(EditorState& s, float gap) {

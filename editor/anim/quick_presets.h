@@ -11,7 +11,7 @@ struct EditorState;
 
 struct QuickPreset {
     const char* name;
-    AnimPreset in;  // delay 0: applying staggers it
+    AnimPreset in; // delay 0: applying staggers it
     AnimPreset out;
 };
 

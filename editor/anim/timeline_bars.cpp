@@ -13,8 +13,8 @@ namespace {
 
 constexpr float kBarInsetTop = 4.0f;
 constexpr float kBarInsetBottom = 9.0f;
-constexpr float kCutHalf = 7.0f;   // the cut marker is a 14-pixel diamond
-constexpr float kGrabEnd = 7.0f;   // the ends of a bar are grabbed this close
+constexpr float kCutHalf = 7.0f; // the cut marker is a 14-pixel diamond
+constexpr float kGrabEnd = 7.0f; // the ends of a bar are grabbed this close
 constexpr float kHitMargin = 3.0f;
 constexpr float kHitMinWidth = 10.0f;
 constexpr uint32_t kBarText = 0xE8EBF1;
@@ -64,15 +64,18 @@ std::string fitted_name(const char* name, float width) {
     return std::string();
 }
 
-void draw_bar(TimelineFrame& f, const BarRect& b, const AnimPreset& p, bool out, bool selected, bool lit) {
+void draw_bar(TimelineFrame& f, const BarRect& b, const AnimPreset& p, bool out, bool selected,
+              bool lit) {
     const ImU32 strong = out ? out_colour() : accent();
     const float alpha = (lit ? 0.50f : 0.36f) * (selected ? 1.0f : 0.7f);
     const ImU32 fill = out ? out_colour(alpha) : accent(alpha);
-    const ImU32 border = selected ? IM_COL32(255, 255, 255, 191) : (out ? out_colour(0.56f) : accent(0.56f));
+    const ImU32 border =
+            selected ? IM_COL32(255, 255, 255, 191) : (out ? out_colour(0.56f) : accent(0.56f));
     ImDrawList* dl = f.dl;
     if (b.cut) {
         const ImVec2 c((b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f);
-        const ImVec2 p0(c.x, c.y - kCutHalf), p1(c.x + kCutHalf, c.y), p2(c.x, c.y + kCutHalf), p3(c.x - kCutHalf, c.y);
+        const ImVec2 p0(c.x, c.y - kCutHalf), p1(c.x + kCutHalf, c.y), p2(c.x, c.y + kCutHalf),
+                p3(c.x - kCutHalf, c.y);
         dl->AddQuadFilled(p0, p1, p2, p3, fill);
         dl->AddQuad(p0, p1, p2, p3, border, 1.0f);
         return;
@@ -80,7 +83,8 @@ void draw_bar(TimelineFrame& f, const BarRect& b, const AnimPreset& p, bool out,
     dl->AddRectFilled(ImVec2(b.x0, b.y0), ImVec2(b.x1, b.y1), fill);
     dl->AddRectFilled(ImVec2(b.x0, b.y0), ImVec2(b.x0 + 2.0f, b.y1), strong);
     dl->AddRect(ImVec2(b.x0, b.y0), ImVec2(b.x1, b.y1), border, 0.0f, 0, 1.0f);
-    const std::string name = fitted_name(tc_effect_name(static_cast<uint32_t>(p.effect)), b.x1 - b.x0 - 9.0f);
+    const std::string name =
+            fitted_name(tc_effect_name(static_cast<uint32_t>(p.effect)), b.x1 - b.x0 - 9.0f);
     if (!name.empty()) {
         const float y = (b.y0 + b.y1 - ImGui::GetTextLineHeight()) * 0.5f;
         dl->AddText(ImVec2(b.x0 + 7.0f, y), hex_colour(kBarText, 0.95f), name.c_str());
@@ -96,14 +100,16 @@ void draw_key_dots(TimelineFrame& f, const TimelineRow& row, const ObjectRecord&
         for (int32_t k = 0; k < std::clamp(track.count, 0, TC_MAX_KEYS); ++k) {
             const float x = f.sec.in_x(track.keys[k].time);
             constexpr float d = 2.8f;
-            f.dl->AddQuadFilled(ImVec2(x, y - d), ImVec2(x + d, y), ImVec2(x, y + d), ImVec2(x - d, y), grey);
+            f.dl->AddQuadFilled(ImVec2(x, y - d), ImVec2(x + d, y), ImVec2(x, y + d),
+                                ImVec2(x - d, y), grey);
             f.markers.push_back({r.id, p, track.keys[k].time, ImVec2(x, y)});
         }
     }
 }
 
 bool dragging_bar(const EditorState& s, ObjectId layer, bool out) {
-    return s.timeline.bar_drag != BarDrag::None && s.timeline.bar_drag_layer == layer && s.timeline.bar_drag_out == out;
+    return s.timeline.bar_drag != BarDrag::None && s.timeline.bar_drag_layer == layer &&
+           s.timeline.bar_drag_out == out;
 }
 
 } // namespace
@@ -134,25 +140,31 @@ bool is_expanded(const EditorState& s, ObjectId id) {
 void toggle_expanded(EditorState& s, ObjectId id) {
     auto& e = s.timeline.expanded_layers;
     const auto it = std::find(e.begin(), e.end(), id);
-    if (it != e.end()) e.erase(it);
-    else e.push_back(id);
+    if (it != e.end())
+        e.erase(it);
+    else
+        e.push_back(id);
 }
 
 void draw_row_backgrounds(TimelineFrame& f) {
     const float top = f.rows_top, bottom = f.view_max.y;
     const TimelineSections& sec = f.sec;
     f.dl->AddRectFilled(ImVec2(sec.in_start, top), ImVec2(sec.in_end(), bottom), accent(0.035f));
-    f.dl->AddRectFilled(ImVec2(sec.in_end(), top), ImVec2(sec.out_start, bottom), IM_COL32(255, 255, 255, 6));
-    f.dl->AddRectFilled(ImVec2(sec.out_start, top), ImVec2(sec.out_end(), bottom), out_colour(0.035f));
+    f.dl->AddRectFilled(ImVec2(sec.in_end(), top), ImVec2(sec.out_start, bottom),
+                        IM_COL32(255, 255, 255, 6));
+    f.dl->AddRectFilled(ImVec2(sec.out_start, top), ImVec2(sec.out_end(), bottom),
+                        out_colour(0.035f));
     const float right = f.view_max.x;
     for (const TimelineRow& row : f.rows) {
         if (!f.row_visible(row)) continue;
         const float y1 = row.top + row.height;
         if (row.property < 0) {
             const int alpha = is_selected(f.s, row.layer) ? 13 : 4; // white 5 % against 1.5 %
-            f.dl->AddRectFilled(ImVec2(f.area_left, row.top), ImVec2(right, y1), IM_COL32(255, 255, 255, alpha));
+            f.dl->AddRectFilled(ImVec2(f.area_left, row.top), ImVec2(right, y1),
+                                IM_COL32(255, 255, 255, alpha));
         }
-        f.dl->AddLine(ImVec2(f.area_left, y1 - 0.5f), ImVec2(right, y1 - 0.5f), hex_colour(kColourLine), 1.0f);
+        f.dl->AddLine(ImVec2(f.area_left, y1 - 0.5f), ImVec2(right, y1 - 0.5f),
+                      hex_colour(kColourLine), 1.0f);
     }
 }
 
@@ -202,7 +214,8 @@ void update_bar_drag(TimelineFrame& f) {
     ObjectRecord r;
     if (index < 0 || tc_get_object(f.s.document, index, &r) != 0) return;
     const float dt = (f.mouse.x - t.bar_drag_start_x) / f.sec.zoom;
-    const AnimPreset p = drag_bar(t.bar_drag_preset, t.bar_drag, dt, f.s.frames_per_second, f.snapping());
+    const AnimPreset p =
+            drag_bar(t.bar_drag_preset, t.bar_drag, dt, f.s.frames_per_second, f.snapping());
     AnimPreset& stored = t.bar_drag_out ? r.out : r.in;
     if (p.delay == stored.delay && p.duration == stored.duration) return;
     if (!t.bar_checkpoint_taken) {
@@ -223,8 +236,9 @@ void show_bar_tooltip(TimelineFrame& f) {
         ImGui::SetTooltip("%s: cut at %s\nDrag to move", f.hover.out ? "Out" : "In", delay.c_str());
         return;
     }
-    ImGui::SetTooltip("%s %s\nStarts %s, lasts %s\nDrag the middle to move it, the ends to change its length.\n"
-                      "Double-click to change the effect.",
-                      tc_effect_name(static_cast<uint32_t>(p.effect)), f.hover.out ? "out" : "in", delay.c_str(),
-                      format_timecode(p.duration, fps).c_str());
+    ImGui::SetTooltip(
+            "%s %s\nStarts %s, lasts %s\nDrag the middle to move it, the ends to change its length.\n"
+            "Double-click to change the effect.",
+            tc_effect_name(static_cast<uint32_t>(p.effect)), f.hover.out ? "out" : "in",
+            delay.c_str(), format_timecode(p.duration, fps).c_str());
 }

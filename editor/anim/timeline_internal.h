@@ -44,24 +44,24 @@ struct TimelineHover {
     TimelineHit kind = TimelineHit::None;
     ObjectId layer = 0;
     int32_t index = -1;
-    bool out = false;              // Bar: the Out bar
-    BarDrag grab = BarDrag::None;  // Bar: the part under the mouse
-    int32_t property = 0;          // Key, Lane
-    float time = 0.0f;             // Key: its time; Lane: the time under the mouse
-    float distance = 1e9f;         // Key: distance from the mouse, the nearest key wins
+    bool out = false;             // Bar: the Out bar
+    BarDrag grab = BarDrag::None; // Bar: the part under the mouse
+    int32_t property = 0;         // Key, Lane
+    float time = 0.0f;            // Key: its time; Lane: the time under the mouse
+    float distance = 1e9f;        // Key: distance from the mouse, the nearest key wins
 };
 
 struct TimelineFrame {
     EditorState& s;
     ImDrawList* dl = nullptr;
     TimelineSections sec;
-    ImVec2 view_min, view_max;   // the body's visible area, screen pixels
-    float area_left = 0.0f;      // left edge of the time area (the name column's right edge)
-    float rows_top = 0.0f;       // top of the rows area (the ruler's bottom)
-    float in_length = 0.0f;      // In and Out animation lengths, seconds
+    ImVec2 view_min, view_max; // the body's visible area, screen pixels
+    float area_left = 0.0f;    // left edge of the time area (the name column's right edge)
+    float rows_top = 0.0f;     // top of the rows area (the ruler's bottom)
+    float in_length = 0.0f;    // In and Out animation lengths, seconds
     float out_length = 0.0f;
     ImVec2 mouse;
-    bool area_hovered = false;   // the mouse is over the time area's rows
+    bool area_hovered = false; // the mouse is over the time area's rows
     std::vector<TimelineRow> rows;
     std::vector<KeyMarker> markers;
     TimelineHover hover;
@@ -69,7 +69,9 @@ struct TimelineFrame {
     explicit TimelineFrame(EditorState& state) : s(state) {}
     bool snapping() const { return s.timeline.snap_keys && !ImGui::GetIO().KeyAlt; }
     // Whether a row lies (partly) in the visible rows area.
-    bool row_visible(const TimelineRow& r) const { return r.top + r.height > rows_top && r.top < view_max.y; }
+    bool row_visible(const TimelineRow& r) const {
+        return r.top + r.height > rows_top && r.top < view_max.y;
+    }
 };
 
 // The rows of every layer, top of the stacking order first, with the lanes of expanded layers,

@@ -21,8 +21,9 @@ void draw_stopwatch(TimelineFrame& f, const TimelineRow& row, ObjectRecord& r, f
     KeyTrack& track = r.keys[row.property];
     const bool animated = track.count > 0;
     ImGui::SetCursorScreenPos(ImVec2(x + 28.0f, row.top + (row.height - 22.0f) * 0.5f));
-    const char* tip = animated ? "Stop animating (removes its keyframes; the value at the playhead stays)"
-                               : "Animate with keyframes (adds one at the playhead)";
+    const char* tip =
+            animated ? "Stop animating (removes its keyframes; the value at the playhead stays)"
+                     : "Animate with keyframes (adds one at the playhead)";
     if (!icon_button("##sw", ICON_STOPWATCH, tip, animated, 22.0f)) return;
     if (animated) {
         stop_animating(r, row.property, s.playhead);
@@ -46,7 +47,8 @@ void draw_values(TimelineFrame& f, const TimelineRow& row, const ObjectRecord& s
     const ImGuiSliderFlags clamp = ImGuiSliderFlags_AlwaysClamp;
     switch (row.property) {
     case TC_KEY_POSITION: {
-        float vx = shown.x + shown.w * 0.5f - stored.w * 0.5f, vy = shown.y + shown.h * 0.5f - stored.h * 0.5f;
+        float vx = shown.x + shown.w * 0.5f - stored.w * 0.5f,
+              vy = shown.y + shown.h * 0.5f - stored.h * 0.5f;
         const float old_x = vx, old_y = vy;
         ImGui::SetNextItemWidth(54.0f);
         changed |= ImGui::DragFloat("##vx", &vx, 1.0f, -20000.0f, 20000.0f, "%.0f", clamp);
@@ -66,7 +68,8 @@ void draw_values(TimelineFrame& f, const TimelineRow& row, const ObjectRecord& s
     }
     case TC_KEY_ROTATION: {
         ImGui::SetNextItemWidth(70.0f);
-        changed = ImGui::DragFloat("##vr", &shown.rotation, 0.5f, -3600.0f, 3600.0f, "%.1f\xC2\xB0", clamp);
+        changed = ImGui::DragFloat("##vr", &shown.rotation, 0.5f, -3600.0f, 3600.0f, "%.1f\xC2\xB0",
+                                   clamp);
         break;
     }
     default: {
@@ -96,10 +99,13 @@ void draw_key_buttons(TimelineFrame& f, const TimelineRow& row, ObjectRecord& r)
     }
     const float y = row.top + (row.height - kKeyButton) * 0.5f;
     ImGui::SetCursorScreenPos(ImVec2(f.area_left - 70.0f, y));
-    if (icon_button("##prev", ICON_PREV_KEY, "Previous keyframe", false, kKeyButton, prev >= 0)) go_to_key(s, track.keys[prev].time);
+    if (icon_button("##prev", ICON_PREV_KEY, "Previous keyframe", false, kKeyButton, prev >= 0))
+        go_to_key(s, track.keys[prev].time);
     ImGui::SameLine(0.0f, 2.0f);
     const bool at_key = here >= 0;
-    if (icon_button("##addk", ICON_KEYFRAME, at_key ? "Remove the keyframe at the playhead" : "Add a keyframe at the playhead",
+    if (icon_button("##addk", ICON_KEYFRAME,
+                    at_key ? "Remove the keyframe at the playhead"
+                           : "Add a keyframe at the playhead",
                     at_key, kKeyButton)) {
         if (at_key) {
             remove_key_at(track, here);
@@ -114,7 +120,8 @@ void draw_key_buttons(TimelineFrame& f, const TimelineRow& row, ObjectRecord& r)
         tc_set_object(s.document, row.index, &r);
     }
     ImGui::SameLine(0.0f, 2.0f);
-    if (icon_button("##next", ICON_NEXT_KEY, "Next keyframe", false, kKeyButton, next >= 0)) go_to_key(s, track.keys[next].time);
+    if (icon_button("##next", ICON_NEXT_KEY, "Next keyframe", false, kKeyButton, next >= 0))
+        go_to_key(s, track.keys[next].time);
 }
 
 } // namespace
@@ -125,7 +132,8 @@ void draw_lane_fields(TimelineFrame& f, const TimelineRow& row) {
     const float x = f.view_min.x;
     const bool animated = r->keys[row.property].count > 0;
     const float text_y = row.top + (row.height - ImGui::GetTextLineHeight()) * 0.5f;
-    f.dl->AddText(ImVec2(x + 56.0f, text_y), animated ? text_colour() : disabled_text_colour(), property_name(row.property));
+    f.dl->AddText(ImVec2(x + 56.0f, text_y), animated ? text_colour() : disabled_text_colour(),
+                  property_name(row.property));
     draw_values(f, row, *r, x);
     if (tc_get_object(f.s.document, row.index, r.get()) != 0) return; // as the value fields left it
     if (animated) draw_key_buttons(f, row, *r);

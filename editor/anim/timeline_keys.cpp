@@ -14,18 +14,22 @@ constexpr float kDragThreshold = 2.0f; // pixels the mouse travels before keys m
 constexpr float kMaxTime = 600.0f;
 
 bool same_key(const KeyRef& a, ObjectId layer, int32_t property, float time) {
-    return a.layer == layer && a.property == property && std::fabs(a.time - time) < kKeyMatchDistance;
+    return a.layer == layer && a.property == property &&
+           std::fabs(a.time - time) < kKeyMatchDistance;
 }
 
 void remove_from_selection(EditorState& s, ObjectId layer, int32_t property, float time) {
-    std::erase_if(s.timeline.key_selection, [&](const KeyRef& k) { return same_key(k, layer, property, time); });
+    std::erase_if(s.timeline.key_selection,
+                  [&](const KeyRef& k) { return same_key(k, layer, property, time); });
 }
 
 // Copies of the stored records of every layer that has a selected key.
 std::vector<ObjectRecord> records_of_selection(const EditorState& s) {
     std::vector<ObjectRecord> out;
     for (const KeyRef& k : s.timeline.key_selection) {
-        if (std::any_of(out.begin(), out.end(), [&](const ObjectRecord& r) { return r.id == k.layer; })) continue;
+        if (std::any_of(out.begin(), out.end(),
+                        [&](const ObjectRecord& r) { return r.id == k.layer; }))
+            continue;
         const int32_t index = tc_find_object(s.document, k.layer);
         ObjectRecord r;
         if (index >= 0 && tc_get_object(s.document, index, &r) == 0) out.push_back(r);
@@ -43,13 +47,15 @@ void move_keys(ObjectRecord& r, const std::vector<KeyRef>& selection, float delt
         for (const KeyRef& k : selection) {
             if (k.layer != r.id || k.property != p) continue;
             for (int32_t i = 0; i < n; ++i) {
-                if (moved[i] || std::fabs(track.keys[i].time - k.time) >= kKeyMatchDistance) continue;
+                if (moved[i] || std::fabs(track.keys[i].time - k.time) >= kKeyMatchDistance)
+                    continue;
                 track.keys[i].time = std::clamp(track.keys[i].time + delta, 0.0f, kMaxTime);
                 moved[i] = true;
                 break;
             }
         }
-        std::stable_sort(track.keys, track.keys + n, [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+        std::stable_sort(track.keys, track.keys + n,
+                         [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     }
 }
 
@@ -66,10 +72,15 @@ std::string key_value_text(int32_t property, const Keyframe& k) {
     char text[64];
     switch (property) {
     case TC_KEY_POSITION:
-        std::snprintf(text, sizeof text, "%.0f, %.0f", static_cast<double>(k.x), static_cast<double>(k.y));
+        std::snprintf(text, sizeof text, "%.0f, %.0f", static_cast<double>(k.x),
+                      static_cast<double>(k.y));
         break;
-    case TC_KEY_SCALE: std::snprintf(text, sizeof text, "%.1f %%", static_cast<double>(k.x) * 100.0); break;
-    case TC_KEY_ROTATION: std::snprintf(text, sizeof text, "%.1f\xC2\xB0", static_cast<double>(k.x)); break;
+    case TC_KEY_SCALE:
+        std::snprintf(text, sizeof text, "%.1f %%", static_cast<double>(k.x) * 100.0);
+        break;
+    case TC_KEY_ROTATION:
+        std::snprintf(text, sizeof text, "%.1f\xC2\xB0", static_cast<double>(k.x));
+        break;
     default: std::snprintf(text, sizeof text, "%.0f %%", static_cast<double>(k.x) * 100.0); break;
     }
     return text;
@@ -102,7 +113,8 @@ int32_t find_key(const KeyTrack& track, float time) {
 
 bool key_selected(const EditorState& s, ObjectId layer, int32_t property, float time) {
     const auto& sel = s.timeline.key_selection;
-    return std::any_of(sel.begin(), sel.end(), [&](const KeyRef& k) { return same_key(k, layer, property, time); });
+    return std::any_of(sel.begin(), sel.end(),
+                       [&](const KeyRef& k) { return same_key(k, layer, property, time); });
 }
 
 const char* property_name(int32_t property) {
@@ -123,8 +135,10 @@ void handle_key_press(TimelineFrame& f, bool double_click) {
     const ImGuiIO& io = ImGui::GetIO();
     const bool selected = key_selected(s, h.layer, h.property, h.time);
     if (io.KeyCtrl) {
-        if (selected) remove_from_selection(s, h.layer, h.property, h.time);
-        else s.timeline.key_selection.push_back({h.layer, h.property, h.time});
+        if (selected)
+            remove_from_selection(s, h.layer, h.property, h.time);
+        else
+            s.timeline.key_selection.push_back({h.layer, h.property, h.time});
     } else if (!selected) {
         if (!io.KeyShift) s.timeline.key_selection.clear();
         s.timeline.key_selection.push_back({h.layer, h.property, h.time});
@@ -151,8 +165,9 @@ void update_key_drag(TimelineFrame& f) {
     t.drag_moved = true;
     float earliest = kMaxTime;
     for (const KeyRef& k : t.drag_selection) earliest = std::min(earliest, k.time);
-    const KeyDragMove m = key_drag_move((f.mouse.x - t.drag_start[0]) / f.sec.zoom, t.drag_anchor, earliest, s.playhead,
-                                        f.sec.zoom, s.frames_per_second, f.snapping());
+    const KeyDragMove m =
+            key_drag_move((f.mouse.x - t.drag_start[0]) / f.sec.zoom, t.drag_anchor, earliest,
+                          s.playhead, f.sec.zoom, s.frames_per_second, f.snapping());
     if (m.on_playhead) t.snap_guide_x = f.sec.in_x(s.playhead);
     if (!t.drag_checkpoint_taken) {
         tc_checkpoint(s.document);
@@ -173,7 +188,8 @@ void update_key_drag(TimelineFrame& f) {
 
 void open_key_menu(TimelineFrame& f) {
     const TimelineHover& h = f.hover;
-    if (!key_selected(f.s, h.layer, h.property, h.time)) f.s.timeline.key_selection.assign(1, {h.layer, h.property, h.time});
+    if (!key_selected(f.s, h.layer, h.property, h.time))
+        f.s.timeline.key_selection.assign(1, {h.layer, h.property, h.time});
     f.s.timeline.menu_key = {h.layer, h.property, h.time};
     ImGui::OpenPopup("##keyctx");
 }
@@ -184,16 +200,20 @@ void draw_key_menu(EditorState& s) {
     ObjectRecord r;
     const int32_t index = tc_find_object(s.document, k.layer);
     int32_t interp = -1;
-    if (index >= 0 && tc_get_object(s.document, index, &r) == 0 && k.property >= 0 && k.property < TC_KEY_PROPERTY_COUNT) {
+    if (index >= 0 && tc_get_object(s.document, index, &r) == 0 && k.property >= 0 &&
+        k.property < TC_KEY_PROPERTY_COUNT) {
         const int32_t i = find_key(r.keys[k.property], k.time);
         if (i >= 0) interp = r.keys[k.property].keys[i].interp;
     }
     const size_t n = s.timeline.key_selection.size();
     ImGui::TextDisabled("%zu keyframe%s", n, n == 1 ? "" : "s");
     ImGui::Separator();
-    if (ImGui::MenuItem("Linear", nullptr, interp == TC_INTERP_LINEAR)) set_selected_interp(s, TC_INTERP_LINEAR);
-    if (ImGui::MenuItem("Ease (smooth in and out)", nullptr, interp == TC_INTERP_EASE)) set_selected_interp(s, TC_INTERP_EASE);
-    if (ImGui::MenuItem("Hold (jump at the next key)", nullptr, interp == TC_INTERP_HOLD)) set_selected_interp(s, TC_INTERP_HOLD);
+    if (ImGui::MenuItem("Linear", nullptr, interp == TC_INTERP_LINEAR))
+        set_selected_interp(s, TC_INTERP_LINEAR);
+    if (ImGui::MenuItem("Ease (smooth in and out)", nullptr, interp == TC_INTERP_EASE))
+        set_selected_interp(s, TC_INTERP_EASE);
+    if (ImGui::MenuItem("Hold (jump at the next key)", nullptr, interp == TC_INTERP_HOLD))
+        set_selected_interp(s, TC_INTERP_HOLD);
     ImGui::Separator();
     if (ImGui::MenuItem("Go to keyframe")) go_to_key(s, k.time);
     if (ImGui::MenuItem("Delete", "Del")) delete_selected_keys(s);
@@ -204,8 +224,12 @@ void draw_key_menu(EditorState& s) {
 
 void show_hover_tooltip(TimelineFrame& f) {
     const TimelineState& t = f.s.timeline;
-    const BarDrag grab = t.bar_drag != BarDrag::None ? t.bar_drag : f.hover.kind == TimelineHit::Bar ? f.hover.grab : BarDrag::None;
-    if (grab != BarDrag::None) ImGui::SetMouseCursor(grab == BarDrag::Move ? ImGuiMouseCursor_ResizeAll : ImGuiMouseCursor_ResizeEW);
+    const BarDrag grab = t.bar_drag != BarDrag::None        ? t.bar_drag
+                         : f.hover.kind == TimelineHit::Bar ? f.hover.grab
+                                                            : BarDrag::None;
+    if (grab != BarDrag::None)
+        ImGui::SetMouseCursor(grab == BarDrag::Move ? ImGuiMouseCursor_ResizeAll
+                                                    : ImGuiMouseCursor_ResizeEW);
     if (t.drag != TimelineDrag::None || t.bar_drag != BarDrag::None || !f.area_hovered) return;
     switch (f.hover.kind) {
     case TimelineHit::Bar: show_bar_tooltip(f); break;
@@ -215,12 +239,16 @@ void show_hover_tooltip(TimelineFrame& f) {
         const int32_t i = find_key(r.keys[f.hover.property], f.hover.time);
         if (i < 0) break;
         const Keyframe& k = r.keys[f.hover.property].keys[i];
-        ImGui::SetTooltip("%s at %s\n%s  \xC2\xB7  %s\nDrag to move, right-click for Linear / Ease / Hold",
-                          property_name(f.hover.property), format_timecode(k.time, f.s.frames_per_second).c_str(),
-                          key_value_text(f.hover.property, k).c_str(), interp_name(k.interp));
+        ImGui::SetTooltip(
+                "%s at %s\n%s  \xC2\xB7  %s\nDrag to move, right-click for Linear / Ease / Hold",
+                property_name(f.hover.property),
+                format_timecode(k.time, f.s.frames_per_second).c_str(),
+                key_value_text(f.hover.property, k).c_str(), interp_name(k.interp));
         break;
     }
-    case TimelineHit::Lane: ImGui::SetTooltip("Double-click to add a keyframe here. Drag to select keyframes."); break;
+    case TimelineHit::Lane:
+        ImGui::SetTooltip("Double-click to add a keyframe here. Drag to select keyframes.");
+        break;
     case TimelineHit::None: break;
     }
 }

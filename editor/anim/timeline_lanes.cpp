@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr float kLaneMargin = 8.0f;   // the lane's hit area reaches this far past the In section
-constexpr float kKeyHitHalfW = 7.0f;  // a key's hit box is 14 x 16
+constexpr float kLaneMargin = 8.0f;  // the lane's hit area reaches this far past the In section
+constexpr float kKeyHitHalfW = 7.0f; // a key's hit box is 14 x 16
 constexpr float kKeyHitHalfH = 8.0f;
 constexpr float kDash = 4.0f, kDashStep = 8.0f, kDashClear = 6.0f;
 
@@ -26,13 +26,16 @@ void draw_segments(TimelineFrame& f, const KeyTrack& track, float y) {
             continue;
         }
         for (float x = x0 + kDashClear; x < x1 - kDashClear; x += kDashStep)
-            f.dl->AddLine(ImVec2(x, y), ImVec2(std::min(x + kDash, x1 - kDashClear), y), dashed, 1.5f);
+            f.dl->AddLine(ImVec2(x, y), ImVec2(std::min(x + kDash, x1 - kDashClear), y), dashed,
+                          1.5f);
     }
 }
 
 void draw_key_glyph(ImDrawList* dl, ImVec2 c, int32_t interp, bool selected, bool hovered) {
     const float r = selected || hovered ? 6.5f : 5.5f;
-    const ImU32 fill = selected ? selection_blue() : hovered ? hex_colour(kColourText) : hex_colour(kColourIdle);
+    const ImU32 fill = selected  ? selection_blue()
+                       : hovered ? hex_colour(kColourText)
+                                 : hex_colour(kColourIdle);
     const ImU32 outline = IM_COL32(255, 255, 255, 230);
     if (interp == TC_INTERP_EASE) {
         dl->AddCircleFilled(c, 0.85f * r, fill, 16);
@@ -40,7 +43,8 @@ void draw_key_glyph(ImDrawList* dl, ImVec2 c, int32_t interp, bool selected, boo
     } else if (interp == TC_INTERP_HOLD) {
         const float h = 0.75f * r;
         dl->AddRectFilled(ImVec2(c.x - h, c.y - h), ImVec2(c.x + h, c.y + h), fill);
-        if (selected) dl->AddRect(ImVec2(c.x - h, c.y - h), ImVec2(c.x + h, c.y + h), outline, 0.0f, 0, 1.0f);
+        if (selected)
+            dl->AddRect(ImVec2(c.x - h, c.y - h), ImVec2(c.x + h, c.y + h), outline, 0.0f, 0, 1.0f);
     } else {
         const ImVec2 p0(c.x, c.y - r), p1(c.x + r, c.y), p2(c.x, c.y + r), p3(c.x - r, c.y);
         dl->AddQuadFilled(p0, p1, p2, p3, fill);
@@ -50,7 +54,9 @@ void draw_key_glyph(ImDrawList* dl, ImVec2 c, int32_t interp, bool selected, boo
 
 // The nearest key under the mouse becomes the hovered thing (keys lie above their lane).
 void hover_key(TimelineFrame& f, const TimelineRow& row, float time, ImVec2 at) {
-    if (!f.area_hovered || std::fabs(f.mouse.x - at.x) > kKeyHitHalfW || std::fabs(f.mouse.y - at.y) > kKeyHitHalfH) return;
+    if (!f.area_hovered || std::fabs(f.mouse.x - at.x) > kKeyHitHalfW ||
+        std::fabs(f.mouse.y - at.y) > kKeyHitHalfH)
+        return;
     const float d = std::fabs(f.mouse.x - at.x);
     if (f.hover.kind == TimelineHit::Key && d >= f.hover.distance) return;
     f.hover = TimelineHover{};
@@ -63,13 +69,14 @@ void hover_key(TimelineFrame& f, const TimelineRow& row, float time, ImVec2 at) 
 }
 
 bool is_hovered_key(const TimelineFrame& f, const TimelineRow& row, float time) {
-    return f.hover.kind == TimelineHit::Key && f.hover.layer == row.layer && f.hover.property == row.property &&
-           std::fabs(f.hover.time - time) < kKeyMatchDistance;
+    return f.hover.kind == TimelineHit::Key && f.hover.layer == row.layer &&
+           f.hover.property == row.property && std::fabs(f.hover.time - time) < kKeyMatchDistance;
 }
 
 void hover_lane(TimelineFrame& f, const TimelineRow& row, bool empty) {
-    const bool inside = f.mouse.x >= f.sec.in_start - kLaneMargin && f.mouse.x <= f.sec.in_end() + kLaneMargin &&
-                        f.mouse.y >= row.top && f.mouse.y < row.top + row.height;
+    const bool inside = f.mouse.x >= f.sec.in_start - kLaneMargin &&
+                        f.mouse.x <= f.sec.in_end() + kLaneMargin && f.mouse.y >= row.top &&
+                        f.mouse.y < row.top + row.height;
     if (!f.area_hovered || !inside) return;
     f.hover = TimelineHover{};
     f.hover.kind = TimelineHit::Lane;
@@ -101,8 +108,8 @@ void draw_lane(TimelineFrame& f, const TimelineRow& row) {
     // Glyphs after the hit test, so the hovered key is drawn lit in this frame.
     for (int32_t k = 0; k < n; ++k) {
         const float t = track.keys[k].time;
-        draw_key_glyph(f.dl, ImVec2(f.sec.in_x(t), y), track.keys[k].interp, key_selected(f.s, row.layer, row.property, t),
-                       is_hovered_key(f, row, t));
+        draw_key_glyph(f.dl, ImVec2(f.sec.in_x(t), y), track.keys[k].interp,
+                       key_selected(f.s, row.layer, row.property, t), is_hovered_key(f, row, t));
     }
 }
 
@@ -116,7 +123,8 @@ void handle_lane_double_click(TimelineFrame& f) {
 bool add_key_at(EditorState& s, ObjectId layer, int32_t property, float time) {
     const int32_t index = tc_find_object(s.document, layer);
     auto r = std::make_unique<ObjectRecord>();
-    if (index < 0 || property < 0 || property >= TC_KEY_PROPERTY_COUNT || tc_get_object(s.document, index, r.get()) != 0)
+    if (index < 0 || property < 0 || property >= TC_KEY_PROPERTY_COUNT ||
+        tc_get_object(s.document, index, r.get()) != 0)
         return false;
     const KeyValue v = key_value_at(*r, property, time);
     const UpsertResult u = upsert_key(r->keys[property], time, v.x, v.y);
@@ -126,6 +134,7 @@ bool add_key_at(EditorState& s, ObjectId layer, int32_t property, float time) {
     }
     tc_checkpoint(s.document); // the record is a copy: the document is still as before
     tc_set_object(s.document, index, r.get());
-    s.timeline.key_selection.assign(1, KeyRef{layer, property, r->keys[property].keys[u.index].time});
+    s.timeline.key_selection.assign(1,
+                                    KeyRef{layer, property, r->keys[property].keys[u.index].time});
     return true;
 }

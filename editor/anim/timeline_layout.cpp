@@ -9,7 +9,7 @@ namespace {
 
 constexpr float kMajorSpacing = 84.0f; // pixels between major ticks, at least
 constexpr float kMinorSpacing = 6.0f;
-constexpr float kPlayheadSnap = 8.0f;  // pixels
+constexpr float kPlayheadSnap = 8.0f; // pixels
 
 int32_t rate_of(int32_t frame_rate) { return frame_rate < 2 ? 1 : frame_rate; }
 
@@ -47,8 +47,11 @@ float snap_time(float t, int32_t frame_rate, bool snap) {
 
 RulerSteps ruler_steps(float zoom, int32_t frame_rate) {
     const int32_t r = rate_of(frame_rate);
-    const int32_t candidates[] = {1, 2, 5, 10, std::max(r / 2, 1), r, 2 * r, 5 * r, 10 * r, 30 * r, 60 * r};
-    const auto spacing = [&](int32_t frames) { return static_cast<float>(frames) / static_cast<float>(r) * zoom; };
+    const int32_t candidates[] = {1,     2,      5,      10,    std::max(r / 2, 1), r, 2 * r,
+                                  5 * r, 10 * r, 30 * r, 60 * r};
+    const auto spacing = [&](int32_t frames) {
+        return static_cast<float>(frames) / static_cast<float>(r) * zoom;
+    };
     RulerSteps s;
     s.major = 60 * r;
     for (int32_t c : candidates) {
@@ -67,18 +70,23 @@ void ruler_label(char* out, int size, int64_t frame, int32_t frame_rate) {
     if (frame % r == 0)
         std::snprintf(out, static_cast<size_t>(size), "%" PRId64 "s", frame / r);
     else
-        std::snprintf(out, static_cast<size_t>(size), "%" PRId64 "s %02" PRId64 "f", frame / r, frame % r);
+        std::snprintf(out, static_cast<size_t>(size), "%" PRId64 "s %02" PRId64 "f", frame / r,
+                      frame % r);
 }
 
-AnimPreset drag_bar(const AnimPreset& start, BarDrag mode, float dt, int32_t frame_rate, bool snap) {
+AnimPreset drag_bar(const AnimPreset& start, BarDrag mode, float dt, int32_t frame_rate,
+                    bool snap) {
     AnimPreset p = start;
     const float frame = frame_seconds(frame_rate);
     const float end0 = start.delay + start.duration;
     switch (mode) {
     case BarDrag::Move: p.delay = snap_time(start.delay + dt, frame_rate, snap); break;
-    case BarDrag::End: p.duration = std::max(snap_time(end0 + dt, frame_rate, snap) - start.delay, frame); break;
+    case BarDrag::End:
+        p.duration = std::max(snap_time(end0 + dt, frame_rate, snap) - start.delay, frame);
+        break;
     case BarDrag::Start:
-        p.delay = std::clamp(snap_time(start.delay + dt, frame_rate, snap), 0.0f, std::max(end0 - frame, 0.0f));
+        p.delay = std::clamp(snap_time(start.delay + dt, frame_rate, snap), 0.0f,
+                             std::max(end0 - frame, 0.0f));
         p.duration = end0 - p.delay;
         break;
     case BarDrag::None: break;

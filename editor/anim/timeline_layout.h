@@ -11,9 +11,9 @@
 // Pixels.
 constexpr float kTimelineNameWidth = 300.0f; // the fixed name column
 constexpr float kTimelineRulerHeight = 30.0f;
-constexpr float kTimelineLead = 12.0f;        // time 0 of the In section, right of the name column
-constexpr float kTimelineGap = 66.0f;         // between the In and Out sections ("On air")
-constexpr float kTimelineTrailing = 60.0f;    // after the Out section
+constexpr float kTimelineLead = 12.0f;     // time 0 of the In section, right of the name column
+constexpr float kTimelineGap = 66.0f;      // between the In and Out sections ("On air")
+constexpr float kTimelineTrailing = 60.0f; // after the Out section
 constexpr float kTimelineLayerRow = 32.0f;
 constexpr float kTimelineLaneRow = 26.0f;
 // Pixels per second.

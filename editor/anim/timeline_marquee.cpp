@@ -39,7 +39,8 @@ void finish_marquee(TimelineFrame& f) {
     marquee_rect(f, a, b);
     for (const KeyMarker& m : f.markers) {
         if (m.at.x < a.x || m.at.x > b.x || m.at.y < a.y || m.at.y > b.y) continue;
-        if (!key_selected(f.s, m.layer, m.property, m.time)) f.s.timeline.key_selection.push_back({m.layer, m.property, m.time});
+        if (!key_selected(f.s, m.layer, m.property, m.time))
+            f.s.timeline.key_selection.push_back({m.layer, m.property, m.time});
     }
     f.s.timeline.drag = TimelineDrag::None;
 }

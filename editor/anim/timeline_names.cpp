@@ -20,14 +20,19 @@ int kind_icon(int32_t kind) {
 }
 
 bool has_any_key(const ObjectRecord& r) {
-    return std::any_of(std::begin(r.keys), std::end(r.keys), [](const KeyTrack& t) { return t.count > 0; });
+    return std::any_of(std::begin(r.keys), std::end(r.keys),
+                       [](const KeyTrack& t) { return t.count > 0; });
 }
 
 // A triangle pointing down (open) or right (closed), centred on c.
 void draw_twirl_triangle(ImDrawList* dl, ImVec2 c, bool open, ImU32 colour) {
     constexpr float r = 4.0f;
-    if (open) dl->AddTriangleFilled(ImVec2(c.x - r, c.y - r * 0.6f), ImVec2(c.x + r, c.y - r * 0.6f), ImVec2(c.x, c.y + r * 0.7f), colour);
-    else dl->AddTriangleFilled(ImVec2(c.x - r * 0.6f, c.y - r), ImVec2(c.x - r * 0.6f, c.y + r), ImVec2(c.x + r * 0.7f, c.y), colour);
+    if (open)
+        dl->AddTriangleFilled(ImVec2(c.x - r, c.y - r * 0.6f), ImVec2(c.x + r, c.y - r * 0.6f),
+                              ImVec2(c.x, c.y + r * 0.7f), colour);
+    else
+        dl->AddTriangleFilled(ImVec2(c.x - r * 0.6f, c.y - r), ImVec2(c.x - r * 0.6f, c.y + r),
+                              ImVec2(c.x + r * 0.7f, c.y), colour);
 }
 
 void draw_twirl(TimelineFrame& f, const TimelineRow& row, float x) {
@@ -35,7 +40,8 @@ void draw_twirl(TimelineFrame& f, const TimelineRow& row, float x) {
     ImGui::SetCursorScreenPos(ImVec2(x + 4.0f, row.top + (row.height - kTwirl) * 0.5f));
     if (ImGui::InvisibleButton("##twirl", ImVec2(kTwirl, kTwirl))) toggle_expanded(f.s, row.layer);
     const bool hovered = ImGui::IsItemHovered();
-    ImGui::SetItemTooltip("%s", open ? "Hide the keyframe lanes" : "Show Position, Scale, Rotation and Opacity lanes");
+    ImGui::SetItemTooltip("%s", open ? "Hide the keyframe lanes"
+                                     : "Show Position, Scale, Rotation and Opacity lanes");
     const ImVec2 c((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) * 0.5f,
                    (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f);
     draw_twirl_triangle(f.dl, c, open, hovered ? hex_colour(kColourText) : hex_colour(kColourIdle));
@@ -47,7 +53,9 @@ void draw_name_button(TimelineFrame& f, const TimelineRow& row, const ObjectReco
         const ImGuiIO& io = ImGui::GetIO();
         select_layer(f.s, r.id, io.KeyCtrl || io.KeyShift);
     }
-    if (ImGui::IsItemHovered()) f.dl->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), IM_COL32(255, 255, 255, 8));
+    if (ImGui::IsItemHovered())
+        f.dl->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                            IM_COL32(255, 255, 255, 8));
     const char* name = r.name[0] ? r.name : "(unnamed)";
     const ImU32 colour = r.visible ? text_colour() : disabled_text_colour();
     const float y = row.top + (row.height - ImGui::GetTextLineHeight()) * 0.5f;
@@ -62,11 +70,13 @@ void draw_layer_name_row(TimelineFrame& f, const TimelineRow& row) {
     if (tc_get_object(f.s.document, row.index, &r) != 0) return;
     const float x = f.view_min.x;
     const float mid = row.top + row.height * 0.5f;
-    if (is_selected(f.s, r.id)) f.dl->AddRectFilled(ImVec2(x, row.top), ImVec2(x + 2.0f, row.top + row.height), accent());
+    if (is_selected(f.s, r.id))
+        f.dl->AddRectFilled(ImVec2(x, row.top), ImVec2(x + 2.0f, row.top + row.height), accent());
     draw_twirl(f, row, x);
     draw_icon(f.dl, ImVec2(x + 40.0f, mid), 16.0f, kind_icon(r.kind), hex_colour(kColourIdle));
     draw_name_button(f, row, r, x);
-    if (has_any_key(r)) draw_icon(f.dl, ImVec2(f.area_left - 16.0f - 6.0f, mid), 12.0f, ICON_STOPWATCH, accent());
+    if (has_any_key(r))
+        draw_icon(f.dl, ImVec2(f.area_left - 16.0f - 6.0f, mid), 12.0f, ICON_STOPWATCH, accent());
 }
 
 // A text button without a frame: idle text, lit when hovered.
@@ -93,7 +103,8 @@ void draw_name_header(TimelineFrame& f) {
     ImGui::SetCursorScreenPos(ImVec2(right - expand_w, text_y - 2.0f));
     if (text_link("##openall", "Expand all")) {
         for (const TimelineRow& row : f.rows)
-            if (row.property < 0 && !is_expanded(f.s, row.layer)) f.s.timeline.expanded_layers.push_back(row.layer);
+            if (row.property < 0 && !is_expanded(f.s, row.layer))
+                f.s.timeline.expanded_layers.push_back(row.layer);
     }
 }
 
@@ -103,7 +114,8 @@ void draw_name_column(TimelineFrame& f) {
     f.dl->AddLine(ImVec2(b.x - 0.5f, a.y), ImVec2(b.x - 0.5f, b.y), hex_colour(kColourLine), 1.0f);
     ImGui::PushClipRect(a, b, true);
     if (f.rows.empty()) {
-        f.dl->AddText(ImVec2(a.x + 12.0f, a.y + 10.0f), disabled_text_colour(), "Add layers to animate them here.");
+        f.dl->AddText(ImVec2(a.x + 12.0f, a.y + 10.0f), disabled_text_colour(),
+                      "Add layers to animate them here.");
     }
     for (const TimelineRow& row : f.rows) {
         if (!f.row_visible(row)) continue;
@@ -116,7 +128,8 @@ void draw_name_column(TimelineFrame& f) {
             ImGui::PopID();
         }
         ImGui::PopID();
-        f.dl->AddLine(ImVec2(a.x, row.top + row.height - 0.5f), ImVec2(b.x, row.top + row.height - 0.5f), hex_colour(kColourLine), 1.0f);
+        f.dl->AddLine(ImVec2(a.x, row.top + row.height - 0.5f),
+                      ImVec2(b.x, row.top + row.height - 0.5f), hex_colour(kColourLine), 1.0f);
     }
     ImGui::PopClipRect();
 }

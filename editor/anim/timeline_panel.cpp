@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr float kMaxStep = 0.05f;        // seconds of glide per frame at most
-constexpr float kWheelZoom = 1.25f;      // per wheel step
-constexpr float kWheelScroll = 160.0f;   // pixels per wheel step
-constexpr float kFollowMargin = 60.0f;   // the playing preview is followed this far from the right
-constexpr float kFollowLanding = 80.0f;  // ... and lands this far from the left edge
+constexpr float kMaxStep = 0.05f;       // seconds of glide per frame at most
+constexpr float kWheelZoom = 1.25f;     // per wheel step
+constexpr float kWheelScroll = 160.0f;  // pixels per wheel step
+constexpr float kFollowMargin = 60.0f;  // the playing preview is followed this far from the right
+constexpr float kFollowLanding = 80.0f; // ... and lands this far from the left edge
 
 float content_height(const std::vector<TimelineRow>& rows) {
     const float h = rows.empty() ? 0.0f : rows.back().top + rows.back().height;
@@ -27,7 +27,8 @@ float content_height(const std::vector<TimelineRow>& rows) {
 
 // x of the zoom anchor in the scrolled content (from the name column's right edge) at a zoom.
 float anchor_x(const TimelineState& t, float zoom, float in_section) {
-    const float start = kTimelineLead + (t.zoom_anchor_out ? zoom * in_section + kTimelineGap : 0.0f);
+    const float start =
+            kTimelineLead + (t.zoom_anchor_out ? zoom * in_section + kTimelineGap : 0.0f);
     return start + zoom * t.zoom_anchor_time;
 }
 
@@ -61,14 +62,19 @@ void handle_wheel(TimelineFrame& f) {
     TimelineState& t = f.s.timeline;
     if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows)) return;
     if ((io.KeyCtrl || io.KeyAlt) && io.MouseWheel != 0.0f) {
-        t.zoom = std::clamp(t.zoom * std::pow(kWheelZoom, io.MouseWheel), kTimelineMinZoom, kTimelineMaxZoom);
+        t.zoom = std::clamp(t.zoom * std::pow(kWheelZoom, io.MouseWheel), kTimelineMinZoom,
+                            kTimelineMaxZoom);
         t.zoom_anchor_out = f.mouse.x > f.sec.out_start;
         const float start = t.zoom_anchor_out ? f.sec.out_start : f.sec.in_start;
         t.zoom_anchor_time = std::max((f.mouse.x - start) / f.sec.zoom, 0.0f);
         return;
     }
-    const float steps = io.MouseWheelH != 0.0f ? io.MouseWheelH : io.KeyShift ? io.MouseWheel : 0.0f;
-    if (steps != 0.0f) t.pending_scroll = (t.pending_scroll >= 0.0f ? t.pending_scroll : t.scroll_x) - kWheelScroll * steps;
+    const float steps = io.MouseWheelH != 0.0f ? io.MouseWheelH
+                        : io.KeyShift          ? io.MouseWheel
+                                               : 0.0f;
+    if (steps != 0.0f)
+        t.pending_scroll =
+                (t.pending_scroll >= 0.0f ? t.pending_scroll : t.scroll_x) - kWheelScroll * steps;
 }
 
 // While Play In runs, the preview position stays in view.
@@ -83,7 +89,8 @@ void follow_preview(TimelineFrame& f) {
 // The empty area under the mouse: one button over the time area takes presses and drags.
 void handle_area_input(TimelineFrame& f) {
     ImGui::SetCursorScreenPos(ImVec2(f.area_left, f.rows_top));
-    const ImVec2 size(std::max(f.view_max.x - f.area_left, 1.0f), std::max(f.view_max.y - f.rows_top, 1.0f));
+    const ImVec2 size(std::max(f.view_max.x - f.area_left, 1.0f),
+                      std::max(f.view_max.y - f.rows_top, 1.0f));
     ImGui::InvisibleButton("##lanes", size, ImGuiButtonFlags_MouseButtonLeft);
     TimelineState& t = f.s.timeline;
     if (ImGui::IsItemActivated()) {
@@ -92,13 +99,17 @@ void handle_area_input(TimelineFrame& f) {
         case TimelineHit::Key: handle_key_press(f, twice); break;
         case TimelineHit::Bar: handle_bar_press(f); break;
         case TimelineHit::Lane:
-            if (twice) handle_lane_double_click(f);
-            else start_marquee(f);
+            if (twice)
+                handle_lane_double_click(f);
+            else
+                start_marquee(f);
             break;
         case TimelineHit::None: break;
         }
     }
-    if (f.area_hovered && f.hover.kind == TimelineHit::Key && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) open_key_menu(f);
+    if (f.area_hovered && f.hover.kind == TimelineHit::Key &&
+        ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+        open_key_menu(f);
     if (ImGui::IsItemActive()) {
         update_bar_drag(f);
         update_key_drag(f);
@@ -116,14 +127,16 @@ void draw_rows(TimelineFrame& f) {
     draw_row_backgrounds(f);
     for (const TimelineRow& row : f.rows) {
         if (!f.row_visible(row)) continue;
-        if (row.property < 0) draw_layer_bars(f, row);
-        else draw_lane(f, row);
+        if (row.property < 0)
+            draw_layer_bars(f, row);
+        else
+            draw_lane(f, row);
     }
     f.dl->PopClipRect();
 }
 
-void draw_body(EditorState& s, const std::vector<TimelineRow>& rows, float in_length, float out_length,
-               float in_section, float out_section) {
+void draw_body(EditorState& s, const std::vector<TimelineRow>& rows, float in_length,
+               float out_length, float in_section, float out_section) {
     TimelineFrame f(s);
     const ImGuiWindow* w = ImGui::GetCurrentWindow();
     f.view_min = w->InnerRect.Min;
@@ -135,13 +148,15 @@ void draw_body(EditorState& s, const std::vector<TimelineRow>& rows, float in_le
     f.area_left = f.view_min.x + kTimelineNameWidth;
     f.rows_top = f.view_min.y + kTimelineRulerHeight;
     s.timeline.scroll_x = ImGui::GetScrollX();
-    f.sec = layout_sections(f.area_left - s.timeline.scroll_x, s.timeline.shown_zoom, in_section, out_section);
+    f.sec = layout_sections(f.area_left - s.timeline.scroll_x, s.timeline.shown_zoom, in_section,
+                            out_section);
     f.rows = rows;
     const float offset = f.rows_top - ImGui::GetScrollY();
     for (TimelineRow& r : f.rows) r.top += offset;
     s.timeline.snap_guide_x = -1.0f;
-    f.area_hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && f.mouse.x >= f.area_left &&
-                     f.mouse.y >= f.rows_top && f.mouse.x < f.view_max.x && f.mouse.y < f.view_max.y;
+    f.area_hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+                     f.mouse.x >= f.area_left && f.mouse.y >= f.rows_top &&
+                     f.mouse.x < f.view_max.x && f.mouse.y < f.view_max.y;
 
     draw_rows(f);
     handle_area_input(f);
@@ -167,7 +182,8 @@ void draw_timeline_panel(EditorState& s) {
     draw_transport_bar(s, in_section, out_section);
 
     const float dt = std::min(ImGui::GetIO().DeltaTime, kMaxStep);
-    const ImVec2 avail(std::max(ImGui::GetContentRegionAvail().x, 1.0f), std::max(ImGui::GetContentRegionAvail().y, 1.0f));
+    const ImVec2 avail(std::max(ImGui::GetContentRegionAvail().x, 1.0f),
+                       std::max(ImGui::GetContentRegionAvail().y, 1.0f));
     float scroll = t.scroll_x;
     glide_zoom(s, dt, in_section, scroll);
     const TimelineSections sec = layout_sections(0.0f, t.shown_zoom, in_section, out_section);
@@ -178,9 +194,11 @@ void draw_timeline_panel(EditorState& s) {
     ImGui::SetNextWindowContentSize(ImVec2(content_w, kTimelineRulerHeight + content_height(rows)));
     if (scroll != t.scroll_x) ImGui::SetNextWindowScroll(ImVec2(scroll, -1.0f));
     const ImGuiIO& io = ImGui::GetIO();
-    ImGuiWindowFlags flags = ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_AlwaysHorizontalScrollbar;
+    ImGuiWindowFlags flags =
+            ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_AlwaysHorizontalScrollbar;
     // The wheel with a modifier zooms or scrolls sideways (handled above), never vertically.
-    if (io.KeyCtrl || io.KeyAlt || io.KeyShift || io.MouseWheelH != 0.0f) flags |= ImGuiWindowFlags_NoScrollWithMouse;
+    if (io.KeyCtrl || io.KeyAlt || io.KeyShift || io.MouseWheelH != 0.0f)
+        flags |= ImGuiWindowFlags_NoScrollWithMouse;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     if (ImGui::BeginChild("##tlbody", avail, ImGuiChildFlags_None, flags))

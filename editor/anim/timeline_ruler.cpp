@@ -18,7 +18,9 @@ void draw_section_ticks(TimelineFrame& f, float start, float length, const Ruler
     const float per_frame = f.sec.zoom / static_cast<float>(fps);
     const int64_t last = static_cast<int64_t>(std::floor(length * static_cast<float>(fps) + 1e-3f));
     const int64_t last_major = last / steps.major * steps.major;
-    int64_t n = std::max<int64_t>(0, static_cast<int64_t>(std::floor((f.area_left - start) / per_frame)) / steps.minor * steps.minor);
+    int64_t n = std::max<int64_t>(
+            0, static_cast<int64_t>(std::floor((f.area_left - start) / per_frame)) / steps.minor *
+                       steps.minor);
     const ImU32 tick = hex_colour(kColourMuted), label = hex_colour(kColourIdle);
     for (; n <= last; n += steps.minor) {
         const float x = std::floor(start + per_frame * static_cast<float>(n)) + 0.5f;
@@ -66,7 +68,8 @@ void scrub_out(TimelineFrame& f) {
 bool ruler_button(const char* id, float x0, float x1, const TimelineFrame& f) {
     ImGui::SetCursorScreenPos(ImVec2(x0, f.view_min.y));
     ImGui::InvisibleButton(id, ImVec2(std::max(x1 - x0, 1.0f), kTimelineRulerHeight));
-    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive())
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     return ImGui::IsItemActive();
 }
 
@@ -78,20 +81,24 @@ void handle_scrubbing(TimelineFrame& f) {
     const bool out = ruler_button("##rulerout", f.sec.out_start, f.sec.out_end(), f);
     if (out) scrub_out(f);
     ImGui::PopClipRect();
-    if (in || out) t.drag = TimelineDrag::Scrub;
-    else if (t.drag == TimelineDrag::Scrub) t.drag = TimelineDrag::None;
+    if (in || out)
+        t.drag = TimelineDrag::Scrub;
+    else if (t.drag == TimelineDrag::Scrub)
+        t.drag = TimelineDrag::None;
 }
 
 void draw_dashed_guide(TimelineFrame& f, float x) {
     const ImU32 colour = IM_COL32(255, 255, 255, 204);
-    for (float y = f.rows_top; y < f.view_max.y; y += 8.0f) f.dl->AddLine(ImVec2(x, y), ImVec2(x, std::min(y + 4.0f, f.view_max.y)), colour, 1.0f);
+    for (float y = f.rows_top; y < f.view_max.y; y += 8.0f)
+        f.dl->AddLine(ImVec2(x, y), ImVec2(x, std::min(y + 4.0f, f.view_max.y)), colour, 1.0f);
 }
 
 } // namespace
 
 void draw_ruler(TimelineFrame& f) {
     f.dl->AddRectFilled(f.view_min, ImVec2(f.view_max.x, f.rows_top), hex_colour(kColourWell));
-    f.dl->AddLine(ImVec2(f.view_min.x, f.rows_top - 0.5f), ImVec2(f.view_max.x, f.rows_top - 0.5f), hex_colour(kColourLine), 1.0f);
+    f.dl->AddLine(ImVec2(f.view_min.x, f.rows_top - 0.5f), ImVec2(f.view_max.x, f.rows_top - 0.5f),
+                  hex_colour(kColourLine), 1.0f);
     f.dl->PushClipRect(ImVec2(f.area_left, f.view_min.y), ImVec2(f.view_max.x, f.rows_top), true);
     const RulerSteps steps = ruler_steps(f.sec.zoom, f.s.frames_per_second);
     draw_section_ticks(f, f.sec.in_start, f.sec.in_length, steps);
@@ -100,7 +107,8 @@ void draw_ruler(TimelineFrame& f) {
     draw_section_start(f, f.sec.out_start, "Out", out_colour());
     const char* on_air = "On air";
     const float gap_mid = (f.sec.in_end() + f.sec.out_start) * 0.5f;
-    f.dl->AddText(ImVec2(gap_mid - ImGui::CalcTextSize(on_air).x * 0.5f, f.view_min.y + 8.5f), disabled_text_colour(), on_air);
+    f.dl->AddText(ImVec2(gap_mid - ImGui::CalcTextSize(on_air).x * 0.5f, f.view_min.y + 8.5f),
+                  disabled_text_colour(), on_air);
     f.dl->PopClipRect();
     handle_scrubbing(f);
     draw_name_header(f);
@@ -109,15 +117,17 @@ void draw_ruler(TimelineFrame& f) {
 void draw_playhead(TimelineFrame& f) {
     const EditorState& s = f.s;
     const bool out = s.preview.mode == PreviewMode::Out;
-    const float t = previewing(s) ? s.preview.time : s.playhead; // a playing In moves the playhead with it
+    const float t =
+            previewing(s) ? s.preview.time : s.playhead; // a playing In moves the playhead with it
     const float x = std::floor(out ? f.sec.out_x(t) : f.sec.in_x(t)) + 0.5f;
     const ImU32 colour = out ? out_colour() : selection_blue();
     f.dl->PushClipRect(ImVec2(f.area_left, f.view_min.y), f.view_max, true);
     if (s.timeline.snap_guide_x >= 0.0f) draw_dashed_guide(f, s.timeline.snap_guide_x);
     f.dl->AddLine(ImVec2(x, f.view_min.y), ImVec2(x, f.view_max.y), colour, 1.5f);
     const float top = f.view_min.y, bottom = f.rows_top;
-    const ImVec2 head[5] = {ImVec2(x - 7.0f, top + 2.0f), ImVec2(x + 7.0f, top + 2.0f), ImVec2(x + 7.0f, bottom - 10.0f),
-                            ImVec2(x, bottom - 3.0f), ImVec2(x - 7.0f, bottom - 10.0f)};
+    const ImVec2 head[5] = {ImVec2(x - 7.0f, top + 2.0f), ImVec2(x + 7.0f, top + 2.0f),
+                            ImVec2(x + 7.0f, bottom - 10.0f), ImVec2(x, bottom - 3.0f),
+                            ImVec2(x - 7.0f, bottom - 10.0f)};
     f.dl->AddConvexPolyFilled(head, 5, colour);
     if (s.timeline.drag == TimelineDrag::Scrub) {
         const std::string code = format_timecode(t, s.frames_per_second);

@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr float kMaxStep = 0.1f;        // seconds a frame may advance the preview at most
-constexpr float kHoldTime = 1.5f;       // the loop holds the end of the In this long
-constexpr float kRepeatPause = 0.6f;    // pause after the Out before the loop plays In again
-constexpr float kEndPause = 0.7f;       // pause after the Out before a preview ends
-constexpr float kPastEnd = 0.001f;      // shown past the Out's end so layers just gone stay hidden
+constexpr float kMaxStep = 0.1f;     // seconds a frame may advance the preview at most
+constexpr float kHoldTime = 1.5f;    // the loop holds the end of the In this long
+constexpr float kRepeatPause = 0.6f; // pause after the Out before the loop plays In again
+constexpr float kEndPause = 0.7f;    // pause after the Out before a preview ends
+constexpr float kPastEnd = 0.001f;   // shown past the Out's end so layers just gone stay hidden
 
 float in_length(const EditorState& s) { return tc_animation_length(s.document, 0); }
 float out_length(const EditorState& s) { return tc_animation_length(s.document, 1); }
@@ -111,7 +111,8 @@ std::string format_timecode(float seconds, int frame_rate) {
     const long long n = frames_of(seconds, frame_rate, rate);
     const long long s = n / rate;
     char text[64];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60, n % rate);
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60,
+                  n % rate);
     return text;
 }
 

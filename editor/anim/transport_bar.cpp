@@ -26,13 +26,15 @@ void draw_play_buttons(EditorState& s) {
     ImGui::SameLine(0.0f, kGap);
     const bool playing_in = s.preview.playing && s.preview.mode == PreviewMode::In;
     if (icon_button("##playpause", playing_in ? ICON_PAUSE : ICON_PLAY,
-                    playing_in ? "Pause (Space)" : "Play from the playhead (Space)", playing_in, kButton))
+                    playing_in ? "Pause (Space)" : "Play from the playhead (Space)", playing_in,
+                    kButton))
         toggle_play_pause(s);
     ImGui::SameLine(0.0f, 10.0f);
     if (text_button("Play In", ICON_PLAY, ImVec2(0, kButton), false, accent())) play_in(s);
     ImGui::SetItemTooltip("Play the title coming on, from the start (P)");
     ImGui::SameLine(0.0f, kGap);
-    if (text_button("Play Out", ICON_PLAY_OUT, ImVec2(0, kButton), false, out_colour())) play_out(s);
+    if (text_button("Play Out", ICON_PLAY_OUT, ImVec2(0, kButton), false, out_colour()))
+        play_out(s);
     ImGui::SetItemTooltip("Play the title going off (Shift+P)");
     ImGui::SameLine(0.0f, kGap);
     if (icon_button("##loop", ICON_LOOP, "Loop: In, hold, Out, again", s.preview.loop, kButton)) {
@@ -52,8 +54,8 @@ void draw_time_display(const EditorState& s, float in_section) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float line = ImGui::GetTextLineHeight();
     const float y = at.y + (kButton - line) * 0.5f;
-    dl->AddRectFilled(ImVec2(at.x, y + (line - 6.0f) * 0.5f), ImVec2(at.x + 6.0f, y + (line + 6.0f) * 0.5f),
-                      out ? out_colour() : accent());
+    dl->AddRectFilled(ImVec2(at.x, y + (line - 6.0f) * 0.5f),
+                      ImVec2(at.x + 6.0f, y + (line + 6.0f) * 0.5f), out ? out_colour() : accent());
     const char* phase = out ? "Out" : "In";
     float x = at.x + 11.0f;
     dl->AddText(ImVec2(x, y), hex_colour(kColourIdle), phase);
@@ -69,8 +71,8 @@ void draw_time_display(const EditorState& s, float in_section) {
 }
 
 float right_group_width() {
-    return ImGui::CalcTextSize("Snap").x + kGap + kButton + kGap * 3 + kFpsWidth + ImGui::CalcTextSize("Zoom").x + kGap +
-           kButton * 2 + kGap * 2 + kFitWidth;
+    return ImGui::CalcTextSize("Snap").x + kGap + kButton + kGap * 3 + kFpsWidth +
+           ImGui::CalcTextSize("Zoom").x + kGap + kButton * 2 + kGap * 2 + kFitWidth;
 }
 
 void draw_fps_combo(EditorState& s) {
@@ -92,7 +94,8 @@ void draw_fps_combo(EditorState& s) {
 void row_text(const char* text) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 size = ImGui::CalcTextSize(text);
-    ImGui::GetWindowDrawList()->AddText(ImVec2(at.x, at.y + (kButton - size.y) * 0.5f), disabled_text_colour(), text);
+    ImGui::GetWindowDrawList()->AddText(ImVec2(at.x, at.y + (kButton - size.y) * 0.5f),
+                                        disabled_text_colour(), text);
     ImGui::Dummy(ImVec2(size.x, kButton));
 }
 
@@ -100,7 +103,8 @@ void draw_right_group(EditorState& s, float in_section, float out_section, float
     const float y = ImGui::GetCursorPosY();
     row_text("Snap");
     ImGui::SameLine(0.0f, kGap);
-    if (icon_button("##tlsnap", ICON_KEY_SNAP, "Snap keyframes to frames and to the playhead (hold Alt to move freely)",
+    if (icon_button("##tlsnap", ICON_KEY_SNAP,
+                    "Snap keyframes to frames and to the playhead (hold Alt to move freely)",
                     s.timeline.snap_keys, kButton))
         s.timeline.snap_keys = !s.timeline.snap_keys;
     ImGui::SameLine(0.0f, kGap);
@@ -110,11 +114,14 @@ void draw_right_group(EditorState& s, float in_section, float out_section, float
     ImGui::SetCursorPosY(y);
     row_text("Zoom");
     ImGui::SameLine(0.0f, kGap);
-    if (icon_button("##tlzo", ICON_MINUS, "Zoom out (Ctrl + wheel)", false, kButton)) zoom_timeline_at_playhead(s, s.timeline.zoom / kZoomStep);
+    if (icon_button("##tlzo", ICON_MINUS, "Zoom out (Ctrl + wheel)", false, kButton))
+        zoom_timeline_at_playhead(s, s.timeline.zoom / kZoomStep);
     ImGui::SameLine(0.0f, kGap);
-    if (icon_button("##tlzi", ICON_PLUS, "Zoom in (Ctrl + wheel)", false, kButton)) zoom_timeline_at_playhead(s, s.timeline.zoom * kZoomStep);
+    if (icon_button("##tlzi", ICON_PLUS, "Zoom in (Ctrl + wheel)", false, kButton))
+        zoom_timeline_at_playhead(s, s.timeline.zoom * kZoomStep);
     ImGui::SameLine(0.0f, kGap);
-    if (text_button("Fit", -1, ImVec2(kFitWidth, kButton))) fit_timeline(s, panel_width, in_section, out_section);
+    if (text_button("Fit", -1, ImVec2(kFitWidth, kButton)))
+        fit_timeline(s, panel_width, in_section, out_section);
 }
 
 } // namespace

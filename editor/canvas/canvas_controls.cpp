@@ -13,7 +13,8 @@ namespace {
 
 constexpr float kCardW = 420.0f, kCardH = 156.0f;
 constexpr int kLevels[] = {25, 50, 75, 100, 150, 200, 400};
-constexpr const char* kTips[] = {"Transparent (checkerboard)", "Black background", "Green screen", "Custom colour"};
+constexpr const char* kTips[] = {"Transparent (checkerboard)", "Black background", "Green screen",
+                                 "Custom colour"};
 
 void card_buttons(EditorState& s, ImVec2 at) {
     ImGui::SetCursorScreenPos(at);
@@ -45,25 +46,30 @@ void zoom_popup(EditorState& s) {
 }
 
 void zoom_buttons(EditorState& s) {
-    if (icon_button("##zoomout", ICON_MINUS, "Zoom out", false, 28.0f)) set_zoom(s, s.view.zoom / 1.25f);
+    if (icon_button("##zoomout", ICON_MINUS, "Zoom out", false, 28.0f))
+        set_zoom(s, s.view.zoom / 1.25f);
     ImGui::SameLine(0, 3);
     char label[32];
-    std::snprintf(label, sizeof label, "%d%%##zoomlevel", static_cast<int>(std::lround(s.view.zoom * 100.0f)));
+    std::snprintf(label, sizeof label, "%d%%##zoomlevel",
+                  static_cast<int>(std::lround(s.view.zoom * 100.0f)));
     push_face(ui_fonts().small);
     if (ImGui::Button(label, ImVec2(58, 28))) ImGui::OpenPopup("##zoommenu");
     ImGui::PopFont();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Zoom level");
     zoom_popup(s);
     ImGui::SameLine(0, 3);
-    if (icon_button("##zoomin", ICON_PLUS, "Zoom in", false, 28.0f)) set_zoom(s, s.view.zoom * 1.25f);
+    if (icon_button("##zoomin", ICON_PLUS, "Zoom in", false, 28.0f))
+        set_zoom(s, s.view.zoom * 1.25f);
     ImGui::SameLine(0, 3);
-    if (icon_button("##zoomfit", ICON_FIT, "Fit to window (Ctrl+0)", false, 28.0f)) s.view.fit_requested = true;
+    if (icon_button("##zoomfit", ICON_FIT, "Fit to window (Ctrl+0)", false, 28.0f))
+        s.view.fit_requested = true;
 }
 
 void bar_separator() {
     ImGui::SameLine(0, 6);
     const ImVec2 p = ImGui::GetCursorScreenPos();
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(p.x + 0.5f, p.y + 4), ImVec2(p.x + 0.5f, p.y + 24), hex_colour(kColourLine), 1.0f);
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(p.x + 0.5f, p.y + 4), ImVec2(p.x + 0.5f, p.y + 24),
+                                        hex_colour(kColourLine), 1.0f);
     ImGui::Dummy(ImVec2(1, 28));
     ImGui::SameLine(0, 6);
 }
@@ -71,10 +77,12 @@ void bar_separator() {
 void toggle_buttons(EditorState& s) {
     if (icon_button("##grid", ICON_GRID, "Grid", s.view.grid, 28.0f)) s.view.grid = !s.view.grid;
     ImGui::SameLine(0, 3);
-    if (icon_button("##safe", ICON_SAFE_AREAS, "Title-safe / action-safe guides", s.view.safe_areas, 28.0f))
+    if (icon_button("##safe", ICON_SAFE_AREAS, "Title-safe / action-safe guides", s.view.safe_areas,
+                    28.0f))
         s.view.safe_areas = !s.view.safe_areas;
     ImGui::SameLine(0, 3);
-    if (icon_button("##snap", ICON_SNAP, "Snap to guides and other layers (hold Alt to bypass)", s.view.snapping, 28.0f))
+    if (icon_button("##snap", ICON_SNAP, "Snap to guides and other layers (hold Alt to bypass)",
+                    s.view.snapping, 28.0f))
         s.view.snapping = !s.view.snapping;
 }
 
@@ -84,7 +92,8 @@ bool swatch_button(EditorState& s, CanvasBackground which, const char* tooltip) 
     const bool clicked = ImGui::InvisibleButton("##bg", ImVec2(26, 28));
     ImGui::PopID();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tooltip);
-    const ImVec2 c((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) * 0.5f, (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f);
+    const ImVec2 c((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) * 0.5f,
+                   (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) * 0.5f);
     const ImVec2 a(c.x - 9, c.y - 9), b(c.x + 9, c.y + 9);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     switch (which) {
@@ -101,8 +110,10 @@ bool swatch_button(EditorState& s, CanvasBackground which, const char* tooltip) 
         dl->AddRectFilled(ImVec2(a.x + 9, a.y + 9), b, IM_COL32_WHITE);
         break;
     }
-    if (s.view.background == which) dl->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(b.x + 1, b.y + 1), accent(), 0.0f, 0, 2.0f);
-    else dl->AddRect(a, b, hex_colour(kColourFrame), 0.0f, 0, 1.0f);
+    if (s.view.background == which)
+        dl->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(b.x + 1, b.y + 1), accent(), 0.0f, 0, 2.0f);
+    else
+        dl->AddRect(a, b, hex_colour(kColourFrame), 0.0f, 0, 1.0f);
     return clicked;
 }
 
@@ -118,7 +129,8 @@ void background_buttons(EditorState& s) {
         }
     }
     if (ImGui::BeginPopup("##custombg")) {
-        ImGui::ColorPicker3("##custompicker", s.view.custom_background, ImGuiColorEditFlags_NoAlpha);
+        ImGui::ColorPicker3("##custompicker", s.view.custom_background,
+                            ImGuiColorEditFlags_NoAlpha);
         ImGui::EndPopup();
     }
 }
@@ -133,8 +145,10 @@ bool draw_empty_title_card(EditorState& s, const PanelRect& panel) {
     dl->AddRectFilled(at, end, hex_colour(kColourPanel));
     dl->AddRect(at, end, hex_colour(kColourLine), 0.0f, 0, 1.0f);
     dl->AddText(ImVec2(at.x + 20, at.y + 18), hex_colour(kColourMuted), "Empty title");
-    dl->AddText(ImVec2(at.x + 20, at.y + 40), hex_colour(kColourText), "Import a Photoshop file to get one layer per PSD layer,");
-    dl->AddText(ImVec2(at.x + 20, at.y + 60), hex_colour(kColourIdle), "or add text and shapes. Files can be dropped on the window.");
+    dl->AddText(ImVec2(at.x + 20, at.y + 40), hex_colour(kColourText),
+                "Import a Photoshop file to get one layer per PSD layer,");
+    dl->AddText(ImVec2(at.x + 20, at.y + 60), hex_colour(kColourIdle),
+                "or add text and shapes. Files can be dropped on the window.");
     const ImVec2 keep = ImGui::GetCursorScreenPos();
     card_buttons(s, ImVec2(at.x + 20, at.y + 104));
     ImGui::SetCursorScreenPos(keep);
@@ -153,8 +167,10 @@ void draw_canvas_context_menu(EditorState& s) {
     if (ImGui::MenuItem("Duplicate", "Ctrl+D", false, selected)) duplicate_selection(s);
     if (ImGui::MenuItem("Delete", "Del", false, selected)) delete_selection(s);
     ImGui::Separator();
-    if (ImGui::MenuItem("Bring to Front", nullptr, false, selected)) arrange_selection(s, ArrangeMode::BringToFront);
-    if (ImGui::MenuItem("Send to Back", nullptr, false, selected)) arrange_selection(s, ArrangeMode::SendToBack);
+    if (ImGui::MenuItem("Bring to Front", nullptr, false, selected))
+        arrange_selection(s, ArrangeMode::BringToFront);
+    if (ImGui::MenuItem("Send to Back", nullptr, false, selected))
+        arrange_selection(s, ArrangeMode::SendToBack);
     ImGui::EndPopup();
 }
 
@@ -162,7 +178,8 @@ bool draw_zoom_bar(EditorState& s, ImVec2 pos, float width) {
     const ImVec2 end(pos.x + width, pos.y + kZoomBarHeight);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(pos, end, hex_colour(kColourPanel));
-    dl->AddLine(ImVec2(pos.x, pos.y + 0.5f), ImVec2(end.x, pos.y + 0.5f), hex_colour(kColourLine), 1.0f);
+    dl->AddLine(ImVec2(pos.x, pos.y + 0.5f), ImVec2(end.x, pos.y + 0.5f), hex_colour(kColourLine),
+                1.0f);
     ImGui::SetCursorScreenPos(ImVec2(pos.x + 6.0f, pos.y + 4.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 3));
     zoom_buttons(s);

@@ -22,7 +22,8 @@ ImVec2 to_title(const RenderView& v, ImVec2 screen) {
 
 // Title pixels dragged since the press.
 ImVec2 drag_delta(const EditorState& s) {
-    return ImVec2(s.canvas.mouse_in_title[0] - s.canvas.drag_start[0], s.canvas.mouse_in_title[1] - s.canvas.drag_start[1]);
+    return ImVec2(s.canvas.mouse_in_title[0] - s.canvas.drag_start[0],
+                  s.canvas.mouse_in_title[1] - s.canvas.drag_start[1]);
 }
 
 } // namespace
@@ -53,7 +54,8 @@ void update_fit(EditorState& s, float panel_w, float panel_h) {
     s.canvas.last_panel_size[1] = panel_h;
     TitleInfo info{};
     if (!(s.view.fit_requested || (s.canvas.auto_fit && resized)) || !title_info(s, info)) return;
-    const ViewFit f = fit_view(panel_w, panel_h, static_cast<float>(info.width), static_cast<float>(info.height));
+    const ViewFit f = fit_view(panel_w, panel_h, static_cast<float>(info.width),
+                               static_cast<float>(info.height));
     s.view.zoom = f.zoom;
     s.view.pan_x = f.pan_x;
     s.view.pan_y = f.pan_y;
@@ -62,7 +64,8 @@ void update_fit(EditorState& s, float panel_w, float panel_h) {
 }
 
 RenderView canvas_view(const EditorState& s, ImVec2 panel_min) {
-    return RenderView{std::floor(panel_min.x + s.view.pan_x), std::floor(panel_min.y + s.view.pan_y), s.view.zoom, true};
+    return RenderView{std::floor(panel_min.x + s.view.pan_x),
+                      std::floor(panel_min.y + s.view.pan_y), s.view.zoom, true};
 }
 
 // [SECTION] Picking
@@ -115,7 +118,8 @@ void collect_move_records(EditorState& s) {
     ObjectRecord rec;
     for (ObjectId id : s.selection) {
         const int32_t index = tc_find_object(s.document, id);
-        if (index >= 0 && read_layer_at_playhead(s, index, rec) && !rec.locked) s.canvas.start_records.emplace_back(id, rec);
+        if (index >= 0 && read_layer_at_playhead(s, index, rec) && !rec.locked)
+            s.canvas.start_records.emplace_back(id, rec);
     }
 }
 
@@ -139,8 +143,10 @@ void press_left(EditorState& s, const RenderView& view, const CanvasInput& in) {
         s.canvas.drag_mode = DragMode::Marquee;
         return;
     }
-    if (in.shift || in.ctrl) select_layer(s, rec.id, true);
-    else if (!is_selected(s, rec.id)) select_layer(s, rec.id, false);
+    if (in.shift || in.ctrl)
+        select_layer(s, rec.id, true);
+    else if (!is_selected(s, rec.id))
+        select_layer(s, rec.id, false);
     if (!is_selected(s, rec.id)) return; // toggled off: nothing to drag
     s.canvas.drag_mode = DragMode::Move;
     collect_move_records(s);
@@ -150,7 +156,8 @@ void press_left(EditorState& s, const RenderView& view, const CanvasInput& in) {
 void press_right(EditorState& s, const RenderView& view, const CanvasInput& in) {
     const int32_t index = pick_layer(s, to_title(view, in.mouse), 0.0f);
     ObjectRecord rec{};
-    if (index >= 0 && tc_get_object(s.document, index, &rec) == 0 && !is_selected(s, rec.id)) select_layer(s, rec.id, false);
+    if (index >= 0 && tc_get_object(s.document, index, &rec) == 0 && !is_selected(s, rec.id))
+        select_layer(s, rec.id, false);
 }
 
 // [SECTION] Drag
@@ -194,7 +201,8 @@ ImVec2 snap_move(EditorState& s, ImVec2 d) {
     if (s.canvas.start_records.empty() || !title_info(s, info)) return d;
     auto b = kEmptyBounds;
     for (const auto& entry : s.canvas.start_records) add_bounds(b, layer_bounds(entry.second));
-    const SnapLines lines = snap_candidates(s, static_cast<float>(info.width), static_cast<float>(info.height));
+    const SnapLines lines =
+            snap_candidates(s, static_cast<float>(info.width), static_cast<float>(info.height));
     const float threshold = kSnapThreshold / s.view.zoom;
     snap_axis(b[0] + d.x, b[2] + d.x, lines.x, threshold, d.x, s.canvas.vertical_guides);
     snap_axis(b[1] + d.y, b[3] + d.y, lines.y, threshold, d.y, s.canvas.horizontal_guides);
@@ -221,10 +229,12 @@ void drag_handle(EditorState& s, const CanvasInput& in) {
     ObjectRecord rec = start;
     if (s.canvas.drag_mode == DragMode::Rotate) {
         const ImVec2 centre(start.x + start.w * 0.5f, start.y + start.h * 0.5f);
-        rec.rotation = rotate_angle(centre, ImVec2(s.canvas.mouse_in_title[0], s.canvas.mouse_in_title[1]), s.canvas.start_angle,
-                                    start.rotation, in.shift);
+        rec.rotation =
+                rotate_angle(centre, ImVec2(s.canvas.mouse_in_title[0], s.canvas.mouse_in_title[1]),
+                             s.canvas.start_angle, start.rotation, in.shift);
     } else {
-        rec = resize_record(start, s.canvas.handle, drag_delta(s), DragKeys{in.shift, in.ctrl, in.alt});
+        rec = resize_record(start, s.canvas.handle, drag_delta(s),
+                            DragKeys{in.shift, in.ctrl, in.alt});
     }
     take_drag_checkpoint(s);
     commit_by_id(s, rec);
@@ -236,7 +246,9 @@ int drag_cursor(const EditorState& s) {
     case DragMode::Pan: return ImGuiMouseCursor_ResizeAll;
     case DragMode::Rotate: return ImGuiMouseCursor_Hand;
     case DragMode::Resize:
-        return s.canvas.start_records.empty() ? -1 : handle_cursor(s.canvas.handle, s.canvas.start_records[0].second.rotation);
+        return s.canvas.start_records.empty()
+                       ? -1
+                       : handle_cursor(s.canvas.handle, s.canvas.start_records[0].second.rotation);
     default: return -1;
     }
 }
@@ -245,7 +257,8 @@ void continue_drag(EditorState& s, const RenderView& view, const CanvasInput& in
     s.canvas.vertical_guides.clear();
     s.canvas.horizontal_guides.clear();
     const ImVec2 d = drag_delta(s);
-    if (std::fabs(d.x) * view.zoom > 0.5f || std::fabs(d.y) * view.zoom > 0.5f) s.canvas.drag_moved = true;
+    if (std::fabs(d.x) * view.zoom > 0.5f || std::fabs(d.y) * view.zoom > 0.5f)
+        s.canvas.drag_moved = true;
     if (!s.canvas.drag_moved) return;
     switch (s.canvas.drag_mode) {
     case DragMode::Move: drag_move(s, in); break;
@@ -264,7 +277,9 @@ void finish_marquee(EditorState& s) {
     const float y1 = std::max(s.canvas.drag_start[1], s.canvas.mouse_in_title[1]);
     ObjectRecord rec;
     for (int32_t i = 0; i < layer_count(s); ++i) {
-        if (!read_layer_at_playhead(s, i, rec) || !rec.visible || rec.locked || is_selected(s, rec.id)) continue;
+        if (!read_layer_at_playhead(s, i, rec) || !rec.visible || rec.locked ||
+            is_selected(s, rec.id))
+            continue;
         const auto b = layer_bounds(rec);
         if (b[0] < x1 && b[2] > x0 && b[1] < y1 && b[3] > y0) s.selection.push_back(rec.id);
     }
@@ -282,18 +297,24 @@ void release_drag(EditorState& s) {
     s.canvas.horizontal_guides.clear();
 }
 
-void handle_press(EditorState& s, const RenderView& view, const CanvasInput& in, CanvasOutcome& out) {
-    if ((in.left_pressed || in.right_pressed) && s.preview.mode != PreviewMode::Off) stop_preview(s);
+void handle_press(EditorState& s, const RenderView& view, const CanvasInput& in,
+                  CanvasOutcome& out) {
+    if ((in.left_pressed || in.right_pressed) && s.preview.mode != PreviewMode::Off)
+        stop_preview(s);
     if (in.middle_pressed || (in.left_pressed && in.space)) {
         start_pan(s, in);
         return;
     }
-    if (in.left_pressed) press_left(s, view, in);
-    else if (in.right_pressed) press_right(s, view, in);
-    else if (in.right_released) out.open_context_menu = true;
+    if (in.left_pressed)
+        press_left(s, view, in);
+    else if (in.right_pressed)
+        press_right(s, view, in);
+    else if (in.right_released)
+        out.open_context_menu = true;
     if (s.canvas.drag_mode == DragMode::None) {
         ObjectRecord rec;
-        const int handle = handle_layer(s, rec) >= 0 ? hit_handle(canvas_handles(rec, view), in.mouse) : -1;
+        const int handle =
+                handle_layer(s, rec) >= 0 ? hit_handle(canvas_handles(rec, view), in.mouse) : -1;
         if (handle >= 0) out.cursor = handle_cursor(handle, rec.rotation);
     }
 }
@@ -309,7 +330,8 @@ void handle_wheel(EditorState& s, ImVec2 panel_min, const CanvasInput& in) {
 
 } // namespace
 
-CanvasOutcome handle_canvas_input(EditorState& s, const RenderView& view, ImVec2 panel_min, const CanvasInput& in) {
+CanvasOutcome handle_canvas_input(EditorState& s, const RenderView& view, ImVec2 panel_min,
+                                  const CanvasInput& in) {
     CanvasOutcome out;
     const ImVec2 title = to_title(view, in.mouse);
     s.canvas.mouse_in_title[0] = title.x;

@@ -22,9 +22,9 @@ struct CanvasInput {
     bool shift = false;
     bool ctrl = false;
     bool alt = false;
-    bool space = false;       // Space held and no text field has keyboard focus
-    float wheel = 0.0f;       // notches, positive away from the user
-    bool hovered = false;     // over the canvas area (not the empty-title card or zoom bar)
+    bool space = false;   // Space held and no text field has keyboard focus
+    float wheel = 0.0f;   // notches, positive away from the user
+    bool hovered = false; // over the canvas area (not the empty-title card or zoom bar)
 };
 
 // What the frame's input asks of the panel besides editing.
@@ -51,4 +51,5 @@ int32_t pick_layer(const EditorState& s, ImVec2 title_point, float margin);
 
 // Runs the frame's interaction: presses when no drag runs (only when hovered), the running drag,
 // the release. panel_min is the panel's top-left (screen).
-CanvasOutcome handle_canvas_input(EditorState& s, const RenderView& view, ImVec2 panel_min, const CanvasInput& in);
+CanvasOutcome handle_canvas_input(EditorState& s, const RenderView& view, ImVec2 panel_min,
+                                  const CanvasInput& in);

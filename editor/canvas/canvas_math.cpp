@@ -15,7 +15,9 @@ ImVec2 rotate(ImVec2 v, double degrees) {
     return ImVec2(static_cast<float>(v.x * c - v.y * s), static_cast<float>(v.x * s + v.y * c));
 }
 
-float distance2(ImVec2 a, ImVec2 b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
+float distance2(ImVec2 a, ImVec2 b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
 
 } // namespace
 
@@ -28,7 +30,8 @@ ImVec2 handle_direction(int handle) {
 
 ViewFit fit_view(float panel_w, float panel_h, float title_w, float title_h) {
     ViewFit f{};
-    f.zoom = std::clamp(std::min((panel_h - 40.0f) / std::max(title_h, 1.0f), (panel_w - 40.0f) / std::max(title_w, 1.0f)),
+    f.zoom = std::clamp(std::min((panel_h - 40.0f) / std::max(title_h, 1.0f),
+                                 (panel_w - 40.0f) / std::max(title_w, 1.0f)),
                         kMinZoom, kMaxFitZoom);
     f.pan_x = std::floor((panel_w - title_w * f.zoom) * 0.5f);
     f.pan_y = std::floor((panel_h - title_h * f.zoom) * 0.5f);
@@ -39,11 +42,15 @@ float pan_for_zoom(float anchor, float pan, float old_zoom, float new_zoom) {
     return anchor - (anchor - pan) * new_zoom / std::max(old_zoom, 1e-6f);
 }
 
-float wheel_zoom(float zoom, float wheel) { return std::clamp(zoom * std::pow(1.15f, wheel), kMinZoom, kMaxZoom); }
+float wheel_zoom(float zoom, float wheel) {
+    return std::clamp(zoom * std::pow(1.15f, wheel), kMinZoom, kMaxZoom);
+}
 
 std::array<ImVec2, 9> canvas_handles(const ObjectRecord& rec, const RenderView& view) {
     const ImVec2 centre(rec.x + rec.w * 0.5f, rec.y + rec.h * 0.5f);
-    auto to_screen = [&](ImVec2 p) { return ImVec2(view.origin_x + p.x * view.zoom, view.origin_y + p.y * view.zoom); };
+    auto to_screen = [&](ImVec2 p) {
+        return ImVec2(view.origin_x + p.x * view.zoom, view.origin_y + p.y * view.zoom);
+    };
     std::array<ImVec2, 9> out{};
     for (int i = 0; i < 8; ++i) {
         const ImVec2 d = handle_direction(i);
@@ -83,11 +90,12 @@ int handle_cursor(int handle, float rotation) {
 bool layer_contains(const ObjectRecord& rec, ImVec2 point, float margin) {
     const ImVec2 c(rec.x + rec.w * 0.5f, rec.y + rec.h * 0.5f);
     const ImVec2 local = rotate(ImVec2(point.x - c.x, point.y - c.y), -rec.rotation);
-    return std::fabs(local.x) <= rec.w * 0.5f + margin && std::fabs(local.y) <= rec.h * 0.5f + margin;
+    return std::fabs(local.x) <= rec.w * 0.5f + margin &&
+           std::fabs(local.y) <= rec.h * 0.5f + margin;
 }
 
-bool snap_axis(float lo, float hi, const std::vector<float>& candidates, float threshold, float& delta,
-               std::vector<float>& guides) {
+bool snap_axis(float lo, float hi, const std::vector<float>& candidates, float threshold,
+               float& delta, std::vector<float>& guides) {
     const float edges[3] = {lo, (lo + hi) * 0.5f, hi};
     float bestDistance = threshold, bestLine = 0.0f, bestEdge = 0.0f;
     bool found = false;
@@ -116,15 +124,18 @@ ObjectRecord skew_record(const ObjectRecord& start, ImVec2 dir, ImVec2 local) {
         return static_cast<float>(std::round(std::clamp(radiansValue * 180.0 / kPi, -75.0, 75.0)));
     };
     if (dir.x != 0.0f)
-        out.skewY = finish(std::atan(std::tan(radians(start.skewY)) + dir.x * 2.0 * local.y / std::max(start.w, 1.0f)));
+        out.skewY = finish(std::atan(std::tan(radians(start.skewY)) +
+                                     dir.x * 2.0 * local.y / std::max(start.w, 1.0f)));
     else
-        out.skewX = finish(std::atan(std::tan(radians(start.skewX)) - dir.y * 2.0 * local.x / std::max(start.h, 1.0f)));
+        out.skewX = finish(std::atan(std::tan(radians(start.skewX)) -
+                                     dir.y * 2.0 * local.x / std::max(start.h, 1.0f)));
     return out;
 }
 
 } // namespace
 
-ObjectRecord resize_record(const ObjectRecord& start, int handle, ImVec2 delta, const DragKeys& keys) {
+ObjectRecord resize_record(const ObjectRecord& start, int handle, ImVec2 delta,
+                           const DragKeys& keys) {
     const ImVec2 dir = handle_direction(handle);
     const ImVec2 local = rotate(delta, -start.rotation);
     const bool side = (dir.x == 0.0f) != (dir.y == 0.0f);
@@ -149,7 +160,8 @@ ObjectRecord resize_record(const ObjectRecord& start, int handle, ImVec2 delta, 
 
     ImVec2 centre(start.x + W0 * 0.5f, start.y + H0 * 0.5f);
     if (!keys.alt) { // the opposite side or corner stays in place
-        const ImVec2 shift = rotate(ImVec2(dir.x * (w - W0) * 0.5f, dir.y * (h - H0) * 0.5f), start.rotation);
+        const ImVec2 shift =
+                rotate(ImVec2(dir.x * (w - W0) * 0.5f, dir.y * (h - H0) * 0.5f), start.rotation);
         centre.x += shift.x;
         centre.y += shift.y;
     }
@@ -171,7 +183,8 @@ float angle_to(ImVec2 centre, ImVec2 point) {
     return static_cast<float>(std::atan2(point.y - centre.y, point.x - centre.x) * 180.0 / kPi);
 }
 
-float rotate_angle(ImVec2 centre, ImVec2 mouse, float start_angle, float start_rotation, bool shift) {
+float rotate_angle(ImVec2 centre, ImVec2 mouse, float start_angle, float start_rotation,
+                   bool shift) {
     float angle = angle_to(centre, mouse) - start_angle + start_rotation;
     if (shift) angle = std::round(angle / 15.0f) * 15.0f;
     return normalize_rotation(angle);

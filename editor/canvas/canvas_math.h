@@ -14,11 +14,11 @@ struct RenderView;
 constexpr float kMinZoom = 0.02f;
 constexpr float kMaxZoom = 16.0f;
 constexpr float kMaxFitZoom = 8.0f;
-constexpr float kZoomBarHeight = 36.0f;   // strip under the canvas
-constexpr float kHandleRadius = 7.0f;     // screen pixels around a handle that grab it
+constexpr float kZoomBarHeight = 36.0f; // strip under the canvas
+constexpr float kHandleRadius = 7.0f;   // screen pixels around a handle that grab it
 constexpr float kRotationHandleDistance = 26.0f;
-constexpr float kPickMargin = 2.0f;       // screen pixels around a layer that still pick it
-constexpr float kSnapThreshold = 6.0f;    // screen pixels
+constexpr float kPickMargin = 2.0f;    // screen pixels around a layer that still pick it
+constexpr float kSnapThreshold = 6.0f; // screen pixels
 constexpr int kRotationHandle = 8;
 
 // Direction of resize handle i (0..7) from the box centre.
@@ -52,8 +52,8 @@ bool layer_contains(const ObjectRecord& rec, ImVec2 point, float margin);
 // line within threshold: the box's min, centre and max are tried against each candidate in
 // order, ties keep the first pair. Corrects delta and appends the line to guides. Returns
 // whether it snapped.
-bool snap_axis(float lo, float hi, const std::vector<float>& candidates, float threshold, float& delta,
-               std::vector<float>& guides);
+bool snap_axis(float lo, float hi, const std::vector<float>& candidates, float threshold,
+               float& delta, std::vector<float>& guides);
 
 // Modifier keys held during a drag.
 struct DragKeys {
@@ -66,11 +66,13 @@ struct DragKeys {
 ImVec2 constrain_move(ImVec2 delta, bool shift);
 // A resize (or, with Ctrl on a side handle, a skew) of start by the title-pixel delta dragged on
 // handle 0..7. Position and size are whole pixels; skew whole degrees in -75..75.
-ObjectRecord resize_record(const ObjectRecord& start, int handle, ImVec2 delta, const DragKeys& keys);
+ObjectRecord resize_record(const ObjectRecord& start, int handle, ImVec2 delta,
+                           const DragKeys& keys);
 // Degrees, in [-180, 180) with one decimal (190 -> -170).
 float normalize_rotation(float degrees);
 // The rotation after dragging the rotation handle: the angle from the centre to the mouse less
 // the angle at the press, plus the start rotation; Shift rounds to 15-degree steps.
-float rotate_angle(ImVec2 centre, ImVec2 mouse, float start_angle, float start_rotation, bool shift);
+float rotate_angle(ImVec2 centre, ImVec2 mouse, float start_angle, float start_rotation,
+                   bool shift);
 // atan2 of point - centre in degrees.
 float angle_to(ImVec2 centre, ImVec2 point);

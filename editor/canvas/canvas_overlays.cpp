@@ -10,17 +10,21 @@
 
 namespace {
 
-void outline_layer(ImDrawList* dl, const ObjectRecord& rec, const RenderView& v, ImU32 col, float thickness) {
+void outline_layer(ImDrawList* dl, const ObjectRecord& rec, const RenderView& v, ImU32 col,
+                   float thickness) {
     const auto corners = layer_corners(rec);
     ImVec2 pts[4];
     for (int i = 0; i < 4; ++i)
-        pts[i] = ImVec2(v.origin_x + corners[size_t(i)].x * v.zoom, v.origin_y + corners[size_t(i)].y * v.zoom);
+        pts[i] = ImVec2(v.origin_x + corners[size_t(i)].x * v.zoom,
+                        v.origin_y + corners[size_t(i)].y * v.zoom);
     dl->AddPolyline(pts, 4, col, ImDrawFlags_Closed, thickness);
 }
 
 void draw_hover(const EditorState& s, ImDrawList* dl, const RenderView& v) {
     if (!s.canvas.hovered || s.canvas.drag_mode != DragMode::None) return;
-    const int32_t index = pick_layer(s, ImVec2(s.canvas.mouse_in_title[0], s.canvas.mouse_in_title[1]), kPickMargin / v.zoom);
+    const int32_t index =
+            pick_layer(s, ImVec2(s.canvas.mouse_in_title[0], s.canvas.mouse_in_title[1]),
+                       kPickMargin / v.zoom);
     ObjectRecord rec;
     if (index >= 0 && read_layer_at_playhead(s, index, rec) && !is_selected(s, rec.id))
         outline_layer(dl, rec, v, selection_blue(140.0f / 255.0f), 1.0f);
@@ -32,7 +36,8 @@ void draw_handles(ImDrawList* dl, const ObjectRecord& rec, const RenderView& v) 
     dl->AddCircleFilled(h[kRotationHandle], 5.5f, IM_COL32_WHITE);
     dl->AddCircle(h[kRotationHandle], 5.5f, selection_blue(), 0, 1.5f);
     for (int i = 0; i < 8; ++i) {
-        const ImVec2 a(h[size_t(i)].x - 4.5f, h[size_t(i)].y - 4.5f), b(h[size_t(i)].x + 4.5f, h[size_t(i)].y + 4.5f);
+        const ImVec2 a(h[size_t(i)].x - 4.5f, h[size_t(i)].y - 4.5f),
+                b(h[size_t(i)].x + 4.5f, h[size_t(i)].y + 4.5f);
         dl->AddRectFilled(a, b, IM_COL32_WHITE);
         dl->AddRect(a, b, selection_blue(), 0.0f, 0, 1.5f);
     }
@@ -43,24 +48,34 @@ void draw_selection(const EditorState& s, ImDrawList* dl, const RenderView& v) {
     for (ObjectId id : s.selection) {
         const int32_t index = tc_find_object(s.document, id);
         if (index < 0 || !read_layer_at_playhead(s, index, rec)) continue;
-        outline_layer(dl, rec, v, rec.locked ? hex_colour(kColourIdle, 204.0f / 255.0f) : selection_blue(), 1.5f);
+        outline_layer(dl, rec, v,
+                      rec.locked ? hex_colour(kColourIdle, 204.0f / 255.0f) : selection_blue(),
+                      1.5f);
         if (s.selection.size() == 1 && !rec.locked) draw_handles(dl, rec, v);
     }
 }
 
 void draw_drag_label(const EditorState& s, ImDrawList* dl) {
     const DragMode mode = s.canvas.drag_mode;
-    if (s.canvas.start_records.size() != 1 || (mode != DragMode::Move && mode != DragMode::Resize && mode != DragMode::Rotate)) return;
+    if (s.canvas.start_records.size() != 1 ||
+        (mode != DragMode::Move && mode != DragMode::Resize && mode != DragMode::Rotate))
+        return;
     const int32_t index = tc_find_object(s.document, s.canvas.start_records[0].first);
     ObjectRecord rec;
     if (index < 0 || !read_layer_at_playhead(s, index, rec)) return;
     char text[64];
-    if (mode == DragMode::Move) std::snprintf(text, sizeof text, "%d, %d", int(std::lround(rec.x)), int(std::lround(rec.y)));
-    else if (mode == DragMode::Resize) std::snprintf(text, sizeof text, "%d x %d", int(std::lround(rec.w)), int(std::lround(rec.h)));
-    else std::snprintf(text, sizeof text, "%.1f\xC2\xB0", static_cast<double>(rec.rotation));
+    if (mode == DragMode::Move)
+        std::snprintf(text, sizeof text, "%d, %d", int(std::lround(rec.x)),
+                      int(std::lround(rec.y)));
+    else if (mode == DragMode::Resize)
+        std::snprintf(text, sizeof text, "%d x %d", int(std::lround(rec.w)),
+                      int(std::lround(rec.h)));
+    else
+        std::snprintf(text, sizeof text, "%.1f\xC2\xB0", static_cast<double>(rec.rotation));
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const ImVec2 at(mouse.x + 16.0f, mouse.y + 16.0f), size = ImGui::CalcTextSize(text);
-    dl->AddRectFilled(at, ImVec2(at.x + size.x + 10.0f, at.y + size.y + 6.0f), hex_colour(kColourWell, 235.0f / 255.0f));
+    dl->AddRectFilled(at, ImVec2(at.x + size.x + 10.0f, at.y + size.y + 6.0f),
+                      hex_colour(kColourWell, 235.0f / 255.0f));
     dl->AddText(ImVec2(at.x + 5.0f, at.y + 3.0f), hex_colour(kColourText), text);
 }
 
@@ -78,16 +93,20 @@ void draw_guides(const EditorState& s, ImDrawList* dl, const PanelRect& p, const
 
 void draw_marquee(const EditorState& s, ImDrawList* dl, const RenderView& v) {
     if (s.canvas.drag_mode != DragMode::Marquee || !s.canvas.drag_moved) return;
-    const ImVec2 a(v.origin_x + s.canvas.drag_start[0] * v.zoom, v.origin_y + s.canvas.drag_start[1] * v.zoom);
-    const ImVec2 b(v.origin_x + s.canvas.mouse_in_title[0] * v.zoom, v.origin_y + s.canvas.mouse_in_title[1] * v.zoom);
-    const ImVec2 lo(std::fmin(a.x, b.x), std::fmin(a.y, b.y)), hi(std::fmax(a.x, b.x), std::fmax(a.y, b.y));
+    const ImVec2 a(v.origin_x + s.canvas.drag_start[0] * v.zoom,
+                   v.origin_y + s.canvas.drag_start[1] * v.zoom);
+    const ImVec2 b(v.origin_x + s.canvas.mouse_in_title[0] * v.zoom,
+                   v.origin_y + s.canvas.mouse_in_title[1] * v.zoom);
+    const ImVec2 lo(std::fmin(a.x, b.x), std::fmin(a.y, b.y)),
+            hi(std::fmax(a.x, b.x), std::fmax(a.y, b.y));
     dl->AddRectFilled(lo, hi, selection_blue(31.0f / 255.0f));
     dl->AddRect(lo, hi, selection_blue(204.0f / 255.0f), 0.0f, 0, 1.0f);
 }
 
 } // namespace
 
-void draw_canvas_overlays(EditorState& s, ImDrawList* dl, const PanelRect& panel, const RenderView& view) {
+void draw_canvas_overlays(EditorState& s, ImDrawList* dl, const PanelRect& panel,
+                          const RenderView& view) {
     draw_hover(s, dl, view);
     draw_selection(s, dl, view);
     draw_drag_label(s, dl);

@@ -26,7 +26,8 @@ TitleRect title_rect(const EditorState& s, const PanelRect& panel, const RenderV
     title_info(s, info);
     TitleRect r{};
     r.min = ImVec2(v.origin_x, v.origin_y);
-    r.max = ImVec2(v.origin_x + static_cast<float>(info.width) * v.zoom, v.origin_y + static_cast<float>(info.height) * v.zoom);
+    r.max = ImVec2(v.origin_x + static_cast<float>(info.width) * v.zoom,
+                   v.origin_y + static_cast<float>(info.height) * v.zoom);
     r.vis_min = ImVec2(std::max(r.min.x, panel.min.x), std::max(r.min.y, panel.min.y));
     r.vis_max = ImVec2(std::min(r.max.x, panel.max.x), std::min(r.max.y, panel.max.y));
     r.visible = r.vis_max.x > r.vis_min.x && r.vis_max.y > r.vis_min.y;
@@ -43,8 +44,10 @@ void draw_checkerboard(ImDrawList* dl, const TitleRect& t) {
     const int r1 = static_cast<int>(std::ceil((t.vis_max.y - t.min.y) / cell));
     for (int row = r0; row < r1; ++row) {
         for (int col = c0 + ((c0 + row) & 1); col < c1; col += 2) {
-            const ImVec2 a(std::max(t.min.x + col * cell, t.vis_min.x), std::max(t.min.y + row * cell, t.vis_min.y));
-            const ImVec2 b(std::min(t.min.x + (col + 1) * cell, t.vis_max.x), std::min(t.min.y + (row + 1) * cell, t.vis_max.y));
+            const ImVec2 a(std::max(t.min.x + col * cell, t.vis_min.x),
+                           std::max(t.min.y + row * cell, t.vis_min.y));
+            const ImVec2 b(std::min(t.min.x + (col + 1) * cell, t.vis_max.x),
+                           std::min(t.min.y + (row + 1) * cell, t.vis_max.y));
             if (b.x > a.x && b.y > a.y) dl->AddRectFilled(a, b, IM_COL32_WHITE);
         }
     }
@@ -54,7 +57,9 @@ void draw_title_background(const EditorState& s, ImDrawList* dl, const TitleRect
     if (!t.visible) return;
     switch (s.view.background) {
     case CanvasBackground::Black: dl->AddRectFilled(t.vis_min, t.vis_max, IM_COL32_BLACK); break;
-    case CanvasBackground::Green: dl->AddRectFilled(t.vis_min, t.vis_max, hex_colour(0x00B140)); break;
+    case CanvasBackground::Green:
+        dl->AddRectFilled(t.vis_min, t.vis_max, hex_colour(0x00B140));
+        break;
     case CanvasBackground::Custom: {
         const float* c = s.view.custom_background;
         dl->AddRectFilled(t.vis_min, t.vis_max, ImGui::GetColorU32(ImVec4(c[0], c[1], c[2], 1.0f)));
@@ -67,8 +72,10 @@ void draw_title_background(const EditorState& s, ImDrawList* dl, const TitleRect
 // Layer parts outside the title stay visible, dimmed.
 void dim_outside(ImDrawList* dl, const PanelRect& p, const TitleRect& t) {
     const ImU32 col = hex_colour(kColourWell, 199.0f / 255.0f);
-    const float top = std::clamp(t.min.y, p.min.y, p.max.y), bottom = std::clamp(t.max.y, p.min.y, p.max.y);
-    const float left = std::clamp(t.min.x, p.min.x, p.max.x), right = std::clamp(t.max.x, p.min.x, p.max.x);
+    const float top = std::clamp(t.min.y, p.min.y, p.max.y),
+                bottom = std::clamp(t.max.y, p.min.y, p.max.y);
+    const float left = std::clamp(t.min.x, p.min.x, p.max.x),
+                right = std::clamp(t.max.x, p.min.x, p.max.x);
     dl->AddRectFilled(p.min, ImVec2(p.max.x, top), col);
     dl->AddRectFilled(ImVec2(p.min.x, bottom), p.max, col);
     dl->AddRectFilled(ImVec2(p.min.x, top), ImVec2(left, bottom), col);
@@ -98,8 +105,8 @@ void draw_safe_areas(const EditorState& s, ImDrawList* dl, const TitleRect& t) {
     const ImVec2 c((t.min.x + t.max.x) * 0.5f, (t.min.y + t.max.y) * 0.5f);
     const ImVec2 size(t.max.x - t.min.x, t.max.y - t.min.y);
     auto frame = [&](float f, ImU32 col) {
-        dl->AddRect(ImVec2(c.x - size.x * f * 0.5f, c.y - size.y * f * 0.5f), ImVec2(c.x + size.x * f * 0.5f, c.y + size.y * f * 0.5f),
-                    col, 0.0f, 0, 1.0f);
+        dl->AddRect(ImVec2(c.x - size.x * f * 0.5f, c.y - size.y * f * 0.5f),
+                    ImVec2(c.x + size.x * f * 0.5f, c.y + size.y * f * 0.5f), col, 0.0f, 0, 1.0f);
     };
     frame(0.93f, hex_colour(kOrange, 102.0f / 255.0f));
     frame(0.90f, out_colour(115.0f / 255.0f));
@@ -109,7 +116,8 @@ void draw_safe_areas(const EditorState& s, ImDrawList* dl, const TitleRect& t) {
 }
 
 void draw_layers_of_canvas(EditorState& s, ImDrawList* dl, const RenderView& v) {
-    if (s.live.test_text_on && s.live.test_text_title != s.document_serial) s.live.test_text_on = false;
+    if (s.live.test_text_on && s.live.test_text_title != s.document_serial)
+        s.live.test_text_on = false;
     if (!s.textures) s.textures = std::make_shared<TextureCache>();
     LayerRenderer r{&s.fonts, s.textures.get(), s.live.test_text_on ? &s.live.test_texts : nullptr};
     int32_t phase = TC_PHASE_EDIT;
@@ -123,33 +131,45 @@ void draw_layers_of_canvas(EditorState& s, ImDrawList* dl, const RenderView& v) 
 
 } // namespace
 
-void draw_canvas_scene(EditorState& s, ImDrawList* dl, const PanelRect& panel, const RenderView& view) {
+void draw_canvas_scene(EditorState& s, ImDrawList* dl, const PanelRect& panel,
+                       const RenderView& view) {
     const TitleRect t = title_rect(s, panel, view);
     dl->AddRectFilled(panel.min, panel.max, hex_colour(kColourWell));
-    dl->AddRectFilled(ImVec2(t.min.x + 4.0f, t.min.y + 4.0f), ImVec2(t.max.x + 4.0f, t.max.y + 4.0f), IM_COL32(0, 0, 0, 89));
+    dl->AddRectFilled(ImVec2(t.min.x + 4.0f, t.min.y + 4.0f),
+                      ImVec2(t.max.x + 4.0f, t.max.y + 4.0f), IM_COL32(0, 0, 0, 89));
     draw_title_background(s, dl, t);
-    if (!s.view.show_off_canvas) dl->PushClipRect(t.vis_min, ImVec2(std::max(t.vis_min.x, t.vis_max.x), std::max(t.vis_min.y, t.vis_max.y)), true);
+    if (!s.view.show_off_canvas)
+        dl->PushClipRect(
+                t.vis_min,
+                ImVec2(std::max(t.vis_min.x, t.vis_max.x), std::max(t.vis_min.y, t.vis_max.y)),
+                true);
     draw_layers_of_canvas(s, dl, view);
-    if (s.view.show_off_canvas) dim_outside(dl, panel, t);
-    else dl->PopClipRect();
-    dl->AddRect(ImVec2(t.min.x - 1.0f, t.min.y - 1.0f), ImVec2(t.max.x + 1.0f, t.max.y + 1.0f), hex_colour(kColourFrame), 0.0f, 0, 1.0f);
+    if (s.view.show_off_canvas)
+        dim_outside(dl, panel, t);
+    else
+        dl->PopClipRect();
+    dl->AddRect(ImVec2(t.min.x - 1.0f, t.min.y - 1.0f), ImVec2(t.max.x + 1.0f, t.max.y + 1.0f),
+                hex_colour(kColourFrame), 0.0f, 0, 1.0f);
     draw_grid(s, dl, t, view);
     draw_safe_areas(s, dl, t);
 }
 
-void draw_canvas_labels(EditorState& s, ImDrawList* dl, const PanelRect& panel, const RenderView& view) {
+void draw_canvas_labels(EditorState& s, ImDrawList* dl, const PanelRect& panel,
+                        const RenderView& view) {
     if (s.live.test_text_on) {
         const TitleRect t = title_rect(s, panel, view);
         const char* label = "TEST TEXT - not saved";
         const ImVec2 size = ImGui::CalcTextSize(label);
         const ImVec2 at(t.vis_min.x + 8.0f, t.vis_min.y + 8.0f);
-        dl->AddRectFilled(at, ImVec2(at.x + size.x + 16.0f, at.y + size.y + 8.0f), hex_colour(kOrange), 3.0f);
+        dl->AddRectFilled(at, ImVec2(at.x + size.x + 16.0f, at.y + size.y + 8.0f),
+                          hex_colour(kOrange), 3.0f);
         dl->AddText(ImVec2(at.x + 8.0f, at.y + 4.0f), IM_COL32_BLACK, label);
     }
     if (s.preview.mode == PreviewMode::Off) return;
     const bool out = s.preview.mode == PreviewMode::Out;
     char line1[96];
-    std::snprintf(line1, sizeof line1, "PREVIEW  %s  %.2f s", out ? "OUT" : "IN", static_cast<double>(s.preview.time));
+    std::snprintf(line1, sizeof line1, "PREVIEW  %s  %.2f s", out ? "OUT" : "IN",
+                  static_cast<double>(s.preview.time));
     const char* line2 = "Click the canvas or press Esc to edit";
     const ImVec2 a = ImGui::CalcTextSize(line1), b = ImGui::CalcTextSize(line2);
     const ImVec2 p(panel.min.x + 12.0f, panel.min.y + 12.0f);
@@ -157,7 +177,8 @@ void draw_canvas_labels(EditorState& s, ImDrawList* dl, const PanelRect& panel, 
     dl->AddRectFilled(p, q, hex_colour(kColourWell, 235.0f / 255.0f));
     dl->AddRect(p, q, hex_colour(kColourLine), 0.0f, 0, 1.0f);
     const float sq = p.y + 8.0f + (a.y - 6.0f) * 0.5f;
-    dl->AddRectFilled(ImVec2(p.x + 10.0f, sq), ImVec2(p.x + 16.0f, sq + 6.0f), out ? out_colour() : accent());
+    dl->AddRectFilled(ImVec2(p.x + 10.0f, sq), ImVec2(p.x + 16.0f, sq + 6.0f),
+                      out ? out_colour() : accent());
     dl->AddText(ImVec2(p.x + 26.0f, p.y + 8.0f), hex_colour(kColourText), line1);
     dl->AddText(ImVec2(p.x + 26.0f, p.y + 8.0f + a.y), disabled_text_colour(), line2);
 }
@@ -185,7 +206,9 @@ CanvasInput gather_input(bool hovered) {
     return in;
 }
 
-bool title_is_empty(const EditorState& s) { return layer_count(s) == 0 && s.preview.mode == PreviewMode::Off; }
+bool title_is_empty(const EditorState& s) {
+    return layer_count(s) == 0 && s.preview.mode == PreviewMode::Off;
+}
 
 } // namespace
 
@@ -199,7 +222,8 @@ void draw_canvas_panel(EditorState& s) {
 
     ImGui::SetNextItemAllowOverlap(); // the empty-title card's buttons lie on top of it
     ImGui::InvisibleButton("##canvas", size,
-                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight | ImGuiButtonFlags_MouseButtonMiddle);
+                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+                                   ImGuiButtonFlags_MouseButtonMiddle);
     ImGui::SetItemKeyOwner(ImGuiKey_MouseWheelY); // the wheel zooms; it never scrolls the window
     bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
 

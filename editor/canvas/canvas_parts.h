@@ -14,11 +14,14 @@ struct PanelRect {
 
 // Lower layer: panel background, drop shadow, title background, layers, dimming, frame, grid,
 // safe areas.
-void draw_canvas_scene(EditorState& s, ImDrawList* dl, const PanelRect& panel, const RenderView& view);
+void draw_canvas_scene(EditorState& s, ImDrawList* dl, const PanelRect& panel,
+                       const RenderView& view);
 // Upper layer: the test-text label and the preview label.
-void draw_canvas_labels(EditorState& s, ImDrawList* dl, const PanelRect& panel, const RenderView& view);
+void draw_canvas_labels(EditorState& s, ImDrawList* dl, const PanelRect& panel,
+                        const RenderView& view);
 // Upper layer: hover and selection outlines, handles, drag label, guides, marquee.
-void draw_canvas_overlays(EditorState& s, ImDrawList* dl, const PanelRect& panel, const RenderView& view);
+void draw_canvas_overlays(EditorState& s, ImDrawList* dl, const PanelRect& panel,
+                          const RenderView& view);
 
 // The empty-title card when the title has no layers and no preview runs. Returns whether the
 // mouse is over it.

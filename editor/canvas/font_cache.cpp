@@ -76,9 +76,12 @@ void update_font_cache(FontCache& cache) {
 namespace {
 
 // Value stored for an entry: its PostScript name, else its path.
-const std::string& entry_value(const FontEntry& e) { return e.postScriptName.empty() ? e.path : e.postScriptName; }
+const std::string& entry_value(const FontEntry& e) {
+    return e.postScriptName.empty() ? e.path : e.postScriptName;
+}
 
-void store_choice(TitleDocument* document, const std::string& value, char* buffer, size_t capacity, bool& changed) {
+void store_choice(TitleDocument* document, const std::string& value, char* buffer, size_t capacity,
+                  bool& changed) {
     if (document) tc_checkpoint(document);
     const size_t n = std::min(value.size(), capacity - 1);
     std::memcpy(buffer, value.data(), n);
@@ -86,7 +89,8 @@ void store_choice(TitleDocument* document, const std::string& value, char* buffe
     changed = true;
 }
 
-void draw_font_rows(FontCache& cache, TitleDocument* document, char* buffer, size_t capacity, bool& changed) {
+void draw_font_rows(FontCache& cache, TitleDocument* document, char* buffer, size_t capacity,
+                    bool& changed) {
     std::vector<size_t> rows;
     for (size_t i = 0; i < cache.entries.size(); ++i)
         if (font_matches_search(cache.entries[i].displayName, cache.search)) rows.push_back(i);
@@ -97,7 +101,8 @@ void draw_font_rows(FontCache& cache, TitleDocument* document, char* buffer, siz
             const FontEntry& e = cache.entries[rows[size_t(r)]];
             const std::string& value = entry_value(e);
             ImGui::PushID(r);
-            if (ImGui::Selectable(e.displayName.c_str(), value == buffer)) store_choice(document, value, buffer, capacity, changed);
+            if (ImGui::Selectable(e.displayName.c_str(), value == buffer))
+                store_choice(document, value, buffer, capacity, changed);
             ImGui::PopID();
         }
     }
@@ -110,8 +115,8 @@ bool font_matches_search(std::string_view display_name, std::string_view search)
     return key.empty() || normalize_font_key(display_name).find(key) != std::string::npos;
 }
 
-void font_picker(FontCache& cache, TitleDocument* document, const char* label, char* buffer, size_t capacity,
-                 bool& changed) {
+void font_picker(FontCache& cache, TitleDocument* document, const char* label, char* buffer,
+                 size_t capacity, bool& changed) {
     if (!buffer || capacity == 0) return;
     const std::string preview = font_display_name(cache, buffer);
     if (!ImGui::BeginCombo(label, preview.c_str(), ImGuiComboFlags_HeightLarge)) return;
@@ -122,13 +127,17 @@ void font_picker(FontCache& cache, TitleDocument* document, const char* label, c
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputTextWithHint("##ff", "Search fonts...", cache.search, sizeof(cache.search));
     const std::string defaultRow = font_display_name(cache, "");
-    if (ImGui::Selectable(defaultRow.c_str(), buffer[0] == '\0')) store_choice(document, std::string(), buffer, capacity, changed);
-    if (cache.entries.empty()) ImGui::TextDisabled("No system fonts found");
-    else draw_font_rows(cache, document, buffer, capacity, changed);
+    if (ImGui::Selectable(defaultRow.c_str(), buffer[0] == '\0'))
+        store_choice(document, std::string(), buffer, capacity, changed);
+    if (cache.entries.empty())
+        ImGui::TextDisabled("No system fonts found");
+    else
+        draw_font_rows(cache, document, buffer, capacity, changed);
     ImGui::EndCombo();
 }
 
-void font_picker(EditorState& state, const char* label, char* buffer, size_t capacity, bool& changed) {
+void font_picker(EditorState& state, const char* label, char* buffer, size_t capacity,
+                 bool& changed) {
     font_picker(state.fonts, state.document, label, buffer, capacity, changed);
 }
 
@@ -141,15 +150,16 @@ float measure(ImFont* face, float size, std::string_view text, size_t a, size_t 
     return face->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data() + a, text.data() + b).x;
 }
 
-void wrap_paragraph(std::string_view text, size_t begin, size_t end, ImFont* face, float size, float width,
-                    std::vector<TextLine>& lines) {
+void wrap_paragraph(std::string_view text, size_t begin, size_t end, ImFont* face, float size,
+                    float width, std::vector<TextLine>& lines) {
     if (begin == end) {
         lines.push_back(TextLine{begin, end, 0.0f});
         return;
     }
     size_t s = begin;
     while (s < end) {
-        const char* brk = face->CalcWordWrapPosition(size, text.data() + s, text.data() + end, width);
+        const char* brk =
+                face->CalcWordWrapPosition(size, text.data() + s, text.data() + end, width);
         size_t b = static_cast<size_t>(brk - text.data());
         // No progress: take one whole character, so no line ends inside a UTF-8 sequence.
         if (b <= s || b > end) b = s + hv::utf8_char_length(text, s);
@@ -163,15 +173,18 @@ void wrap_paragraph(std::string_view text, size_t begin, size_t end, ImFont* fac
 
 } // namespace
 
-std::vector<TextLine> layout_text_lines(std::string_view text, ImFont* face, float size, bool wrap, float box_width) {
+std::vector<TextLine> layout_text_lines(std::string_view text, ImFont* face, float size, bool wrap,
+                                        float box_width) {
     std::vector<TextLine> lines;
     const bool wrapping = wrap && box_width > 1.0f && face != nullptr;
     size_t start = 0;
     while (true) {
         const size_t nl = text.find('\n', start);
         const size_t end = nl == std::string_view::npos ? text.size() : nl;
-        if (wrapping) wrap_paragraph(text, start, end, face, size, box_width, lines);
-        else lines.push_back(TextLine{start, end, 0.0f});
+        if (wrapping)
+            wrap_paragraph(text, start, end, face, size, box_width, lines);
+        else
+            lines.push_back(TextLine{start, end, 0.0f});
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }

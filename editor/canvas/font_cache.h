@@ -29,11 +29,11 @@ struct TextLine {
 // Owned by EditorState: the installed fonts (FontList, font_list.h) and the faces loaded from
 // them. Faces are owned by the toolkit's atlas (they stay until it is destroyed).
 struct FontCache : FontList {
-    std::unordered_map<std::string, ImFont*> faces;       // path -> face; nullptr = load failed
-    std::vector<std::string> pending;                     // paths to load before the next frame
-    ImFont* defaultFace = nullptr; // set at start-up by the interface font loader
-    std::string defaultPath;       // file of defaultFace; empty when an interface face stands in
-    char search[64] = {};          // the picker's search text (cleared each time the list opens)
+    std::unordered_map<std::string, ImFont*> faces; // path -> face; nullptr = load failed
+    std::vector<std::string> pending;               // paths to load before the next frame
+    ImFont* defaultFace = nullptr;                  // set at start-up by the interface font loader
+    std::string defaultPath; // file of defaultFace; empty when an interface face stands in
+    char search[64] = {};    // the picker's search text (cleared each time the list opens)
 };
 
 // The face to draw a font name with: defaultFace when the name is empty, unknown, failed or
@@ -54,7 +54,8 @@ bool font_matches_search(std::string_view display_name, std::string_view search)
 // The Inspector's font combo. Choosing a row takes an undo checkpoint on the open document,
 // stores the PostScript name (or the path) into buffer (cut to capacity - 1 bytes) and sets
 // changed.
-void font_picker(EditorState& state, const char* label, char* buffer, size_t capacity, bool& changed);
+void font_picker(EditorState& state, const char* label, char* buffer, size_t capacity,
+                 bool& changed);
 // The same over the cache and the document that takes the checkpoint (null: no checkpoint).
 void font_picker(FontCache& cache, TitleDocument* document, const char* label, char* buffer,
                  size_t capacity, bool& changed);

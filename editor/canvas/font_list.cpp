@@ -15,12 +15,14 @@ namespace {
 
 bool has_font_extension(const fs::path& p) {
     std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
 }
 
 bool key_less(const FontEntry& a, const FontEntry& b) {
-    if (a.family != b.family) return a.family < b.family; // char_traits<char> compares bytes unsigned
+    if (a.family != b.family)
+        return a.family < b.family; // char_traits<char> compares bytes unsigned
     return a.displayName < b.displayName;
 }
 
@@ -49,10 +51,13 @@ void build_font_list(FontList& list, const std::vector<std::string>& folders) {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) continue;
         std::vector<std::string> files;
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                            ec),
+                end;
         for (; !ec && it != end; it.increment(ec)) {
             std::error_code fec;
-            if (it->is_regular_file(fec) && has_font_extension(it->path())) files.push_back(it->path().string());
+            if (it->is_regular_file(fec) && has_font_extension(it->path()))
+                files.push_back(it->path().string());
         }
         std::sort(files.begin(), files.end()); // a stable order whatever the directory order
         for (const std::string& f : files)
@@ -60,12 +65,15 @@ void build_font_list(FontList& list, const std::vector<std::string>& folders) {
     }
     std::stable_sort(list.entries.begin(), list.entries.end(), key_less);
     list.entries.erase(std::unique(list.entries.begin(), list.entries.end(),
-                                   [](const FontEntry& a, const FontEntry& b) { return a.displayName == b.displayName; }),
+                                   [](const FontEntry& a, const FontEntry& b) {
+                                       return a.displayName == b.displayName;
+                                   }),
                        list.entries.end());
     for (size_t i = 0; i < list.entries.size(); ++i) {
         const FontEntry& e = list.entries[i];
         const fs::path p(e.path);
-        for (const std::string& name : {e.postScriptName, e.displayName, p.stem().string(), p.filename().string()}) {
+        for (const std::string& name :
+             {e.postScriptName, e.displayName, p.stem().string(), p.filename().string()}) {
             std::string key = normalize_font_key(name);
             if (!key.empty()) list.nameIndex.emplace(std::move(key), i);
         }
@@ -86,9 +94,11 @@ const FontEntry* find_font(const FontList& list, std::string_view name) {
 
 std::string default_text_font_file(const std::string& fonts_dir) {
     static constexpr const char* kSystemFolders[] = {"/usr/share/fonts/truetype/liberation2",
-                                                     "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/dejavu"};
+                                                     "/usr/share/fonts/truetype/liberation",
+                                                     "/usr/share/fonts/truetype/dejavu"};
     for (const char* name : {"LiberationSans-Regular.ttf", "DejaVuSans.ttf"}) {
-        if (!fonts_dir.empty() && is_file(fs::path(fonts_dir) / name)) return (fs::path(fonts_dir) / name).string();
+        if (!fonts_dir.empty() && is_file(fs::path(fonts_dir) / name))
+            return (fs::path(fonts_dir) / name).string();
         for (const char* folder : kSystemFolders)
             if (is_file(fs::path(folder) / name)) return (fs::path(folder) / name).string();
     }

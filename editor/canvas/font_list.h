@@ -41,7 +41,8 @@ void build_font_list(FontList& list);
 // malformed or nameless files.
 std::optional<FontEntry> read_font_names(const std::string& path);
 // The same over a font file held in memory; path is only stored in the entry.
-std::optional<FontEntry> read_font_names_from_memory(const uint8_t* data, size_t size, const std::string& path);
+std::optional<FontEntry> read_font_names_from_memory(const uint8_t* data, size_t size,
+                                                     const std::string& path);
 
 // Vertical metrics of a font file (the first font of a collection): units per em from "head",
 // ascender and descender (negative below the baseline) from "hhea", in font units. The editor's

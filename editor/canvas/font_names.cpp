@@ -90,7 +90,8 @@ void read_name_records(const hv::ByteCursor& table, NameSlot (&slots)[kMaxNameId
         } else {
             continue;
         }
-        if (!text.empty() && score > slots[nameId].score) slots[nameId] = NameSlot{std::move(text), score};
+        if (!text.empty() && score > slots[nameId].score)
+            slots[nameId] = NameSlot{std::move(text), score};
     }
 }
 
@@ -107,7 +108,9 @@ constexpr uint32_t kMaxNameLength = 4u * 1024u * 1024u;
 
 namespace {
 
-hv::ByteCursor over(const std::vector<uint8_t>& bytes) { return hv::ByteCursor(bytes.data(), bytes.size()); }
+hv::ByteCursor over(const std::vector<uint8_t>& bytes) {
+    return hv::ByteCursor(bytes.data(), bytes.size());
+}
 
 // The offset of the font's table directory (the first font of a collection), or nothing.
 std::optional<uint64_t> font_start(FontSource& file, std::vector<uint8_t>& head) {
@@ -121,11 +124,13 @@ std::optional<uint64_t> font_start(FontSource& file, std::vector<uint8_t>& head)
 }
 
 // The table directory of the font at start: tag -> (offset, length). Empty on a bad header.
-std::vector<std::array<uint32_t, 3>> table_directory(FontSource& file, uint64_t start, const std::vector<uint8_t>& head) {
+std::vector<std::array<uint32_t, 3>> table_directory(FontSource& file, uint64_t start,
+                                                     const std::vector<uint8_t>& head) {
     hv::ByteCursor h = over(head);
     const uint32_t tag = h.u32be();
     const uint16_t count = h.u16be();
-    if ((tag != kTagTrueType && tag != kTagOtto && tag != kTagTrue) || count > kMaxTables) return {};
+    if ((tag != kTagTrueType && tag != kTagOtto && tag != kTagTrue) || count > kMaxTables)
+        return {};
     std::vector<uint8_t> dir;
     if (!file.read_exact(start + 12, size_t(count) * 16, dir)) return {};
     hv::ByteCursor d = over(dir);
@@ -148,13 +153,15 @@ bool font_file_loadable(const std::string& path) {
     if (!start) return false;
     const uint64_t size = file.size();
     auto has = [&](const char* name) {
-        const uint32_t want = (uint32_t(uint8_t(name[0])) << 24) | (uint32_t(uint8_t(name[1])) << 16) |
+        const uint32_t want = (uint32_t(uint8_t(name[0])) << 24) |
+                              (uint32_t(uint8_t(name[1])) << 16) |
                               (uint32_t(uint8_t(name[2])) << 8) | uint32_t(uint8_t(name[3]));
         for (const auto& t : table_directory(file, *start, head))
             if (t[0] == want) return t[1] != 0 && uint64_t(t[1]) + t[2] <= size;
         return false;
     };
-    return has("cmap") && has("head") && has("hhea") && has("hmtx") && ((has("glyf") && has("loca")) || has("CFF "));
+    return has("cmap") && has("head") && has("hhea") && has("hmtx") &&
+           ((has("glyf") && has("loca")) || has("CFF "));
 }
 
 namespace {
@@ -175,7 +182,8 @@ std::optional<FontEntry> read_names(FontSource& file, const std::string& path) {
         }
     }
     // Table offsets are from the start of the file, in collections too.
-    if (!found || nameOffset == 0 || nameLength < kMinNameLength || nameLength > kMaxNameLength) return std::nullopt;
+    if (!found || nameOffset == 0 || nameLength < kMinNameLength || nameLength > kMaxNameLength)
+        return std::nullopt;
     std::vector<uint8_t> nameBytes;
     if (!file.read_exact(nameOffset, nameLength, nameBytes)) return std::nullopt;
 
@@ -209,8 +217,8 @@ std::optional<FontMetrics> read_metrics(FontSource& file) {
         return false;
     };
     FontMetrics m;
-    if (!read_i16(0x68656164u /* head */, 18, m.unitsPerEm) || !read_i16(0x68686561u /* hhea */, 4, m.ascent) ||
-        !read_i16(0x68686561u, 6, m.descent))
+    if (!read_i16(0x68656164u /* head */, 18, m.unitsPerEm) ||
+        !read_i16(0x68686561u /* hhea */, 4, m.ascent) || !read_i16(0x68686561u, 6, m.descent))
         return std::nullopt;
     m.unitsPerEm = static_cast<uint16_t>(m.unitsPerEm);
     if (m.unitsPerEm == 0 || m.ascent - m.descent <= 0) return std::nullopt;
@@ -234,7 +242,8 @@ std::optional<FontEntry> read_font_names(const std::string& path) {
     return read_names(file, path);
 }
 
-std::optional<FontEntry> read_font_names_from_memory(const uint8_t* data, size_t size, const std::string& path) {
+std::optional<FontEntry> read_font_names_from_memory(const uint8_t* data, size_t size,
+                                                     const std::string& path) {
     FontSource source(data, size);
     return read_names(source, path);
 }
@@ -245,13 +254,16 @@ std::string normalize_font_key(std::string_view text) {
     std::string key;
     key.reserve(text.size());
     for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += char(c);
-        else if (c >= 'A' && c <= 'Z') key += char(c - 'A' + 'a');
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            key += char(c);
+        else if (c >= 'A' && c <= 'Z')
+            key += char(c - 'A' + 'a');
     }
-    auto ends = [&](std::string_view s) { return key.size() >= s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0; };
+    auto ends = [&](std::string_view s) {
+        return key.size() >= s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0;
+    };
     if (key.size() > 6 && ends("psmt")) key.resize(key.size() - 4);
     if (key.size() > 4 && ends("mt")) key.resize(key.size() - 2);
     if (key.size() >= 10 && ends("regular")) key.resize(key.size() - 7);
     return key;
 }
-

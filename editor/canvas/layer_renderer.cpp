@@ -26,11 +26,15 @@ constexpr float kPi = 3.14159265358979323846f;
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 ImU32 channel(float v) { return static_cast<ImU32>(clamp01(v) * 255.0f + 0.5f); }
-ImU32 pack(float r, float g, float b, float a) { return IM_COL32(channel(r), channel(g), channel(b), channel(a)); }
+ImU32 pack(float r, float g, float b, float a) {
+    return IM_COL32(channel(r), channel(g), channel(b), channel(a));
+}
 // The colour with its alpha multiplied by opacity (clamped).
 ImU32 pack_times(const Rgba& c, float opacity) { return pack(c.r, c.g, c.b, c.a * opacity); }
 float vertex_alpha(ImU32 col) { return static_cast<float>(col >> IM_COL32_A_SHIFT) / 255.0f; }
-ImU32 with_alpha(ImU32 col, float a) { return (col & ~IM_COL32_A_MASK) | (channel(a) << IM_COL32_A_SHIFT); }
+ImU32 with_alpha(ImU32 col, float a) {
+    return (col & ~IM_COL32_A_MASK) | (channel(a) << IM_COL32_A_SHIFT);
+}
 
 int vertex_count(const ImDrawList* dl) { return dl->VtxBuffer.Size; }
 
@@ -38,8 +42,8 @@ int vertex_count(const ImDrawList* dl) { return dl->VtxBuffer.Size; }
 struct Box {
     float left, top, right, bottom;
     float cx, cy;
-    float W, H;    // at least 1
-    float radius;  // corner radius used for drawing
+    float W, H;   // at least 1
+    float radius; // corner radius used for drawing
     float zoom;
 };
 
@@ -53,7 +57,8 @@ Box screen_box(const ObjectRecord& rec, const RenderView& v) {
     b.cy = (b.top + b.bottom) * 0.5f;
     b.W = std::max(b.right - b.left, 1.0f);
     b.H = std::max(b.bottom - b.top, 1.0f);
-    b.radius = std::min(std::min(b.right - b.left, b.bottom - b.top) * 0.5f, rec.cornerRadius * v.zoom);
+    b.radius = std::min(std::min(b.right - b.left, b.bottom - b.top) * 0.5f,
+                        rec.cornerRadius * v.zoom);
     b.radius = std::max(b.radius, 0.0f);
     b.zoom = v.zoom;
     return b;
@@ -61,7 +66,9 @@ Box screen_box(const ObjectRecord& rec, const RenderView& v) {
 
 // [SECTION] Bodies by kind
 
-bool fill_visible(const ObjectRecord& rec) { return rec.fill.a > 0.0f || (rec.fillGradient.enabled && rec.fillGradient.to.a > 0.0f); }
+bool fill_visible(const ObjectRecord& rec) {
+    return rec.fill.a > 0.0f || (rec.fillGradient.enabled && rec.fillGradient.to.a > 0.0f);
+}
 
 // Draws the fill through draw(colour) and applies the fill gradient to what it added.
 template <typename DrawFn>
@@ -70,42 +77,51 @@ void draw_fill(ImDrawList* dl, const ObjectRecord& rec, const Box& b, float p, D
     const bool gradient = rec.fillGradient.enabled != 0;
     const int first = vertex_count(dl);
     draw(pack(rec.fill.r, rec.fill.g, rec.fill.b, p * (gradient ? 1.0f : rec.fill.a)));
-    if (gradient) apply_gradient(dl, first, ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), rec.fill, rec.fillGradient, p);
+    if (gradient)
+        apply_gradient(dl, first, ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), rec.fill,
+                       rec.fillGradient, p);
 }
 
 void draw_box_body(ImDrawList* dl, const ObjectRecord& rec, const Box& b, float p) {
-    draw_fill(dl, rec, b, p, [&](ImU32 col) { dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), col, b.radius); });
+    draw_fill(dl, rec, b, p, [&](ImU32 col) {
+        dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), col, b.radius);
+    });
     if (rec.strokeWidth > 0.0f && rec.stroke.a > 0.0f) {
         const float s = rec.strokeWidth * b.zoom; // the border lies inside the box
-        dl->AddRect(ImVec2(b.left + s * 0.5f, b.top + s * 0.5f), ImVec2(b.right - s * 0.5f, b.bottom - s * 0.5f),
-                    pack_times(rec.stroke, p), std::max(b.radius - s * 0.5f, 0.0f), 0, s);
+        dl->AddRect(ImVec2(b.left + s * 0.5f, b.top + s * 0.5f),
+                    ImVec2(b.right - s * 0.5f, b.bottom - s * 0.5f), pack_times(rec.stroke, p),
+                    std::max(b.radius - s * 0.5f, 0.0f), 0, s);
     }
 }
 
 void draw_ellipse_body(ImDrawList* dl, const ObjectRecord& rec, const Box& b, float p) {
     const float rx = (b.right - b.left) * 0.5f, ry = (b.bottom - b.top) * 0.5f;
     const int segments = ellipse_segments(rx, ry);
-    draw_fill(dl, rec, b, p, [&](ImU32 col) { dl->AddEllipseFilled(ImVec2(b.cx, b.cy), ImVec2(rx, ry), col, 0.0f, segments); });
+    draw_fill(dl, rec, b, p, [&](ImU32 col) {
+        dl->AddEllipseFilled(ImVec2(b.cx, b.cy), ImVec2(rx, ry), col, 0.0f, segments);
+    });
     if (rec.strokeWidth > 0.0f && rec.stroke.a > 0.0f) {
         const float s = rec.strokeWidth * b.zoom;
-        dl->AddEllipse(ImVec2(b.cx, b.cy), ImVec2(std::max(rx - s * 0.5f, 0.0f), std::max(ry - s * 0.5f, 0.0f)),
+        dl->AddEllipse(ImVec2(b.cx, b.cy),
+                       ImVec2(std::max(rx - s * 0.5f, 0.0f), std::max(ry - s * 0.5f, 0.0f)),
                        pack_times(rec.stroke, p), 0.0f, segments, s);
     }
 }
 
-void draw_picture_body(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, const ObjectRecord& rec, const Box& b,
-                       float p) {
-    ImTextureID tex = r.textures ? texture_for_asset(*r.textures, doc, rec.asset) : ImTextureID_Invalid;
+void draw_picture_body(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc,
+                       const ObjectRecord& rec, const Box& b, float p) {
+    ImTextureID tex =
+            r.textures ? texture_for_asset(*r.textures, doc, rec.asset) : ImTextureID_Invalid;
     if (tex == ImTextureID_Invalid) {
-        dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), IM_COL32(255, 0, 255, 120));
+        dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom),
+                          IM_COL32(255, 0, 255, 120));
         return;
     }
-    dl->AddImage(ImTextureRef(tex), ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), ImVec2(0, 0), ImVec2(1, 1),
-                 pack(1, 1, 1, clamp01(p)));
+    dl->AddImage(ImTextureRef(tex), ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), ImVec2(0, 0),
+                 ImVec2(1, 1), pack(1, 1, 1, clamp01(p)));
 }
 
 // [SECTION] Text
-
 
 // A text layer laid out in title pixels, ready to draw at any pass offset.
 struct TextLayout {
@@ -123,7 +139,9 @@ struct TextLayout {
 // larger text is drawn at this size and its glyph quads scaled up.
 constexpr float kMaxRasterSize = 512.0f;
 
-float block_height(size_t n, float spacing, float size) { return static_cast<float>(n - 1) * spacing * size + size; }
+float block_height(size_t n, float spacing, float size) {
+    return static_cast<float>(n - 1) * spacing * size + size;
+}
 
 float widest_line(const std::vector<TextLine>& lines) {
     float w = 0.0f;
@@ -139,8 +157,12 @@ std::string_view layer_text(const LayerRenderer& r, const ObjectRecord& rec, con
     return std::string_view(rec.text, strnlen(rec.text, sizeof(rec.text)));
 }
 
-bool layout_text(LayerRenderer& r, const ObjectRecord& rec, const RenderView& v, float reveal, TextLayout& out) {
-    out.face = r.fonts ? face_for_font(*r.fonts, std::string_view(rec.font, strnlen(rec.font, sizeof(rec.font)))) : nullptr;
+bool layout_text(LayerRenderer& r, const ObjectRecord& rec, const RenderView& v, float reveal,
+                 TextLayout& out) {
+    out.face =
+            r.fonts ? face_for_font(*r.fonts,
+                                    std::string_view(rec.font, strnlen(rec.font, sizeof(rec.font))))
+                    : nullptr;
     out.text = layer_text(r, rec, v);
     float s = rec.fontSize;
     if (!out.face || out.text.empty() || !(s > 0.0f)) return false;
@@ -149,7 +171,8 @@ bool layout_text(LayerRenderer& r, const ObjectRecord& rec, const RenderView& v,
     float U = block_height(out.lines.size(), rec.lineSpacing, s);
     const float widest = widest_line(out.lines);
     if (rec.autofit && widest > 0.0f && (widest > rec.w || U > rec.h)) { // autofit only shrinks
-        s *= std::max(std::min(rec.h / std::max(U, 0.001f), rec.w / std::max(widest, 0.001f)), 0.01f);
+        s *= std::max(std::min(rec.h / std::max(U, 0.001f), rec.w / std::max(widest, 0.001f)),
+                      0.01f);
         out.lines = layout_text_lines(out.text, out.face, s, wrap, rec.w);
         U = block_height(out.lines.size(), rec.lineSpacing, s);
     }
@@ -158,19 +181,24 @@ bool layout_text(LayerRenderer& r, const ObjectRecord& rec, const RenderView& v,
     out.rasterSize = std::min(out.drawnSize, kMaxRasterSize);
     const float widthScale = t > 0.0f ? out.drawnSize / t : 1.0f;
     float top = rec.y;
-    if (rec.alignV == 1) top = rec.y + (rec.h - U) * 0.5f;
-    else if (rec.alignV == 2) top = rec.y + rec.h - U;
+    if (rec.alignV == 1)
+        top = rec.y + (rec.h - U) * 0.5f;
+    else if (rec.alignV == 2)
+        top = rec.y + rec.h - U;
     out.origins.clear();
     for (size_t i = 0; i < out.lines.size(); ++i) {
         const float lw = out.lines[i].width * widthScale;
         float x = rec.x;
-        if (rec.alignH == 1) x = rec.x + (rec.w - lw) * 0.5f;
-        else if (rec.alignH == 2) x = rec.x + rec.w - lw;
+        if (rec.alignH == 1)
+            x = rec.x + (rec.w - lw) * 0.5f;
+        else if (rec.alignH == 2)
+            x = rec.x + rec.w - lw;
         out.origins.emplace_back(x, top + static_cast<float>(i) * rec.lineSpacing * s);
     }
     if (reveal < 1.0f) {
         size_t total = 0;
-        for (const TextLine& l : out.lines) total += hv::utf8_count(out.text.substr(l.start, l.end - l.start));
+        for (const TextLine& l : out.lines)
+            total += hv::utf8_count(out.text.substr(l.start, l.end - l.start));
         out.shown = static_cast<size_t>(std::floor(static_cast<double>(total) * reveal + 0.0001));
         if (out.shown == 0) return false;
     }
@@ -179,7 +207,8 @@ bool layout_text(LayerRenderer& r, const ObjectRecord& rec, const RenderView& v,
 
 // One pass of all lines at (dx, dy) title pixels. The CPU clip rectangle is unbounded: the
 // vertices may still be moved into view by the layer's transform.
-void draw_text_pass(ImDrawList* dl, const TextLayout& L, const RenderView& v, float dx, float dy, ImU32 col) {
+void draw_text_pass(ImDrawList* dl, const TextLayout& L, const RenderView& v, float dx, float dy,
+                    ImU32 col) {
     const ImVec4 unclipped(-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX);
     size_t left = L.shown;
     for (size_t i = 0; i < L.lines.size() && left > 0; ++i) {
@@ -189,9 +218,11 @@ void draw_text_pass(ImDrawList* dl, const TextLayout& L, const RenderView& v, fl
         left -= take;
         const size_t bytes = take == n ? line.size() : hv::utf8_prefix_bytes(line, take);
         if (bytes == 0) continue;
-        const ImVec2 pos(v.origin_x + (L.origins[i].x + dx) * v.zoom, v.origin_y + (L.origins[i].y + dy) * v.zoom);
+        const ImVec2 pos(v.origin_x + (L.origins[i].x + dx) * v.zoom,
+                         v.origin_y + (L.origins[i].y + dy) * v.zoom);
         const int first = vertex_count(dl);
-        L.face->RenderText(dl, L.rasterSize, pos, col, unclipped, line.data(), line.data() + bytes, 0.0f, 0);
+        L.face->RenderText(dl, L.rasterSize, pos, col, unclipped, line.data(), line.data() + bytes,
+                           0.0f, 0);
         if (L.rasterSize < L.drawnSize) {
             // The glyph run starts at the truncated pen position: scale about that point.
             const float k = L.drawnSize / L.rasterSize;
@@ -205,11 +236,12 @@ void draw_text_pass(ImDrawList* dl, const TextLayout& L, const RenderView& v, fl
     }
 }
 
-void draw_text_layer(LayerRenderer& r, ImDrawList* dl, const ObjectRecord& rec, const Box& b, const RenderView& v, float p,
-                     float reveal) {
+void draw_text_layer(LayerRenderer& r, ImDrawList* dl, const ObjectRecord& rec, const Box& b,
+                     const RenderView& v, float p, float reveal) {
     TextLayout L;
     if (!layout_text(r, rec, v, clamp01(reveal), L)) return;
-    if (rec.shadowColor.a > 0.0f && (rec.shadowX != 0.0f || rec.shadowY != 0.0f)) // text shadows are sharp
+    if (rec.shadowColor.a > 0.0f &&
+        (rec.shadowX != 0.0f || rec.shadowY != 0.0f)) // text shadows are sharp
         draw_text_pass(dl, L, v, rec.shadowX, rec.shadowY, pack_times(rec.shadowColor, p));
     const float f = rec.outlineWidth;
     if (f > 0.0f && rec.outlineColor.a > 0.0f) {
@@ -222,18 +254,25 @@ void draw_text_layer(LayerRenderer& r, ImDrawList* dl, const ObjectRecord& rec, 
     }
     const bool gradient = rec.colorGradient.enabled != 0;
     const int first = vertex_count(dl);
-    draw_text_pass(dl, L, v, 0.0f, 0.0f, pack(rec.color.r, rec.color.g, rec.color.b, p * (gradient ? 1.0f : rec.color.a)));
-    if (gradient) apply_gradient(dl, first, ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), rec.color, rec.colorGradient, p);
+    draw_text_pass(
+            dl, L, v, 0.0f, 0.0f,
+            pack(rec.color.r, rec.color.g, rec.color.b, p * (gradient ? 1.0f : rec.color.a)));
+    if (gradient)
+        apply_gradient(dl, first, ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), rec.color,
+                       rec.colorGradient, p);
 }
 
-void draw_layer_body(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, const ObjectRecord& rec, const Box& b,
-                     const RenderView& v, float p, float reveal) {
+void draw_layer_body(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc,
+                     const ObjectRecord& rec, const Box& b, const RenderView& v, float p,
+                     float reveal) {
     switch (rec.kind) {
     case TC_KIND_IMAGE: draw_picture_body(r, dl, doc, rec, b, p); break;
     case TC_KIND_RECT: draw_box_body(dl, rec, b, p); break;
     case TC_KIND_ELLIPSE: draw_ellipse_body(dl, rec, b, p); break;
     default:
-        draw_fill(dl, rec, b, p, [&](ImU32 col) { dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), col, b.radius); });
+        draw_fill(dl, rec, b, p, [&](ImU32 col) {
+            dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), col, b.radius);
+        });
         draw_text_layer(r, dl, rec, b, v, p, reveal);
         break;
     }
@@ -261,11 +300,14 @@ struct BodyCall {
 void draw_shadow(const BodyCall& body) {
     const ObjectRecord& rec = body.rec;
     const float a = rec.shadowColor.a;
-    if (rec.kind == TC_KIND_TEXT || !(a > 0.0f) || (rec.shadowX == 0.0f && rec.shadowY == 0.0f && !(rec.shadowBlur > 0.0f))) return;
+    if (rec.kind == TC_KIND_TEXT || !(a > 0.0f) ||
+        (rec.shadowX == 0.0f && rec.shadowY == 0.0f && !(rec.shadowBlur > 0.0f)))
+        return;
     const float blur = rec.shadowBlur * body.b.zoom;
     const int copies = blur > 0.5f ? 12 : 1;
     // Twelve overlapping copies of this alpha add up to the shadow colour's alpha.
-    const float copyAlpha = copies == 12 ? 1.0f - std::pow(1.0f - std::min(a, 0.98f), 1.0f / 12.0f) : a;
+    const float copyAlpha =
+            copies == 12 ? 1.0f - std::pow(1.0f - std::min(a, 0.98f), 1.0f / 12.0f) : a;
     const ImU32 rgb = pack(rec.shadowColor.r, rec.shadowColor.g, rec.shadowColor.b, 0.0f);
     for (int j = 0; j < copies; ++j) {
         float dx = 0.0f, dy = 0.0f;
@@ -293,7 +335,8 @@ ImDrawVert lerp_vertex(const ImDrawVert& a, const ImDrawVert& b, float t) {
     v.uv = ImVec2(a.uv.x + (b.uv.x - a.uv.x) * t, a.uv.y + (b.uv.y - a.uv.y) * t);
     v.col = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const float ca = static_cast<float>((a.col >> shift) & 0xFF), cb = static_cast<float>((b.col >> shift) & 0xFF);
+        const float ca = static_cast<float>((a.col >> shift) & 0xFF),
+                    cb = static_cast<float>((b.col >> shift) & 0xFF);
         v.col |= static_cast<ImU32>(std::lround(ca + (cb - ca) * t)) << shift;
     }
     return v;
@@ -329,13 +372,15 @@ struct Mirror {
 };
 
 // Appends the triangles of one command of a scratch list, cut where the fade ends and mirrored.
-void append_mirrored(ImDrawList* dl, const ImDrawList& scratch, const ImDrawCmd& cmd, const Mirror& m) {
+void append_mirrored(ImDrawList* dl, const ImDrawList& scratch, const ImDrawCmd& cmd,
+                     const Mirror& m) {
     const float cut = m.bottom - m.length; // beyond it the image has faded to nothing
     dl->PushTexture(cmd.TexRef);
     for (unsigned int e = 0; e + 2 < cmd.ElemCount; e += 3) {
         ImDrawVert tri[3];
         for (int k = 0; k < 3; ++k)
-            tri[k] = scratch.VtxBuffer[static_cast<int>(cmd.VtxOffset + scratch.IdxBuffer[static_cast<int>(cmd.IdxOffset + e) + k])];
+            tri[k] = scratch.VtxBuffer[static_cast<int>(
+                    cmd.VtxOffset + scratch.IdxBuffer[static_cast<int>(cmd.IdxOffset + e) + k])];
         ImDrawVert poly[4];
         const int n = keep_below(tri, cut, poly);
         for (int k = 1; k + 1 < n; ++k) { // a fan over the kept polygon
@@ -360,7 +405,8 @@ void draw_reflection(const BodyCall& body) {
     const ObjectRecord& rec = body.rec;
     if (!(rec.reflect > 0.0f)) return;
     const Box& b = body.b;
-    const Mirror m{b.bottom, rec.reflectGap * b.zoom, std::max(b.H * rec.reflectSize, 1.0f), rec.reflect};
+    const Mirror m{b.bottom, rec.reflectGap * b.zoom, std::max(b.H * rec.reflectSize, 1.0f),
+                   rec.reflect};
     ImDrawList scratch(body.dl->_Data);
     scratch._ResetForNewFrame();
     scratch.Flags = body.dl->Flags;
@@ -385,20 +431,23 @@ void draw_feathered(const BodyCall& body) {
             vtx[i].pos.x = b.cx + (vtx[i].pos.x - b.cx) * sx;
             vtx[i].pos.y = b.cy + (vtx[i].pos.y - b.cy) * sy;
             const float a = vertex_alpha(vtx[i].col);
-            vtx[i].col = with_alpha(vtx[i].col, 1.0f - std::pow(1.0f - std::min(a, 0.999f), 1.0f / static_cast<float>(n)));
+            vtx[i].col = with_alpha(vtx[i].col, 1.0f - std::pow(1.0f - std::min(a, 0.999f),
+                                                                1.0f / static_cast<float>(n)));
         }
     }
 }
 
 // Skew, sample scale, total rotation and sample offset for every vertex from first on.
-void transform_vertices(ImDrawList* dl, int first, const ObjectRecord& rec, const Box& b, const AnimSample& s) {
+void transform_vertices(ImDrawList* dl, int first, const ObjectRecord& rec, const Box& b,
+                        const AnimSample& s) {
     const double theta = (static_cast<double>(rec.rotation) + s.rotation) * kPi / 180.0;
-    if (theta == 0.0 && s.scaleX == 1.0f && s.scaleY == 1.0f && s.offsetX == 0.0f && s.offsetY == 0.0f && rec.skewX == 0.0f &&
-        rec.skewY == 0.0f)
+    if (theta == 0.0 && s.scaleX == 1.0f && s.scaleY == 1.0f && s.offsetX == 0.0f &&
+        s.offsetY == 0.0f && rec.skewX == 0.0f && rec.skewY == 0.0f)
         return;
     const double skx = std::tan(rec.skewX * kPi / 180.0), sky = std::tan(rec.skewY * kPi / 180.0);
     const double c = std::cos(theta), sn = std::sin(theta);
-    const double ox = static_cast<double>(s.offsetX) * b.zoom, oy = static_cast<double>(s.offsetY) * b.zoom;
+    const double ox = static_cast<double>(s.offsetX) * b.zoom,
+                 oy = static_cast<double>(s.offsetY) * b.zoom;
     ImDrawVert* vtx = dl->VtxBuffer.Data;
     for (int i = first; i < vertex_count(dl); ++i) {
         const double x = vtx[i].pos.x - b.cx, y = vtx[i].pos.y - b.cy;
@@ -410,9 +459,11 @@ void transform_vertices(ImDrawList* dl, int first, const ObjectRecord& rec, cons
 }
 
 // Pushes the wipe clip when the sample has one. Returns false when the layer must not be drawn.
-bool push_wipe_clip(ImDrawList* dl, const ObjectRecord& rec, const Box& b, const AnimSample& s, bool& pushed) {
+bool push_wipe_clip(ImDrawList* dl, const ObjectRecord& rec, const Box& b, const AnimSample& s,
+                    bool& pushed) {
     pushed = false;
-    if (s.clipLeft == 0.0f && s.clipTop == 0.0f && s.clipRight == 1.0f && s.clipBottom == 1.0f) return true;
+    if (s.clipLeft == 0.0f && s.clipTop == 0.0f && s.clipRight == 1.0f && s.clipBottom == 1.0f)
+        return true;
     const float bw = b.right - b.left, bh = b.bottom - b.top;
     const float xs[2] = {b.left + bw * s.clipLeft, b.left + bw * s.clipRight};
     const float ys[2] = {b.top + bh * s.clipTop, b.top + bh * s.clipBottom};
@@ -424,7 +475,8 @@ bool push_wipe_clip(ImDrawList* dl, const ObjectRecord& rec, const Box& b, const
             const double u = (px - b.cx) * s.scaleX, w = (py - b.cy) * s.scaleY;
             const float x = static_cast<float>(b.cx + u * c - w * sn + s.offsetX * b.zoom);
             const float y = static_cast<float>(b.cy + u * sn + w * c + s.offsetY * b.zoom);
-            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
+            maxY = std::max(maxY, y);
         }
     }
     if (maxX - minX < 0.5f || maxY - minY < 0.5f) return false;
@@ -448,28 +500,34 @@ AnimSample still_sample(const ObjectRecord& rec) {
 
 // [SECTION] All layers, export list, geometry helpers
 
-void apply_gradient(ImDrawList* dl, int first_vertex, ImVec2 p0, ImVec2 p1, const Rgba& start, const Gradient& gradient,
-                    float opacity) {
+void apply_gradient(ImDrawList* dl, int first_vertex, ImVec2 p0, ImVec2 p1, const Rgba& start,
+                    const Gradient& gradient, float opacity) {
     const float theta = gradient.angle * kPi / 180.0f;
     const float c = std::cos(theta), sn = std::sin(theta);
-    const float half = std::max((std::fabs((p1.x - p0.x) * c) + std::fabs((p1.y - p0.y) * sn)) * 0.5f, 0.5f);
+    const float half =
+            std::max((std::fabs((p1.x - p0.x) * c) + std::fabs((p1.y - p0.y) * sn)) * 0.5f, 0.5f);
     const float mx = (p0.x + p1.x) * 0.5f, my = (p0.y + p1.y) * 0.5f;
     const Rgba& end = gradient.to;
     ImDrawVert* vtx = dl->VtxBuffer.Data;
     for (int i = std::max(first_vertex, 0); i < vertex_count(dl); ++i) {
-        const float t = clamp01(((vtx[i].pos.x - mx) * c + (vtx[i].pos.y - my) * sn) / (2.0f * half) + 0.5f);
+        const float t = clamp01(
+                ((vtx[i].pos.x - mx) * c + (vtx[i].pos.y - my) * sn) / (2.0f * half) + 0.5f);
         // Keeps the anti-aliasing fringe: the vertex's own alpha relative to the full opacity.
-        const float fringe = std::min(vertex_alpha(vtx[i].col) / std::max(opacity, 1.0f / 255.0f), 1.0f);
+        const float fringe =
+                std::min(vertex_alpha(vtx[i].col) / std::max(opacity, 1.0f / 255.0f), 1.0f);
         const float a = (start.a + (end.a - start.a) * t) * opacity * fringe;
-        vtx[i].col = pack(start.r + (end.r - start.r) * t, start.g + (end.g - start.g) * t, start.b + (end.b - start.b) * t, a);
+        vtx[i].col = pack(start.r + (end.r - start.r) * t, start.g + (end.g - start.g) * t,
+                          start.b + (end.b - start.b) * t, a);
     }
 }
 
-void draw_layer(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, const ObjectRecord& rec, const RenderView& view,
-                const AnimSample* sample) {
+void draw_layer(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, const ObjectRecord& rec,
+                const RenderView& view, const AnimSample* sample) {
     const AnimSample s = sample ? *sample : still_sample(rec);
     const float o = s.opacity * s.effectOpacity;
-    if (!dl || !rec.visible || !(o > 0.0f) || !s.visible || s.scaleX <= 0.00001f || s.scaleY <= 0.00001f) return;
+    if (!dl || !rec.visible || !(o > 0.0f) || !s.visible || s.scaleX <= 0.00001f ||
+        s.scaleY <= 0.00001f)
+        return;
     const Box b = screen_box(rec, view);
     bool clipped = false;
     if (!push_wipe_clip(dl, rec, b, s, clipped)) return;
@@ -477,30 +535,37 @@ void draw_layer(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, cons
     const BodyCall body{r, dl, doc, rec, b, view, o, s.reveal};
     draw_shadow(body);
     draw_reflection(body);
-    if ((rec.kind == TC_KIND_RECT || rec.kind == TC_KIND_ELLIPSE) && rec.feather > 0.0f) draw_feathered(body);
-    else body.emit();
+    if ((rec.kind == TC_KIND_RECT || rec.kind == TC_KIND_ELLIPSE) && rec.feather > 0.0f)
+        draw_feathered(body);
+    else
+        body.emit();
     transform_vertices(dl, first, rec, b, s);
     if (clipped) dl->PopClipRect();
 }
 
-void draw_layers(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, const RenderView& view, int32_t phase, float time) {
+void draw_layers(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, const RenderView& view,
+                 int32_t phase, float time) {
     TitleInfo info{};
     if (!doc || tc_title_info(doc, &info) != 0) return;
     auto rec = std::make_unique<ObjectRecord>(); // 7.8 KB: keep it off the stack
     for (uint32_t i = 0; i < info.objectCount; ++i) {
         if (tc_get_object(doc, static_cast<int32_t>(i), rec.get()) != 0) continue;
         AnimSample s{};
-        if (tc_evaluate_animation(rec.get(), info.width, info.height, phase, time, &s) != 0) continue;
+        if (tc_evaluate_animation(rec.get(), info.width, info.height, phase, time, &s) != 0)
+            continue;
         draw_layer(r, dl, doc, *rec, view, &s);
     }
 }
 
-std::shared_ptr<ImDrawList> render_for_export(LayerRenderer& r, const TitleDocument* doc, int32_t width, int32_t height,
-                                              int32_t phase, float time) {
-    std::shared_ptr<ImDrawList> dl(IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData()), [](ImDrawList* p) { IM_DELETE(p); });
+std::shared_ptr<ImDrawList> render_for_export(LayerRenderer& r, const TitleDocument* doc,
+                                              int32_t width, int32_t height, int32_t phase,
+                                              float time) {
+    std::shared_ptr<ImDrawList> dl(IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData()),
+                                   [](ImDrawList* p) { IM_DELETE(p); });
     dl->_ResetForNewFrame();
     dl->PushTexture(ImGui::GetIO().Fonts->TexRef); // shapes use the atlas's white pixel
-    dl->PushClipRect(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)), false);
+    dl->PushClipRect(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)),
+                     false);
     const RenderView view{0.0f, 0.0f, 1.0f, false};
     LayerRenderer plain{r.fonts, r.textures, nullptr}; // the title's own text, never test text
     draw_layers(plain, dl.get(), doc, view, phase, time);
@@ -515,7 +580,8 @@ std::array<ImVec2, 4> layer_corners(const ObjectRecord& rec) {
     std::array<ImVec2, 4> out;
     for (int i = 0; i < 4; ++i) {
         const double x = dx[i] * rec.w, y = dy[i] * rec.h;
-        out[size_t(i)] = ImVec2(static_cast<float>(cx + x * c - y * sn), static_cast<float>(cy + x * sn + y * c));
+        out[size_t(i)] = ImVec2(static_cast<float>(cx + x * c - y * sn),
+                                static_cast<float>(cy + x * sn + y * c));
     }
     return out;
 }

@@ -56,8 +56,9 @@ std::array<ImVec2, 4> layer_corners(const ObjectRecord& rec);
 // Axis-aligned bounds of layer_corners: min x, min y, max x, max y.
 std::array<float, 4> layer_bounds(const ObjectRecord& rec);
 // Bounds that cover nothing yet: add_bounds of any box gives that box.
-constexpr std::array<float, 4> kEmptyBounds = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                                               -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+constexpr std::array<float, 4> kEmptyBounds = {
+        std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
 // Grows into (min x, min y, max x, max y) to cover b.
 void add_bounds(std::array<float, 4>& into, const std::array<float, 4>& b);
 
@@ -65,8 +66,9 @@ void add_bounds(std::array<float, 4>& into, const std::array<float, 4>& b);
 // time (by default the held state: the title fully on) at zoom 1, clipped to width x height, the
 // font atlas bound. Must be called inside a toolkit frame. The caller owns the list (destroying
 // it with the pointer).
-std::shared_ptr<ImDrawList> render_for_export(LayerRenderer& r, const TitleDocument* doc, int32_t width,
-                                              int32_t height, int32_t phase = TC_PHASE_HELD, float time = 0.0f);
+std::shared_ptr<ImDrawList> render_for_export(LayerRenderer& r, const TitleDocument* doc,
+                                              int32_t width, int32_t height,
+                                              int32_t phase = TC_PHASE_HELD, float time = 0.0f);
 
 // The number of segments for an ellipse of these screen radii (24..256).
 int ellipse_segments(float radius_x, float radius_y);

@@ -46,7 +46,8 @@ std::string layout_file_path() { return (fs::path(settings_folder()) / "layout.i
 std::string prepare_layout_file() {
     const std::string path = layout_file_path();
     std::error_code ec;
-    if (!fs::exists(path, ec) && fs::exists("halvorn_designer.ini", ec)) fs::copy_file("halvorn_designer.ini", path, ec);
+    if (!fs::exists(path, ec) && fs::exists("halvorn_designer.ini", ec))
+        fs::copy_file("halvorn_designer.ini", path, ec);
     return path;
 }
 

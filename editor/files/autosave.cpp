@@ -29,7 +29,9 @@ bool read_process_stat(const std::string& which, std::string& name, char& state)
     const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t open = stat.find('(');
     const size_t close = stat.rfind(')'); // the name itself may hold ")"
-    if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size()) return false;
+    if (open == std::string::npos || close == std::string::npos || close < open ||
+        close + 2 >= stat.size())
+        return false;
     name = stat.substr(open + 1, close - open - 1);
     state = stat[close + 2];
     return true;
@@ -65,7 +67,8 @@ double autosave_interval() {
     if (!v || !*v) return kAutosaveSeconds;
     char* end = nullptr;
     const double seconds = std::strtod(v, &end);
-    return (*end == '\0' && seconds > 0.0 && seconds < kAutosaveSeconds) ? seconds : kAutosaveSeconds;
+    return (*end == '\0' && seconds > 0.0 && seconds < kAutosaveSeconds) ? seconds
+                                                                         : kAutosaveSeconds;
 }
 
 std::string recovery_folder() {
@@ -83,7 +86,9 @@ std::string note_file_of(const std::string& autosave_file) {
     return fs::path(autosave_file).replace_extension(".txt").string();
 }
 
-void autosave_tick(EditorState& s) { autosave_tick_at(s, ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0); }
+void autosave_tick(EditorState& s) {
+    autosave_tick_at(s, ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0);
+}
 
 void autosave_tick_at(EditorState& s, double now) {
     if (s.unattended || !s.document) return;
@@ -94,7 +99,8 @@ void autosave_tick_at(EditorState& s, double now) {
         if (a.autosaved_revision != 0) remove_autosave(s);
         return;
     }
-    if (info.revision == a.autosaved_revision || now - a.last_autosave_time < autosave_interval()) return;
+    if (info.revision == a.autosaved_revision || now - a.last_autosave_time < autosave_interval())
+        return;
     a.last_autosave_time = now;
     const std::string file = autosave_file_of(::getpid());
     if (tc_save_copy(s.document, file.c_str()) != 0) return; // tried again after another interval

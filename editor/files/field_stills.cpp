@@ -25,10 +25,13 @@ std::map<std::string, std::string> title_fields(const TitleDocument* doc, FieldS
     return fields;
 }
 
-std::string entry_name(size_t index, bool many) { return many ? "entry " + std::to_string(index + 1) : "the data"; }
+std::string entry_name(size_t index, bool many) {
+    return many ? "entry " + std::to_string(index + 1) : "the data";
+}
 
 // One entry's texts by field key; unknown keys are collected in unknown.
-bool read_entry(const Json& entry, size_t index, bool many, const std::map<std::string, std::string>& fields, FieldStill& still,
+bool read_entry(const Json& entry, size_t index, bool many,
+                const std::map<std::string, std::string>& fields, FieldStill& still,
                 std::map<std::string, int>& unknown, std::string& error) {
     if (!entry.is_object()) {
         error = entry_name(index, many) + " is not an object of field texts";
@@ -41,13 +44,14 @@ bool read_entry(const Json& entry, size_t index, bool many, const std::map<std::
             continue;
         }
         if (!value.is_string()) {
-            error = "the value of \"" + name + "\" in " + entry_name(index, many) + " is not a text";
+            error = "the value of \"" + name + "\" in " + entry_name(index, many) +
+                    " is not a text";
             return false;
         }
         const std::string text = value.get<std::string>();
         if (text.size() >= TC_TEXT_CAPACITY) {
-            error = "the value of \"" + name + "\" in " + entry_name(index, many) + " is longer than " +
-                    std::to_string(TC_TEXT_CAPACITY - 1) + " bytes";
+            error = "the value of \"" + name + "\" in " + entry_name(index, many) +
+                    " is longer than " + std::to_string(TC_TEXT_CAPACITY - 1) + " bytes";
             return false;
         }
         if (!still.values.emplace(key, text).second) {
@@ -59,8 +63,9 @@ bool read_entry(const Json& entry, size_t index, bool many, const std::map<std::
 }
 
 // path_pattern with {n} and {KEY} filled for one still; false (error set) for an unknown field.
-bool fill_path(const std::string& pattern, size_t number, const FieldStill& still, const std::map<std::string, std::string>& fields,
-               std::string& out, std::string& error) {
+bool fill_path(const std::string& pattern, size_t number, const FieldStill& still,
+               const std::map<std::string, std::string>& fields, std::string& out,
+               std::string& error) {
     out.clear();
     for (size_t i = 0; i < pattern.size();) {
         const size_t close = pattern[i] == '{' ? pattern.find('}', i) : std::string::npos;
@@ -79,7 +84,8 @@ bool fill_path(const std::string& pattern, size_t number, const FieldStill& stil
                 error = "{" + name + "} in the output path names no live field of the title";
                 return false;
             }
-            out += ograf::safe_file_name(given != still.values.end() ? given->second : field->second);
+            out += ograf::safe_file_name(given != still.values.end() ? given->second
+                                                                     : field->second);
         }
         i = close + 1;
     }
@@ -88,7 +94,8 @@ bool fill_path(const std::string& pattern, size_t number, const FieldStill& stil
 
 } // namespace
 
-FieldStillsPlan plan_field_stills(const TitleDocument* doc, const std::string& data, const std::string& path_pattern) {
+FieldStillsPlan plan_field_stills(const TitleDocument* doc, const std::string& data,
+                                  const std::string& path_pattern) {
     FieldStillsPlan plan;
     Json root;
     try {
@@ -116,8 +123,9 @@ FieldStillsPlan plan_field_stills(const TitleDocument* doc, const std::string& d
             !fill_path(path_pattern, i + 1, still, fields, still.path, plan.error))
             break;
         if (const auto [it, added] = paths.emplace(still.path, i + 1); !added) {
-            plan.error = "entries " + std::to_string(it->second) + " and " + std::to_string(i + 1) + " would both be written to " +
-                         still.path + ": put {n} or a {KEY} of a field in the path";
+            plan.error = "entries " + std::to_string(it->second) + " and " + std::to_string(i + 1) +
+                         " would both be written to " + still.path +
+                         ": put {n} or a {KEY} of a field in the path";
             break;
         }
         plan.stills.push_back(std::move(still));
@@ -127,8 +135,9 @@ FieldStillsPlan plan_field_stills(const TitleDocument* doc, const std::string& d
         return plan;
     }
     for (const auto& [name, times] : unknown)
-        plan.warnings.push_back("\"" + name + "\" names no live field of the title; ignored (in " + std::to_string(times) + " of " +
-                                std::to_string(count) + (count == 1 ? " entry)" : " entries)"));
+        plan.warnings.push_back("\"" + name + "\" names no live field of the title; ignored (in " +
+                                std::to_string(times) + " of " + std::to_string(count) +
+                                (count == 1 ? " entry)" : " entries)"));
     return plan;
 }
 
@@ -145,7 +154,8 @@ void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const Fi
         // A designed text longer than a record holds stays whole: storing its own first 4095
         // bytes leaves it as it is.
         size_t n = std::min(text.size(), sizeof r->text - 1);
-        while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
         text.copy(r->text, n);
         r->text[n] = '\0';
         tc_set_object(doc, int32_t(i), r.get());

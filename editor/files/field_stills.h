@@ -32,7 +32,8 @@ struct FieldStillsPlan {
 // Fails (error set, no stills) for text that is not JSON, data that is not an object or an
 // array of objects, a value that is not a string or does not fit a layer (4095 bytes), an empty
 // array, a placeholder that names no field, and two entries written to the same path.
-FieldStillsPlan plan_field_stills(const TitleDocument* doc, const std::string& data, const std::string& path_pattern);
+FieldStillsPlan plan_field_stills(const TitleDocument* doc, const std::string& data,
+                                  const std::string& path_pattern);
 
 // Sets every text layer of doc to the still's text of its field, or to its designed text when
 // the still gives none. Takes no undo step.

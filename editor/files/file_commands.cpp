@@ -42,7 +42,8 @@ std::string lower_extension(const std::string& path) {
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0) return std::string();
     std::string ext = name.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
 }
 
@@ -72,7 +73,8 @@ void show_error(EditorState& s, const std::string& message, const std::string& d
         s.dialogs.error = true;
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", message.c_str(), details.empty() ? "No details." : details.c_str());
+    std::fprintf(stderr, "%s: %s\n", message.c_str(),
+                 details.empty() ? "No details." : details.c_str());
 }
 
 void guard_unsaved(EditorState& s, std::function<void()> action) {
@@ -103,9 +105,10 @@ void settle_unsaved(EditorState& s, int choice) {
         return;
     }
     // A dialog program answers in a later frame: the action waits for that save.
-    ask_for_path(s, file_action_request(s, FileAction::SaveTitleAs), [&s, action](const std::string& path) {
-        if (save_to_path(s, path) && !is_dirty(s)) action();
-    });
+    ask_for_path(s, file_action_request(s, FileAction::SaveTitleAs),
+                 [&s, action](const std::string& path) {
+                     if (save_to_path(s, path) && !is_dirty(s)) action();
+                 });
 }
 
 // [SECTION] Asking for a path
@@ -115,21 +118,44 @@ PathRequest file_action_request(const EditorState& s, FileAction action) {
     r.folder = folder_of(s.path);
     switch (action) {
     case FileAction::Open:
-        r = {PathKind::OpenFile, "Open", "Titles, Photoshop and images",
-             "*.hvnt;*.psd;*.psb;*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.gif", "", r.folder, ""};
+        r = {PathKind::OpenFile,
+             "Open",
+             "Titles, Photoshop and images",
+             "*.hvnt;*.psd;*.psb;*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.gif",
+             "",
+             r.folder,
+             ""};
         break;
     case FileAction::SaveTitleAs:
-        r = {PathKind::SaveFile, "Save Title As", "Halvorn Title", "*.hvnt", "hvnt", r.folder, proposed_name(s, ".hvnt")};
+        r = {PathKind::SaveFile, "Save Title As",          "Halvorn Title", "*.hvnt", "hvnt",
+             r.folder,           proposed_name(s, ".hvnt")};
         break;
     case FileAction::ImportImage:
-        r = {PathKind::OpenFile, "Import Image", "Images", "*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.gif", "", r.folder, ""};
+        r = {PathKind::OpenFile,
+             "Import Image",
+             "Images",
+             "*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.gif",
+             "",
+             r.folder,
+             ""};
         break;
     case FileAction::ImportPhotoshop:
-        r = {PathKind::OpenFile, "Import Photoshop File", "Photoshop files", "*.psd;*.psb", "", r.folder, ""};
+        r = {PathKind::OpenFile,
+             "Import Photoshop File",
+             "Photoshop files",
+             "*.psd;*.psb",
+             "",
+             r.folder,
+             ""};
         break;
     case FileAction::ExportPng:
-        r = {PathKind::SaveFile, "Export PNG", "PNG image", "*.png", "png",
-             s.png_export.path.empty() ? r.folder : folder_of(s.png_export.path), proposed_name(s, ".png")};
+        r = {PathKind::SaveFile,
+             "Export PNG",
+             "PNG image",
+             "*.png",
+             "png",
+             s.png_export.path.empty() ? r.folder : folder_of(s.png_export.path),
+             proposed_name(s, ".png")};
         break;
     case FileAction::ExportOgraf:
         r = {PathKind::Folder, "Export OGraf", "", "", "", r.folder, ""};
@@ -139,7 +165,8 @@ PathRequest file_action_request(const EditorState& s, FileAction action) {
 }
 
 void choose_file(EditorState& s, FileAction action) {
-    ask_for_path(s, file_action_request(s, action), [&s, action](const std::string& path) { perform_file_action(s, action, path); });
+    ask_for_path(s, file_action_request(s, action),
+                 [&s, action](const std::string& path) { perform_file_action(s, action, path); });
 }
 
 void perform_file_action(EditorState& s, FileAction action, const std::string& path) {
@@ -177,7 +204,8 @@ void open_recent(EditorState& s, const std::string& path) {
     remove_recent(path);
     set_status(s, "Title not found", true);
     show_error(s, "Title not found",
-               file_name_of(path) + " is no longer at\n" + path + "\nIt was removed from the recent list.");
+               file_name_of(path) + " is no longer at\n" + path +
+                       "\nIt was removed from the recent list.");
 }
 
 void import_image_file(EditorState& s, const std::string& path) {
@@ -223,7 +251,8 @@ bool save_to_path(EditorState& s, const std::string& requested) {
     tc_set_title_name(s.document, file_stem_of(path).c_str());
     if (tc_save_title(s.document, path.c_str()) != 0) {
         const std::string details =
-            std::string(tc_last_error()) + "\nYour changes are still open here; try another folder with Save As.";
+                std::string(tc_last_error()) +
+                "\nYour changes are still open here; try another folder with Save As.";
         set_status(s, "Could not save the title", true);
         show_error(s, "Could not save the title", details);
         return false;

@@ -16,8 +16,14 @@ struct EditorState;
 struct PathRequest;
 
 // The file actions that ask for a path first, each with its own dialog.
-enum class FileAction : int32_t { Open = 0, SaveTitleAs = 1, ImportImage = 2, ImportPhotoshop = 3, ExportPng = 4,
-                              ExportOgraf = 5 };
+enum class FileAction : int32_t {
+    Open = 0,
+    SaveTitleAs = 1,
+    ImportImage = 2,
+    ImportPhotoshop = 3,
+    ExportPng = 4,
+    ExportOgraf = 5
+};
 
 // Stores message and details for the error dialog and, unless unattended, requests it. In
 // unattended runs (no dialogs) both go to standard error instead.

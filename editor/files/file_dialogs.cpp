@@ -76,7 +76,8 @@ std::string glob_list(const PathRequest& r) {
 
 // Where the dialog starts: the proposed file in the start folder (save), or the folder itself.
 std::string start_path(const PathRequest& r) {
-    if (r.kind == PathKind::SaveFile) return r.folder.empty() ? r.proposed_name : (fs::path(r.folder) / r.proposed_name).string();
+    if (r.kind == PathKind::SaveFile)
+        return r.folder.empty() ? r.proposed_name : (fs::path(r.folder) / r.proposed_name).string();
     return r.folder.empty() ? std::string() : (fs::path(r.folder) / "").string();
 }
 
@@ -89,7 +90,8 @@ std::vector<std::string> zenity_arguments(const PathRequest& r) {
         a.push_back("--directory");
     }
     if (const std::string start = start_path(r); !start.empty()) a.push_back("--filename=" + start);
-    if (!r.filter_name.empty()) a.push_back("--file-filter=" + filter_text(r) + " | " + glob_list(r));
+    if (!r.filter_name.empty())
+        a.push_back("--file-filter=" + filter_text(r) + " | " + glob_list(r));
     return a;
 }
 
@@ -107,7 +109,8 @@ std::vector<std::string> kdialog_arguments(const PathRequest& r, uint64_t owner_
     case PathKind::Folder: a.push_back("--getexistingdirectory"); break;
     }
     a.push_back(start);
-    if (r.kind != PathKind::Folder && !r.filter_name.empty()) a.push_back(glob_list(r) + "|" + filter_text(r));
+    if (r.kind != PathKind::Folder && !r.filter_name.empty())
+        a.push_back(glob_list(r) + "|" + filter_text(r));
     return a;
 }
 
@@ -134,7 +137,8 @@ std::string find_on_path(const char* name) {
 
 // Starts program with args, its standard output on a pipe (read end returned, non-blocking),
 // standard input and error on /dev/null, no other descriptors inherited. -1 on failure.
-pid_t spawn_dialog(const std::string& program, const std::vector<std::string>& args, int& read_end) {
+pid_t spawn_dialog(const std::string& program, const std::vector<std::string>& args,
+                   int& read_end) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
     std::vector<char*> argv;
@@ -185,7 +189,8 @@ std::string lower_ascii(std::string s) {
     return s;
 }
 
-void ask_through_program(EditorState& s, const FoundDialogProgram& program, const PathRequest& r, PathChosen chosen);
+void ask_through_program(EditorState& s, const FoundDialogProgram& program, const PathRequest& r,
+                         PathChosen chosen);
 
 // A save dialog's answer gets the default extension when it lacks it. The dialog asked about
 // replacing the name as typed; when the name with the extension already exists, the dialog is
@@ -207,9 +212,11 @@ void finish_choice(EditorState& s, PathRequest r, PathChosen chosen, const std::
     chosen(path);
 }
 
-void ask_through_program(EditorState& s, const FoundDialogProgram& program, const PathRequest& r, PathChosen chosen) {
+void ask_through_program(EditorState& s, const FoundDialogProgram& program, const PathRequest& r,
+                         PathChosen chosen) {
     auto d = std::make_shared<ExternalFileDialog>();
-    d->pid = spawn_dialog(program.path, dialog_arguments(program.kind, r, s.file_dialog.owner_window), d->out);
+    d->pid = spawn_dialog(program.path,
+                          dialog_arguments(program.kind, r, s.file_dialog.owner_window), d->out);
     if (d->pid <= 0) {
         // The program was found but could not be started: the path prompt still works.
         open_path_prompt(s, std::move(chosen), std::string());
@@ -243,7 +250,8 @@ FoundDialogProgram find_dialog_program() {
     return {};
 }
 
-std::vector<std::string> dialog_arguments(DialogProgram program, const PathRequest& r, uint64_t owner_window) {
+std::vector<std::string> dialog_arguments(DialogProgram program, const PathRequest& r,
+                                          uint64_t owner_window) {
     switch (program) {
     case DialogProgram::Zenity: return zenity_arguments(r);
     case DialogProgram::Kdialog: return kdialog_arguments(r, owner_window);
@@ -262,9 +270,11 @@ bool external_dialog_available(const EditorState& s) {
     return s.file_dialog.external_allowed && find_dialog_program().kind != DialogProgram::None;
 }
 
-void ask_for_path(EditorState& s, const PathRequest& r, PathChosen chosen, const std::string& prompt_text) {
+void ask_for_path(EditorState& s, const PathRequest& r, PathChosen chosen,
+                  const std::string& prompt_text) {
     if (!chosen || file_dialog_running(s)) return;
-    const FoundDialogProgram program = s.file_dialog.external_allowed ? find_dialog_program() : FoundDialogProgram{};
+    const FoundDialogProgram program =
+            s.file_dialog.external_allowed ? find_dialog_program() : FoundDialogProgram{};
     if (program.kind == DialogProgram::None) {
         open_path_prompt(s, std::move(chosen), prompt_text);
         return;

@@ -47,7 +47,8 @@ FoundDialogProgram find_dialog_program();
 
 // The program's arguments (without the program name) for a request. owner_window is the X11
 // window the dialog belongs to (kdialog only; 0 none).
-std::vector<std::string> dialog_arguments(DialogProgram program, const PathRequest& r, uint64_t owner_window);
+std::vector<std::string> dialog_arguments(DialogProgram program, const PathRequest& r,
+                                          uint64_t owner_window);
 
 // The chosen path in a dialog program's output: its first line, without the line break.
 std::string dialog_answer(const std::string& output);
@@ -60,7 +61,8 @@ bool external_dialog_available(const EditorState& s);
 // Asks for a path and calls chosen with it; cancelling calls nothing. With a dialog program the
 // answer arrives in a later frame (poll_file_dialog); otherwise the path prompt opens with
 // prompt_text filled in (cut to 1023 bytes) and chosen runs when it is confirmed.
-void ask_for_path(EditorState& s, const PathRequest& r, PathChosen chosen, const std::string& prompt_text = {});
+void ask_for_path(EditorState& s, const PathRequest& r, PathChosen chosen,
+                  const std::string& prompt_text = {});
 
 // Opens the path prompt for chosen with its text prefilled (cut to 1023 bytes on a character
 // boundary).

@@ -45,7 +45,8 @@ struct GlFunctions {
     void (*DeleteTextures)(GLsizei, const GLuint*) = nullptr;
     void (*BindTexture)(GLenum, GLuint) = nullptr;
     void (*TexParameteri)(GLenum, GLenum, GLint) = nullptr;
-    void (*TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) = nullptr;
+    void (*TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
+                       const void*) = nullptr;
     void (*PixelStorei)(GLenum, GLint) = nullptr;
     void (*GenerateMipmap)(GLenum) = nullptr;
     void (*GetIntegerv)(GLenum, GLint*) = nullptr;

@@ -40,7 +40,8 @@ uint32_t upload_texture(const uint8_t* rgba, int width, int height) {
     gl.TexParameteri(HV_GL_TEXTURE_2D, HV_GL_TEXTURE_WRAP_S, HV_GL_CLAMP_TO_EDGE);
     gl.TexParameteri(HV_GL_TEXTURE_2D, HV_GL_TEXTURE_WRAP_T, HV_GL_CLAMP_TO_EDGE);
     gl.PixelStorei(HV_GL_UNPACK_ALIGNMENT, 1); // rows are not padded
-    gl.TexImage2D(HV_GL_TEXTURE_2D, 0, HV_GL_RGBA8, width, height, 0, HV_GL_RGBA, HV_GL_UNSIGNED_BYTE, rgba);
+    gl.TexImage2D(HV_GL_TEXTURE_2D, 0, HV_GL_RGBA8, width, height, 0, HV_GL_RGBA,
+                  HV_GL_UNSIGNED_BYTE, rgba);
     gl.GenerateMipmap(HV_GL_TEXTURE_2D);
     return tex;
 }
@@ -60,11 +61,13 @@ bool create_offscreen(OffscreenTarget& t, int width, int height) {
     gl.BindTexture(HV_GL_TEXTURE_2D, tex);
     gl.TexParameteri(HV_GL_TEXTURE_2D, HV_GL_TEXTURE_MIN_FILTER, HV_GL_LINEAR);
     gl.TexParameteri(HV_GL_TEXTURE_2D, HV_GL_TEXTURE_MAG_FILTER, HV_GL_LINEAR);
-    gl.TexImage2D(HV_GL_TEXTURE_2D, 0, HV_GL_RGBA8, width, height, 0, HV_GL_RGBA, HV_GL_UNSIGNED_BYTE, nullptr);
+    gl.TexImage2D(HV_GL_TEXTURE_2D, 0, HV_GL_RGBA8, width, height, 0, HV_GL_RGBA,
+                  HV_GL_UNSIGNED_BYTE, nullptr);
     gl.GenFramebuffers(1, &fbo);
     gl.BindFramebuffer(HV_GL_FRAMEBUFFER, fbo);
     gl.FramebufferTexture2D(HV_GL_FRAMEBUFFER, HV_GL_COLOR_ATTACHMENT0, HV_GL_TEXTURE_2D, tex, 0);
-    const bool complete = gl.CheckFramebufferStatus(HV_GL_FRAMEBUFFER) == HV_GL_FRAMEBUFFER_COMPLETE;
+    const bool complete =
+            gl.CheckFramebufferStatus(HV_GL_FRAMEBUFFER) == HV_GL_FRAMEBUFFER_COMPLETE;
     t = OffscreenTarget{fbo, tex, width, height};
     if (!complete) destroy_offscreen(t);
     return complete;
@@ -94,6 +97,7 @@ std::vector<uint8_t> read_rgba_top_down(int width, int height) {
     gl.ReadPixels(0, 0, width, height, HV_GL_RGBA, HV_GL_UNSIGNED_BYTE, bottom_up.data());
     std::vector<uint8_t> out(bottom_up.size());
     for (int y = 0; y < height; ++y)
-        std::memcpy(&out[static_cast<size_t>(y) * row], &bottom_up[static_cast<size_t>(height - 1 - y) * row], row);
+        std::memcpy(&out[static_cast<size_t>(y) * row],
+                    &bottom_up[static_cast<size_t>(height - 1 - y) * row], row);
     return out;
 }

@@ -35,8 +35,9 @@ void ask_where_in_library(EditorState& s, const std::string& library) {
     const std::string proposed = proposed_library_name(s);
     if (!external_dialog_available(s)) {
         // The path prompt stands for the Save As dialog, prefilled with the library's path.
-        open_path_prompt(s, [&s](const std::string& path) { save_to_path(s, path); },
-                         (fs::path(library) / proposed).string());
+        open_path_prompt(
+                s, [&s](const std::string& path) { save_to_path(s, path); },
+                (fs::path(library) / proposed).string());
         return;
     }
     PathRequest r = file_action_request(s, FileAction::SaveTitleAs);
@@ -45,7 +46,10 @@ void ask_where_in_library(EditorState& s, const std::string& library) {
     r.proposed_name = proposed;
     ask_for_path(s, r, [&s](const std::string& path) {
         if (!save_to_path(s, path)) return;
-        set_status(s, "Saved to Halvorn: " + file_name_of(s.path) + " is in Graphics, under your templates", false);
+        set_status(s,
+                   "Saved to Halvorn: " + file_name_of(s.path) +
+                           " is in Graphics, under your templates",
+                   false);
     });
 }
 
@@ -74,7 +78,8 @@ void save_to_library(EditorState& s) {
     const std::string library = library_folder();
     if (library.empty()) {
         set_status(s, "Halvorn's library folder was not found", true);
-        show_error(s, "Halvorn's library folder was not found", "Use Save As and pick the folder Halvorn reads titles from.");
+        show_error(s, "Halvorn's library folder was not found",
+                   "Use Save As and pick the folder Halvorn reads titles from.");
         return;
     }
     if (!title_is_in_library(s)) {
@@ -82,18 +87,26 @@ void save_to_library(EditorState& s) {
         return;
     }
     const int shared = duplicate_live_field_count(s);
-    const std::string note = shared > 0 ? " - " + std::to_string(shared) +
-                                              " live fields share a name: rename them so operators can tell them apart"
-                                        : std::string();
-    if (save_to_path(s, s.path)) set_status(s, "Updated in Halvorn: " + file_name_of(s.path) + note, shared > 0);
+    const std::string note =
+            shared > 0
+                    ? " - " + std::to_string(shared) +
+                              " live fields share a name: rename them so operators can tell them apart"
+                    : std::string();
+    if (save_to_path(s, s.path))
+        set_status(s, "Updated in Halvorn: " + file_name_of(s.path) + note, shared > 0);
 }
 
 std::string library_button_tooltip(const EditorState& s) {
-    std::string tip = title_is_in_library(s) ? "Update this title in Halvorn's Graphics library"
-                                             : "Save this title into Halvorn's Graphics library, ready to play";
+    std::string tip = title_is_in_library(s)
+                              ? "Update this title in Halvorn's Graphics library"
+                              : "Save this title into Halvorn's Graphics library, ready to play";
     const std::vector<LiveFieldEntry> fields = list_live_fields(s.document);
-    if (fields.empty()) return tip + "\nNo live fields: add a text layer for anything operators should change live.";
+    if (fields.empty())
+        return tip +
+               "\nNo live fields: add a text layer for anything operators should change live.";
     tip += "\nLive fields operators can change: ";
-    for (size_t i = 0; i < fields.size(); ++i) tip += (i ? ", " : "") + (fields[i].name.empty() ? std::string("(unnamed)") : fields[i].name);
+    for (size_t i = 0; i < fields.size(); ++i)
+        tip += (i ? ", " : "") +
+               (fields[i].name.empty() ? std::string("(unnamed)") : fields[i].name);
     return tip;
 }

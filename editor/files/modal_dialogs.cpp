@@ -33,8 +33,9 @@ void open_requested(EditorState& s) {
         bool& flag;
         const char* title;
     };
-    const Request requests[] = {{d.unsaved, kUnsavedTitle}, {d.error, kErrorTitle},       {d.about, kAboutTitle},
-                                {d.shortcuts, kKeysTitle},  {d.path_prompt, kPromptTitle}, {d.recover, kRecoverTitle}};
+    const Request requests[] = {{d.unsaved, kUnsavedTitle},    {d.error, kErrorTitle},
+                                {d.about, kAboutTitle},        {d.shortcuts, kKeysTitle},
+                                {d.path_prompt, kPromptTitle}, {d.recover, kRecoverTitle}};
     for (const Request& r : requests) {
         if (!r.flag) continue;
         ImGui::OpenPopup(r.title);
@@ -42,12 +43,14 @@ void open_requested(EditorState& s) {
     }
     // Another dialog asked for meanwhile (the Unsaved changes dialog of a quit) goes first; the
     // note comes back once it is closed.
-    if (file_dialog_running(s) && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+    if (file_dialog_running(s) &&
+        !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
         ImGui::OpenPopup(kWaitingTitle);
 }
 
 // The footer of a dialog; in test runs (--test-press) the named button is pressed once it shows.
-int footer(EditorState& s, const DialogButton* buttons, int count, int default_index, int cancel_index) {
+int footer(EditorState& s, const DialogButton* buttons, int count, int default_index,
+           int cancel_index) {
     const int pressed = dialog_footer(buttons, count, default_index, cancel_index);
     std::string& press = s.dialogs.test_press;
     if (pressed >= 0 || press.empty()) return pressed;
@@ -99,13 +102,15 @@ void error_dialog(EditorState& s) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 c(at.x + 11.0f, at.y + 13.0f);
     list->AddCircleFilled(c, 11.0f, out_colour());
-    list->AddRectFilled(ImVec2(c.x - 1.25f, c.y - 6.5f), ImVec2(c.x + 1.25f, c.y + 2.0f), IM_COL32_WHITE);
+    list->AddRectFilled(ImVec2(c.x - 1.25f, c.y - 6.5f), ImVec2(c.x + 1.25f, c.y + 2.0f),
+                        IM_COL32_WHITE);
     list->AddCircleFilled(ImVec2(c.x, c.y + 5.5f), 1.5f, IM_COL32_WHITE);
     ImGui::Dummy(ImVec2(22.0f, 26.0f));
     ImGui::SameLine(0.0f, 14.0f);
     ImGui::BeginGroup();
     heading(s.dialogs.error_message.c_str());
-    wrapped(s.dialogs.error_details.empty() ? "No details." : s.dialogs.error_details.c_str(), 420.0f);
+    wrapped(s.dialogs.error_details.empty() ? "No details." : s.dialogs.error_details.c_str(),
+            420.0f);
     ImGui::EndGroup();
     const DialogButton ok[] = {{"OK", true}};
     if (footer(s, ok, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
@@ -158,7 +163,9 @@ void shortcuts_dialog(EditorState& s) {
     if (ImGui::BeginTable("keys", 2)) {
         for (const ShortcutHelp& row : shortcut_help()) {
             const bool disabled = shortcut_help_disabled(row);
-            if (disabled) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+            if (disabled)
+                ImGui::PushStyleColor(ImGuiCol_Text,
+                                      ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
             two_column_row(row.keys, row.what, ui_fonts().mono);
             if (disabled) ImGui::PopStyleColor();
         }
@@ -183,8 +190,8 @@ void path_prompt_dialog(EditorState& s) {
     ImGui::Dummy(ImVec2(0, 6));
     if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(-FLT_MIN);
-    const bool entered =
-        ImGui::InputText("##path", d.path_prompt_text, sizeof d.path_prompt_text, ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool entered = ImGui::InputText("##path", d.path_prompt_text, sizeof d.path_prompt_text,
+                                          ImGuiInputTextFlags_EnterReturnsTrue);
     const bool empty = d.path_prompt_text[0] == '\0';
     const DialogButton buttons[] = {{"OK", true, empty}, {"Cancel"}};
     int choice = footer(s, buttons, 2, 0, 1);
@@ -202,7 +209,8 @@ void path_prompt_dialog(EditorState& s) {
 void recover_dialog(EditorState& s) {
     if (!modal_window(kRecoverTitle, nullptr, ImVec2(0, 0), 440.0f)) return;
     heading("Halvorn Title Designer closed without saving a title");
-    wrapped(recovery_saved_as_text(recovery_note_path(s.autosave.recovery_candidate)).c_str(), 400.0f);
+    wrapped(recovery_saved_as_text(recovery_note_path(s.autosave.recovery_candidate)).c_str(),
+            400.0f);
     wrapped("Recover it to keep working on it, or discard the copy.", 400.0f);
     const DialogButton buttons[] = {{"Recover", true}, {"Discard"}};
     const int choice = footer(s, buttons, 2, 0, -1);
@@ -227,7 +235,9 @@ void waiting_dialog(EditorState& s) {
         return;
     }
     heading("Waiting for the file dialog");
-    wrapped(("Finish in the \"" + running_dialog_title(s) + "\" window, or cancel it here.").c_str(), 400.0f);
+    wrapped(("Finish in the \"" + running_dialog_title(s) + "\" window, or cancel it here.")
+                    .c_str(),
+            400.0f);
     const DialogButton buttons[] = {{"Cancel"}};
     const int choice = footer(s, buttons, 1, -1, 0);
     if (choice >= 0) ImGui::CloseCurrentPopup();

@@ -15,7 +15,8 @@
 
 std::string png_export_path(const std::string& path) {
     std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".png" ? path : path + ".png";
 }
 
@@ -26,9 +27,9 @@ void request_png_export(EditorState& state, const std::string& path) {
     if (!state.textures) state.textures = std::make_shared<TextureCache>();
     LayerRenderer renderer{&state.fonts, state.textures.get(), nullptr};
     // Replacing the pointer destroys an export still pending: the last request wins.
-    state.png_export.draw_list = render_for_export(renderer, state.document, static_cast<int32_t>(info.width),
-                                                   static_cast<int32_t>(info.height), state.png_export.phase,
-                                                   state.png_export.time);
+    state.png_export.draw_list = render_for_export(
+            renderer, state.document, static_cast<int32_t>(info.width),
+            static_cast<int32_t>(info.height), state.png_export.phase, state.png_export.time);
     state.png_export.width = static_cast<int32_t>(info.width);
     state.png_export.height = static_cast<int32_t>(info.height);
 }
@@ -43,7 +44,8 @@ void unpremultiply(std::vector<uint8_t>& px) {
             std::memset(&px[i], 0, 4);
             continue;
         }
-        for (size_t c = 0; c < 3; ++c) px[i + c] = static_cast<uint8_t>(std::min((px[i + c] * 255u + a / 2u) / a, 255u));
+        for (size_t c = 0; c < 3; ++c)
+            px[i + c] = static_cast<uint8_t>(std::min((px[i + c] * 255u + a / 2u) / a, 255u));
     }
 }
 
@@ -96,12 +98,17 @@ void finish_png_export(EditorState& state) {
     std::string detail;
     if (rasterize_export(state, pixels, w, h)) {
         if (tc_write_png(path.c_str(), w, h, pixels.data()) == 0) {
-            set_status(state, "Exported " + file_name_of(path) + " (" + std::to_string(w) + "x" + std::to_string(h) + ")", false);
+            set_status(state,
+                       "Exported " + file_name_of(path) + " (" + std::to_string(w) + "x" +
+                               std::to_string(h) + ")",
+                       false);
             return;
         }
         detail = file_name_of(path) + ": " + tc_last_error();
     } else {
-        detail = file_name_of(path) + ": the picture could not be drawn off screen (the title may be larger than the graphics card allows)";
+        detail =
+                file_name_of(path) +
+                ": the picture could not be drawn off screen (the title may be larger than the graphics card allows)";
     }
     set_status(state, "Could not export the PNG", true);
     show_error(state, "Could not export the PNG", detail);

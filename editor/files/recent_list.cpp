@@ -17,7 +17,8 @@ char folded(char c) {
 }
 
 void remove_entry(std::vector<std::string>& list, const std::string& path) {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const std::string& e) { return same_recent_entry(e, path); }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const std::string& e) { return same_recent_entry(e, path); }),
                list.end());
 }
 

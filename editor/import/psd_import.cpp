@@ -145,7 +145,8 @@ void set_row_ticked(PsdImportDialog& d, int32_t row, bool ticked) {
     d.ticked[size_t(row)] = ticked ? 1 : 0;
     if (!d.layers[size_t(row)].isGroup) return;
     const int32_t depth = d.layers[size_t(row)].depth;
-    for (int32_t i = row + 1; i < count && d.layers[size_t(i)].depth > depth; ++i) d.ticked[size_t(i)] = ticked ? 1 : 0;
+    for (int32_t i = row + 1; i < count && d.layers[size_t(i)].depth > depth; ++i)
+        d.ticked[size_t(i)] = ticked ? 1 : 0;
 }
 
 int32_t ticked_layer_count(const PsdImportDialog& d) {
@@ -184,7 +185,8 @@ const char* colour_mode_name(int32_t mode) {
     }
 }
 
-PreviewPlacement place_preview(float area_x, float area_y, float area_w, float area_h, int32_t pic_w, int32_t pic_h) {
+PreviewPlacement place_preview(float area_x, float area_y, float area_w, float area_h,
+                               int32_t pic_w, int32_t pic_h) {
     PreviewPlacement p;
     if (pic_w <= 0 || pic_h <= 0) return p;
     float scale = std::min((area_w - 16.0f) / float(pic_w), (area_h - 16.0f) / float(pic_h));
@@ -210,15 +212,17 @@ void import_ticked_layers(EditorState& s) {
         if (d.ticked[i]) indexes.push_back(static_cast<int32_t>(i));
     tc_checkpoint(s.document);
     const int32_t before = layer_count(s);
-    const int32_t added = tc_import_psd_layers(s.document, d.handle, indexes.data(),
-                                               static_cast<int32_t>(indexes.size()), psd_import_flags(d));
+    const int32_t added =
+            tc_import_psd_layers(s.document, d.handle, indexes.data(),
+                                 static_cast<int32_t>(indexes.size()), psd_import_flags(d));
     if (added < 0) {
         const std::string error = tc_last_error();
         undo(s);
         report_import_failure(s, error);
     } else {
         select_imported(s, before, added, d.animate_in_order);
-        set_status(s, "Imported " + layer_count_text(added) + " from " + file_name_of(d.path), false);
+        set_status(s, "Imported " + layer_count_text(added) + " from " + file_name_of(d.path),
+                   false);
         s.view.fit_requested = true;
     }
     close_psd_dialog(s);
@@ -228,7 +232,8 @@ void import_flattened_image(EditorState& s) {
     PsdImportDialog& d = psd_dialog(s);
     if (!d.handle || !s.document) return;
     tc_checkpoint(s.document);
-    if (tc_import_psd_layers(s.document, d.handle, nullptr, 0, psd_import_flags(d) | PSD_IMPORT_FLATTENED) < 0) {
+    if (tc_import_psd_layers(s.document, d.handle, nullptr, 0,
+                             psd_import_flags(d) | PSD_IMPORT_FLATTENED) < 0) {
         const std::string error = tc_last_error();
         undo(s);
         report_import_failure(s, error);
@@ -250,8 +255,8 @@ int32_t import_psd_all_layers(EditorState& s, const std::string& path, uint32_t 
     std::vector<int32_t> indexes(static_cast<size_t>(std::max(info.layerCount, 0)));
     for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<int32_t>(i);
     tc_checkpoint(s.document);
-    const int32_t added =
-        tc_import_psd_layers(s.document, handle, indexes.data(), static_cast<int32_t>(indexes.size()), flags);
+    const int32_t added = tc_import_psd_layers(s.document, handle, indexes.data(),
+                                               static_cast<int32_t>(indexes.size()), flags);
     if (added < 0) set_status(s, std::string("PSD import failed: ") + tc_last_error(), true);
     tc_free_psd(handle);
     s.view.fit_requested = true;

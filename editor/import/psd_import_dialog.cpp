@@ -27,7 +27,8 @@ constexpr float kFooterRoom = 6.0f + 68.0f; // the footer band and its gap above
 // Shown once a read has taken longer than a moment; it closes itself when the read is over.
 void draw_progress(EditorState& s) {
     PsdLoad* load = s.psd_import->load.get();
-    const bool wanted = load && !load->abandoned && ImGui::GetTime() - load->started >= kProgressDelay;
+    const bool wanted =
+            load && !load->abandoned && ImGui::GetTime() - load->started >= kProgressDelay;
     if (wanted && !ImGui::IsPopupOpen(kReadingTitle)) ImGui::OpenPopup(kReadingTitle);
     bool closed = false;
     if (!modal_window(kReadingTitle, &closed, ImVec2(0, 0), 420.0f)) return;
@@ -56,16 +57,22 @@ void draw_header(const PsdImportDialog& d) {
     const PsdInfo& i = d.info;
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
     ImGui::Text("%u \xC3\x97 %u  \xC2\xB7  %d-bit %s  \xC2\xB7  %s%s", i.width, i.height, i.depth,
-                colour_mode_name(i.colorMode), layer_count_text(i.layerCount).c_str(), i.isPsb ? "  \xC2\xB7  PSB" : "");
+                colour_mode_name(i.colorMode), layer_count_text(i.layerCount).c_str(),
+                i.isPsb ? "  \xC2\xB7  PSB" : "");
     ImGui::PopStyleColor();
 }
 
 void draw_row_tooltip(const PsdLayerInfo& L) {
     ImGui::BeginTooltip();
-    if (!L.isGroup) ImGui::Text("%d, %d  \xC2\xB7  %u x %u", L.left, L.top, unsigned(L.width), unsigned(L.height));
+    if (!L.isGroup)
+        ImGui::Text("%d, %d  \xC2\xB7  %u x %u", L.left, L.top, unsigned(L.width),
+                    unsigned(L.height));
     ImGui::Text("Opacity %.0f%%  \xC2\xB7  %s%s%s", double(L.opacity * 100.0f), L.blendMode,
-                L.clipping ? "  \xC2\xB7  clipping mask" : "", L.effectiveVisible ? "" : "  \xC2\xB7  hidden");
-    if (L.hasText) ImGui::Text("Text: \"%s\"  (%s, %.0f px)", L.text, L.font[0] ? L.font : "?", double(L.fontSize));
+                L.clipping ? "  \xC2\xB7  clipping mask" : "",
+                L.effectiveVisible ? "" : "  \xC2\xB7  hidden");
+    if (L.hasText)
+        ImGui::Text("Text: \"%s\"  (%s, %.0f px)", L.text, L.font[0] ? L.font : "?",
+                    double(L.fontSize));
     ImGui::EndTooltip();
 }
 
@@ -78,7 +85,10 @@ void draw_row(PsdImportDialog& d, int32_t i) {
     bool ticked = d.ticked[size_t(i)] != 0;
     if (ImGui::Checkbox("##tick", &ticked)) set_row_ticked(d, i, ticked);
     ImGui::SameLine();
-    const std::string label = std::string(L.isGroup ? "[Group] " : L.hasText ? "[T] " : "") + L.name;
+    const std::string label = std::string(L.isGroup   ? "[Group] "
+                                          : L.hasText ? "[T] "
+                                                      : "") +
+                              L.name;
     if (ImGui::Selectable(label.c_str(), d.preview_index == i)) d.preview_index = i;
     if (ImGui::IsItemHovered()) draw_row_tooltip(L);
     if (dim) ImGui::PopStyleColor();
@@ -95,7 +105,8 @@ void draw_layer_pane(PsdImportDialog& d, float width, float height) {
     if (ImGui::Button("None")) std::fill(d.ticked.begin(), d.ticked.end(), uint8_t(0));
     ImGui::SameLine();
     if (ImGui::Button("Visible only"))
-        for (size_t i = 0; i < d.ticked.size(); ++i) d.ticked[i] = d.layers[i].effectiveVisible ? 1 : 0;
+        for (size_t i = 0; i < d.ticked.size(); ++i)
+            d.ticked[i] = d.layers[i].effectiveVisible ? 1 : 0;
     ImGui::SameLine();
     if (ImGui::Button("Merged preview")) d.preview_index = -1;
     if (d.layers.empty()) message_text("This file has no layers; use 'Import flattened'.");
@@ -127,7 +138,8 @@ void draw_checkerboard(ImDrawList* dl, ImVec2 a, ImVec2 b) {
     int row = 0;
     for (float y = a.y; y < b.y; y += 8.0f, ++row)
         for (float x = a.x + (row % 2 ? 8.0f : 0.0f); x < b.x; x += 16.0f)
-            dl->AddRectFilled(ImVec2(x, y), ImVec2(x + 8.0f, y + 8.0f), IM_COL32(200, 200, 200, 255));
+            dl->AddRectFilled(ImVec2(x, y), ImVec2(x + 8.0f, y + 8.0f),
+                              IM_COL32(200, 200, 200, 255));
     dl->PopClipRect();
 }
 
@@ -138,7 +150,8 @@ const char* missing_picture_note(const PsdImportDialog& d) {
 
 void draw_preview(PsdImportDialog& d) {
     const float width = ImGui::GetContentRegionAvail().x;
-    const float height = std::max(ImGui::GetContentRegionAvail().y - 6.5f * ImGui::GetFrameHeightWithSpacing(), 80.0f);
+    const float height = std::max(
+            ImGui::GetContentRegionAvail().y - 6.5f * ImGui::GetFrameHeightWithSpacing(), 80.0f);
     const ImVec2 a = ImGui::GetCursorScreenPos(), b(a.x + width, a.y + height);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(a, b, IM_COL32(13, 17, 22, 255));
@@ -153,7 +166,8 @@ void draw_preview(PsdImportDialog& d) {
     } else {
         const char* note = missing_picture_note(d);
         const ImVec2 ts = ImGui::CalcTextSize(note);
-        dl->AddText(ImVec2(a.x + (width - ts.x) / 2, a.y + (height - ts.y) / 2), disabled_text_colour(), note);
+        dl->AddText(ImVec2(a.x + (width - ts.x) / 2, a.y + (height - ts.y) / 2),
+                    disabled_text_colour(), note);
     }
     ImGui::Dummy(ImVec2(width, height));
     message_text(d.preview_index < 0 ? "Merged (as saved by Photoshop)" : "Layer preview");
@@ -166,7 +180,8 @@ void draw_options(EditorState& s, PsdImportDialog& d) {
     // The option lines sit closer than other rows so that the preview keeps its room.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 3.0f));
     ImGui::Checkbox("Text layers as editable text", &d.text_as_text);
-    ImGui::SetItemTooltip("Editable text can be changed live from Halvorn.\nOff: text is imported as pixels (exact look).");
+    ImGui::SetItemTooltip(
+            "Editable text can be changed live from Halvorn.\nOff: text is imported as pixels (exact look).");
     std::snprintf(label, sizeof label, "Set title size to %u x %u", d.info.width, d.info.height);
     ImGui::Checkbox(label, &d.set_title_size);
     const bool same_size = title.width == d.info.width && title.height == d.info.height;
@@ -177,7 +192,8 @@ void draw_options(EditorState& s, PsdImportDialog& d) {
     ImGui::Checkbox("Include hidden layers", &d.include_hidden);
     ImGui::Checkbox("Prefix names with group", &d.prefix_group);
     toggle_switch("Animate layers in one after another", &d.animate_in_order);
-    ImGui::SetItemTooltip("Each layer fades in a little after the one below it. Change the effect later in the Animate tab or on the Timeline.");
+    ImGui::SetItemTooltip(
+            "Each layer fades in a little after the one below it. Change the effect later in the Animate tab or on the Timeline.");
     ImGui::PopStyleVar();
 }
 
@@ -191,7 +207,8 @@ void draw_right_pane(EditorState& s, PsdImportDialog& d, float height) {
 
 void draw_warnings(const PsdImportDialog& d) {
     if (!d.info.warnings[0]) return;
-    ImGui::TextColored(ImVec4(240 / 255.0f, 164 / 255.0f, 58 / 255.0f, 1.0f), "Some layer data could not be read (point here for details)");
+    ImGui::TextColored(ImVec4(240 / 255.0f, 164 / 255.0f, 58 / 255.0f, 1.0f),
+                       "Some layer data could not be read (point here for details)");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", d.info.warnings);
 }
 
@@ -200,12 +217,14 @@ void draw_warnings(const PsdImportDialog& d) {
 // 0 Import, 1 Import flattened, 2 Cancel; -1 none.
 int draw_footer(const PsdImportDialog& d) {
     const int32_t n = ticked_layer_count(d);
-    const std::string import_label = n > 0 ? "Import " + layer_count_text(n) : std::string("Import");
+    const std::string import_label =
+            n > 0 ? "Import " + layer_count_text(n) : std::string("Import");
     const DialogButton buttons[] = {{import_label.c_str(), true, n == 0, -1},
                                     {"Import flattened", false, d.info.hasComposite == 0, -1},
                                     {"Cancel"}};
-    const char* hint = n > 0 ? "Blend modes, layer effects and adjustment layers import as plain layers."
-                             : "Tick the layers to import.";
+    const char* hint =
+            n > 0 ? "Blend modes, layer effects and adjustment layers import as plain layers."
+                  : "Tick the layers to import.";
     return dialog_footer(buttons, 3, 0, 2, hint);
 }
 
@@ -213,7 +232,8 @@ void draw_body(EditorState& s, PsdImportDialog& d) {
     draw_header(d);
     const float line = ImGui::GetTextLineHeightWithSpacing();
     const float warnings_room = d.info.warnings[0] ? line : 0.0f;
-    const float height = std::max(ImGui::GetContentRegionAvail().y - kFooterRoom - warnings_room, 60.0f);
+    const float height =
+            std::max(ImGui::GetContentRegionAvail().y - kFooterRoom - warnings_room, 60.0f);
     draw_layer_pane(d, ImGui::GetContentRegionAvail().x * 0.45f, height);
     ImGui::SameLine();
     draw_right_pane(s, d, height);
@@ -244,8 +264,11 @@ void draw_psd_import_dialog(EditorState& s) {
     draw_body(s, d);
     const int pressed = draw_footer(d);
     if (pressed >= 0) ImGui::CloseCurrentPopup();
-    if (pressed == 0) import_ticked_layers(s);
-    else if (pressed == 1) import_flattened_image(s);
-    else if (pressed == 2) close_psd_dialog(s);
+    if (pressed == 0)
+        import_ticked_layers(s);
+    else if (pressed == 1)
+        import_flattened_image(s);
+    else if (pressed == 2)
+        close_psd_dialog(s);
     ImGui::EndPopup();
 }

@@ -41,7 +41,7 @@ struct PsdLoad {
 // The dialog's state, part of EditorState for the whole run. Options other than set_title_size
 // keep their values from one import to the next.
 struct PsdImportDialog {
-    PsdHandle* handle = nullptr;      // the loaded file; owned, null when none is loaded
+    PsdHandle* handle = nullptr; // the loaded file; owned, null when none is loaded
     std::string path;
     PsdInfo info{};
     std::vector<PsdLayerInfo> layers; // index 0 is the topmost layer
@@ -50,16 +50,16 @@ struct PsdImportDialog {
     // Preview textures made on first display, by preview index; 0 when one could not be made
     // (so it is not tried again every frame).
     std::map<int32_t, uint32_t> preview_textures;
-    bool open_request = false;        // open the popup on the next frame
+    bool open_request = false; // open the popup on the next frame
 
-    bool text_as_text = true;         // "Text layers as editable text"
-    bool scale_to_fit = true;         // "Scale to fit %u x %u title"
-    bool set_title_size = false;      // "Set title size to %u x %u": decided at every load
-    bool prefix_group = false;        // "Prefix names with group"
-    bool include_hidden = false;      // "Include hidden layers"
-    bool animate_in_order = true;     // "Animate layers in one after another"
+    bool text_as_text = true;     // "Text layers as editable text"
+    bool scale_to_fit = true;     // "Scale to fit %u x %u title"
+    bool set_title_size = false;  // "Set title size to %u x %u": decided at every load
+    bool prefix_group = false;    // "Prefix names with group"
+    bool include_hidden = false;  // "Include hidden layers"
+    bool animate_in_order = true; // "Animate layers in one after another"
 
-    std::unique_ptr<PsdLoad> load;    // a read in progress, null when none
+    std::unique_ptr<PsdLoad> load; // a read in progress, null when none
 
     PsdImportDialog() = default;
     PsdImportDialog(const PsdImportDialog&) = delete;
@@ -110,7 +110,8 @@ const char* colour_mode_name(int32_t mode);
 struct PreviewPlacement {
     float x = 0, y = 0, w = 0, h = 0;
 };
-PreviewPlacement place_preview(float area_x, float area_y, float area_w, float area_h, int32_t pic_w, int32_t pic_h);
+PreviewPlacement place_preview(float area_x, float area_y, float area_w, float area_h,
+                               int32_t pic_w, int32_t pic_h);
 
 // The footer's buttons: "Import" with the ticked layers, the merged image, and closing without
 // importing. Each closes the dialog and frees the file.

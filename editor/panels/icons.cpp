@@ -18,7 +18,9 @@ struct Pen {
     float th; // line thickness in pixels
 
     ImVec2 p(float x, float y) const { return ImVec2(c.x + x * s, c.y + y * s); }
-    void line(float x0, float y0, float x1, float y1) const { dl->AddLine(p(x0, y0), p(x1, y1), col, th); }
+    void line(float x0, float y0, float x1, float y1) const {
+        dl->AddLine(p(x0, y0), p(x1, y1), col, th);
+    }
     void rect(float x0, float y0, float x1, float y1, float r = 0.0f) const {
         dl->AddRect(p(x0, y0), p(x1, y1), col, r * s, 0, th);
     }
@@ -59,7 +61,8 @@ void new_title(const Pen& g) {
     g.line(0.0f, 0.0f, 0.0f, 0.24f);
 }
 void open_folder(const Pen& g) {
-    g.poly({-0.42f, 0.34f, -0.42f, -0.3f, -0.14f, -0.3f, -0.04f, -0.18f, 0.34f, -0.18f, 0.34f, -0.04f});
+    g.poly({-0.42f, 0.34f, -0.42f, -0.3f, -0.14f, -0.3f, -0.04f, -0.18f, 0.34f, -0.18f, 0.34f,
+            -0.04f});
     g.poly({-0.42f, 0.34f, -0.26f, -0.04f, 0.46f, -0.04f, 0.3f, 0.34f}, true);
 }
 void save(const Pen& g) {
@@ -234,9 +237,15 @@ void align_v(const Pen& g, int where) {
 }
 void distribute(const Pen& g, bool horizontal) {
     for (float t : {-0.38f, 0.38f}) {
-        if (horizontal) g.line(t, -0.4f, t, 0.4f); else g.line(-0.4f, t, 0.4f, t);
+        if (horizontal)
+            g.line(t, -0.4f, t, 0.4f);
+        else
+            g.line(-0.4f, t, 0.4f, t);
     }
-    if (horizontal) g.fill_rect(-0.1f, -0.24f, 0.1f, 0.24f); else g.fill_rect(-0.24f, -0.1f, 0.24f, 0.1f);
+    if (horizontal)
+        g.fill_rect(-0.1f, -0.24f, 0.1f, 0.24f);
+    else
+        g.fill_rect(-0.24f, -0.1f, 0.24f, 0.1f);
 }
 
 // [SECTION] Inspector and animation icons

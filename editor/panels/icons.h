@@ -5,6 +5,7 @@
 #include "imgui.h"
 
 // Icon indexes, in the order the toolbar, transport, panels and Inspector use them.
+// clang-format off
 enum IconIndex : int {
     ICON_NEW = 0, ICON_OPEN = 1, ICON_SAVE = 2, ICON_SAVE_LIBRARY = 3, ICON_UNDO = 4, ICON_REDO = 5,
     ICON_TEXT = 6, ICON_BOX = 7, ICON_CIRCLE = 8, ICON_PICTURE = 9, ICON_PHOTOSHOP = 10,
@@ -18,6 +19,7 @@ enum IconIndex : int {
     ICON_RESET_ROTATION = 44, ICON_STAGGER = 45, ICON_STOPWATCH = 46, ICON_KEYFRAME = 47,
     ICON_PREV_KEY = 48, ICON_NEXT_KEY = 49, ICON_TO_START = 50, ICON_KEY_SNAP = 51,
 };
+// clang-format on
 constexpr int kIconCount = 52;
 
 // Draws icon index (0..51; any other index draws nothing) centred on centre in a square of side

@@ -45,9 +45,12 @@ void live_field_note(const LiveFieldEntry& f) {
     ImGui::SetCursorScreenPos(ImVec2(pos.x + 12.0f, pos.y));
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(col), "Live field");
     ImGui::SameLine();
-    const char* rest = f.duplicate ? "- another text layer has this name. Give each its own so operators can tell them apart."
-                       : f.generic ? "- name it after what it holds (Guest name, Role ...) so operators know which is which."
-                                   : "- Halvorn operators can change this text live.";
+    const char* rest =
+            f.duplicate
+                    ? "- another text layer has this name. Give each its own so operators can tell them apart."
+            : f.generic
+                    ? "- name it after what it holds (Guest name, Role ...) so operators know which is which."
+                    : "- Halvorn operators can change this text live.";
     hint_text(rest);
 }
 
@@ -64,9 +67,11 @@ void head(LayerEdit& e) {
     const bool changed = ImGui::InputTextWithHint("##name", "Layer name", r.name, sizeof r.name);
     edited(e, changed);
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", r.kind == TC_KIND_TEXT
-                                    ? "Halvorn operators see this text by this name\n(e.g. Guest name, Role, Headline)."
-                                    : "Only for you: image and shape layers stay as designed in Halvorn.");
+        ImGui::SetTooltip(
+                "%s",
+                r.kind == TC_KIND_TEXT
+                        ? "Halvorn operators see this text by this name\n(e.g. Guest name, Role, Headline)."
+                        : "Only for you: image and shape layers stay as designed in Halvorn.");
     ImGui::EndGroup();
     if (r.kind != TC_KIND_TEXT) return;
     if (const LiveFieldEntry* f = find_live_field(e.s, r.id)) live_field_note(*f);
@@ -93,7 +98,8 @@ bool tabs(EditorState& s) {
 }
 
 void one_layer(EditorState& s, int32_t index) {
-    std::unique_ptr<LayerEdit> e(new LayerEdit{s, {}, false}); // the record is 7.8 KB: off the stack
+    std::unique_ptr<LayerEdit> e(
+            new LayerEdit{s, {}, false}); // the record is 7.8 KB: off the stack
     if (!read_layer_at_playhead(s, index, e->r)) return;
     head(*e);
     const bool design = tabs(s);
@@ -158,7 +164,8 @@ bool reread(LayerEdit& e) {
 
 void move_to_control_column(float label_start, float avail) {
     const float column = label_start + std::max(avail * 0.3f, 84.0f);
-    const float after_label = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetScrollX() + 6.0f;
+    const float after_label =
+            ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetScrollX() + 6.0f;
     ImGui::SameLine(std::max(column, after_label));
     ImGui::SetNextItemWidth(-FLT_MIN);
 }

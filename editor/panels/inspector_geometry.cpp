@@ -24,11 +24,13 @@ bool has_keys(const EditorState& s, int32_t id) {
 
 void values_at_playhead_line(LayerEdit& e) {
     if (!has_keys(e.s, e.r.id)) return;
-    const std::string line = "Values at the playhead " + format_short_timecode(e.s.playhead, e.s.frames_per_second);
+    const std::string line =
+            "Values at the playhead " + format_short_timecode(e.s.playhead, e.s.frames_per_second);
     message_text(line.c_str());
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("This layer has keyframes: the values below are the ones at the playhead.\n"
-                          "Move the playhead and change a value to set a keyframe there.");
+        ImGui::SetTooltip(
+                "This layer has keyframes: the values below are the ones at the playhead.\n"
+                "Move the playhead and change a value to set a keyframe there.");
 }
 
 // The stopwatch (and key button), the label, then the control column. A stopwatch click stores
@@ -69,13 +71,17 @@ void size_field(LayerEdit& e, bool linked, bool width) {
     const float rest = ImGui::GetContentRegionAvail().x - ImGui::GetFrameHeight() - spacing;
     const float field = width ? (rest - spacing) / 2 : rest;
     float v = width ? r.w : r.h;
-    const bool changed = labelled_drag(width ? "##w" : "##h", width ? "W" : "H", &v, 1.0f, 1.0f, 20000.0f, "%.0f", field);
+    const bool changed = labelled_drag(width ? "##w" : "##h", width ? "W" : "H", &v, 1.0f, 1.0f,
+                                       20000.0f, "%.0f", field);
     take_linked_base(e.s, r, changed);
     edited(e, changed);
     if (!changed) return;
-    if (linked && width) linked_width(r, v, in.linked_base_w, in.linked_base_h);
-    else if (linked) linked_height(r, v, in.linked_base_w, in.linked_base_h);
-    else (width ? r.w : r.h) = std::max(v, 1.0f);
+    if (linked && width)
+        linked_width(r, v, in.linked_base_w, in.linked_base_h);
+    else if (linked)
+        linked_height(r, v, in.linked_base_w, in.linked_base_h);
+    else
+        (width ? r.w : r.h) = std::max(v, 1.0f);
 }
 
 void size_row(LayerEdit& e) {
@@ -88,7 +94,8 @@ void size_row(LayerEdit& e) {
     ImGui::SameLine();
     size_field(e, linked, false);
     ImGui::SameLine();
-    const char* tip = linked ? "Width and height change together (click to unlink)" : "Keep proportions when resizing";
+    const char* tip = linked ? "Width and height change together (click to unlink)"
+                             : "Keep proportions when resizing";
     if (icon_button("##link", ICON_LINK, tip, linked, ImGui::GetFrameHeight())) {
         if (picture) {
             clicked_edit(e);
@@ -113,7 +120,8 @@ void rotation_row(LayerEdit& e) {
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - button - spacing, 20.0f));
     edited(e, value_slider("##rot", &e.r.rotation, -180.0f, 180.0f, "%.1f\xC2\xB0"));
     ImGui::SameLine();
-    if (icon_button("##resetrot", ICON_RESET_ROTATION, "Reset rotation", false, button, e.r.rotation != 0.0f)) {
+    if (icon_button("##resetrot", ICON_RESET_ROTATION, "Reset rotation", false, button,
+                    e.r.rotation != 0.0f)) {
         clicked_edit(e);
         e.r.rotation = 0.0f;
     }
@@ -143,14 +151,18 @@ void position_size_section(LayerEdit& e) {
 void align_order_rows(EditorState& s) {
     const bool several = s.selection.size() >= 2;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 4.0f));
-    row_label("Align", several ? "Line the selected layers up with each other." : "Place the layer against the canvas edges or centre.");
+    row_label("Align", several ? "Line the selected layers up with each other."
+                               : "Place the layer against the canvas edges or centre.");
     const float size = std::min((ImGui::GetContentRegionAvail().x - 20.0f) / 6.0f, 32.0f);
-    const char* align_tips[] = {"Align left", "Align centre", "Align right", "Align top", "Align middle", "Align bottom"};
+    const char* align_tips[] = {"Align left", "Align centre", "Align right",
+                                "Align top",  "Align middle", "Align bottom"};
     for (int i = 0; i < 6; ++i) {
         if (i > 0) ImGui::SameLine();
-        const std::string tip = std::string(align_tips[i]) + (several ? " (to each other)" : " (on the canvas)");
+        const std::string tip =
+                std::string(align_tips[i]) + (several ? " (to each other)" : " (on the canvas)");
         ImGui::PushID(i);
-        if (icon_button("##align", ICON_ALIGN_LEFT + i, tip.c_str(), false, size)) align_selection(s, static_cast<AlignMode>(i));
+        if (icon_button("##align", ICON_ALIGN_LEFT + i, tip.c_str(), false, size))
+            align_selection(s, static_cast<AlignMode>(i));
         ImGui::PopID();
     }
     row_label("Order", "Which layers sit in front of the others.");
@@ -159,14 +171,16 @@ void align_order_rows(EditorState& s) {
         const char* tip;
         ArrangeMode mode;
     };
-    const OrderButton order[] = {{ICON_TO_FRONT, "Bring to front (Ctrl+Shift+])", ArrangeMode::BringToFront},
-                                 {ICON_UP, "Bring forward (Ctrl+])", ArrangeMode::BringForward},
-                                 {ICON_DOWN, "Send backward (Ctrl+[)", ArrangeMode::SendBackward},
-                                 {ICON_TO_BACK, "Send to back (Ctrl+Shift+[)", ArrangeMode::SendToBack}};
+    const OrderButton order[] = {
+            {ICON_TO_FRONT, "Bring to front (Ctrl+Shift+])", ArrangeMode::BringToFront},
+            {ICON_UP, "Bring forward (Ctrl+])", ArrangeMode::BringForward},
+            {ICON_DOWN, "Send backward (Ctrl+[)", ArrangeMode::SendBackward},
+            {ICON_TO_BACK, "Send to back (Ctrl+Shift+[)", ArrangeMode::SendToBack}};
     for (int i = 0; i < 4; ++i) {
         if (i > 0) ImGui::SameLine();
         ImGui::PushID(i);
-        if (icon_button("##order", order[i].icon, order[i].tip, false, size)) arrange_selection(s, order[i].mode);
+        if (icon_button("##order", order[i].icon, order[i].tip, false, size))
+            arrange_selection(s, order[i].mode);
         ImGui::PopID();
     }
     ImGui::PopStyleVar();

@@ -24,11 +24,15 @@ void picture_preview(EditorState& s, const ObjectRecord& r, const AssetInfo& inf
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const ImVec2 a(pos.x + 2.0f + (avail - w) / 2, pos.y + 2.0f), b(a.x + w, a.y + h);
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(ImVec2(a.x - 2.0f, a.y - 2.0f), ImVec2(b.x + 2.0f, b.y + 2.0f), hex_colour(kColourLine));
+    dl->AddRectFilled(ImVec2(a.x - 2.0f, a.y - 2.0f), ImVec2(b.x + 2.0f, b.y + 2.0f),
+                      hex_colour(kColourLine));
     if (!s.textures) s.textures = std::make_shared<TextureCache>();
     const ImTextureID tex = texture_for_asset(*s.textures, s.document, r.asset);
-    if (tex != ImTextureID_Invalid) dl->AddImage(ImTextureRef(tex), a, b);
-    else draw_icon(dl, ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), std::min(h, 40.0f), ICON_PICTURE, disabled_text_colour());
+    if (tex != ImTextureID_Invalid)
+        dl->AddImage(ImTextureRef(tex), a, b);
+    else
+        draw_icon(dl, ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), std::min(h, 40.0f), ICON_PICTURE,
+                  disabled_text_colour());
     ImGui::Dummy(ImVec2(avail + 4.0f, h + 4.0f));
 }
 
@@ -37,8 +41,9 @@ void picture_preview(EditorState& s, const ObjectRecord& r, const AssetInfo& inf
 void image_section(LayerEdit& e) {
     if (!section_header("Image", true)) return;
     AssetInfo info{};
-    if (e.r.asset == 0 || tc_asset_info(e.s.document, static_cast<int32_t>(e.r.asset), &info) != 0 || info.width == 0 ||
-        info.height == 0)
+    if (e.r.asset == 0 ||
+        tc_asset_info(e.s.document, static_cast<int32_t>(e.r.asset), &info) != 0 ||
+        info.width == 0 || info.height == 0)
         return;
     picture_preview(e.s, e.r, info);
     ImGui::Text("%s  \xC2\xB7  %u \xC3\x97 %u", info.name, info.width, info.height);
@@ -53,7 +58,8 @@ void image_section(LayerEdit& e) {
     if (text_button("Fit to canvas", ICON_FIT, ImVec2(half, 0))) {
         TitleInfo title{};
         title_info(e.s, title);
-        const PlacedBox box = fit_picture_to_title(pw, ph, static_cast<float>(title.width), static_cast<float>(title.height));
+        const PlacedBox box = fit_picture_to_title(pw, ph, static_cast<float>(title.width),
+                                                   static_cast<float>(title.height));
         clicked_edit(e);
         e.r.x = box.x;
         e.r.y = box.y;

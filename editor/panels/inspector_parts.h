@@ -37,7 +37,8 @@ void layer_section(LayerEdit& e);
 
 // The "Shadow" row: drags X and Y (x_id, y_id; -range..range) of a quarter of the row each and a
 // colour button (colour_id) in the rest.
-void shadow_row(LayerEdit& e, const char* x_id, const char* y_id, const char* colour_id, float range);
+void shadow_row(LayerEdit& e, const char* x_id, const char* y_id, const char* colour_id,
+                float range);
 // A width stepper (0 shows none_text) and, disabled while the width is 0, the colour it draws
 // with: the text outline and the border of boxes and circles.
 struct WidthColourRows {

@@ -12,15 +12,17 @@ namespace {
 
 // A slider of value x factor shown as a percentage or in pixels, with a word at 0 ("Off",
 // "Sharp"); stores the slider's value / factor.
-void scaled_slider(LayerEdit& e, const char* id, float& value, float factor, float minimum, float maximum,
-                   const char* format, const char* at_zero) {
+void scaled_slider(LayerEdit& e, const char* id, float& value, float factor, float minimum,
+                   float maximum, const char* format, const char* at_zero) {
     float shown = value * factor;
-    const bool changed = value_slider(id, &shown, minimum, maximum, at_zero && shown <= 0.0f ? at_zero : format);
+    const bool changed =
+            value_slider(id, &shown, minimum, maximum, at_zero && shown <= 0.0f ? at_zero : format);
     edited(e, changed);
     if (changed) value = shown / factor;
 }
 
-void colour_with_tooltip(LayerEdit& e, const char* id, Rgba& colour, float width, const char* tooltip) {
+void colour_with_tooltip(LayerEdit& e, const char* id, Rgba& colour, float width,
+                         const char* tooltip) {
     e.changed = edit_colour(e.s, id, colour, width) || e.changed;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tooltip);
 }
@@ -32,7 +34,8 @@ void reflection_rows(LayerEdit& e) {
     row_label("Reflection size");
     scaled_slider(e, "##rsize", e.r.reflectSize, 100.0f, 5.0f, 100.0f, "%.0f %%", nullptr);
     row_label("Reflection gap");
-    edited(e, ImGui::DragFloat("##rgap", &e.r.reflectGap, 0.5f, -200.0f, 500.0f, "%.0f px", ImGuiSliderFlags_AlwaysClamp));
+    edited(e, ImGui::DragFloat("##rgap", &e.r.reflectGap, 0.5f, -200.0f, 500.0f, "%.0f px",
+                               ImGuiSliderFlags_AlwaysClamp));
 }
 
 } // namespace
@@ -64,7 +67,8 @@ void colour_field_editor(LayerEdit& e, const char* id, Rgba& colour, Gradient& g
 
 void width_and_colour_rows(LayerEdit& e, const WidthColourRows& rows, float& width, Rgba& colour) {
     row_label(rows.label, rows.tooltip);
-    edited(e, stepper(rows.stepper_id, &width, 0.0f, rows.slider_max, rows.hard_max, "%.0f px", rows.none_text));
+    edited(e, stepper(rows.stepper_id, &width, 0.0f, rows.slider_max, rows.hard_max, "%.0f px",
+                      rows.none_text));
     row_label(rows.colour_label);
     ImGui::BeginDisabled(width <= 0.0f);
     e.changed = edit_colour(e.s, rows.colour_id, colour) || e.changed;
@@ -75,12 +79,16 @@ void fill_border_section(LayerEdit& e) {
     if (!section_header("Fill & border", true)) return;
     row_label("Fill");
     colour_field_editor(e, "fill", e.r.fill, e.r.fillGradient);
-    width_and_colour_rows(e, {"Border", "Width 0 = no border. Shift+click - / + steps by 10; Ctrl+click the value to type it.",
-                              "sw", 40.0f, 200.0f, "No border", "Border colour", "stroke"},
-                          e.r.strokeWidth, e.r.stroke);
+    width_and_colour_rows(
+            e,
+            {"Border",
+             "Width 0 = no border. Shift+click - / + steps by 10; Ctrl+click the value to type it.",
+             "sw", 40.0f, 200.0f, "No border", "Border colour", "stroke"},
+            e.r.strokeWidth, e.r.stroke);
     if (e.r.kind != TC_KIND_RECT) return;
     row_label("Corners");
-    edited(e, value_slider("##cr", &e.r.cornerRadius, 0.0f, std::max(std::min(e.r.w, e.r.h) / 2, 1.0f), "%.0f px"));
+    edited(e, value_slider("##cr", &e.r.cornerRadius, 0.0f,
+                           std::max(std::min(e.r.w, e.r.h) / 2, 1.0f), "%.0f px"));
 }
 
 void skew_effects_section(LayerEdit& e) {

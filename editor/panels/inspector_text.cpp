@@ -30,13 +30,15 @@ void text_box(LayerEdit& e) {
     }
     const float height = ImGui::GetFontSize() * 3.6f + 10.0f;
     const ImGuiInputTextFlags flags = too_long ? ImGuiInputTextFlags_ReadOnly : 0;
-    edited(e, ImGui::InputTextMultiline("##text", e.r.text, sizeof e.r.text, ImVec2(-FLT_MIN, height), flags));
+    edited(e, ImGui::InputTextMultiline("##text", e.r.text, sizeof e.r.text,
+                                        ImVec2(-FLT_MIN, height), flags));
     if (!too_long) return;
     char warning[200];
-    std::snprintf(warning, sizeof warning,
-                  "This text is longer than %d characters, so only its start is shown and it can't be edited here. "
-                  "It is kept whole when you save.",
-                  TC_TEXT_CAPACITY - 1);
+    std::snprintf(
+            warning, sizeof warning,
+            "This text is longer than %d characters, so only its start is shown and it can't be edited here. "
+            "It is kept whole when you save.",
+            TC_TEXT_CAPACITY - 1);
     warning_text(warning);
 }
 
@@ -47,7 +49,8 @@ void font_row(LayerEdit& e) {
     e.changed = e.changed || changed;
     if (e.r.font[0] == '\0' || find_font(e.s.fonts, e.r.font)) return;
     char warning[TC_FONT_CAPACITY + 80];
-    std::snprintf(warning, sizeof warning, "\"%s\" is not installed on this PC, so the default font is shown.", e.r.font);
+    std::snprintf(warning, sizeof warning,
+                  "\"%s\" is not installed on this PC, so the default font is shown.", e.r.font);
     warning_text(warning);
 }
 
@@ -91,11 +94,13 @@ void text_section(LayerEdit& e) {
     text_box(e);
     font_row(e);
     row_label("Size");
-    edited(e, ImGui::DragFloat("##fs", &e.r.fontSize, 0.5f, 4.0f, 1000.0f, "%.0f px", ImGuiSliderFlags_AlwaysClamp));
+    edited(e, ImGui::DragFloat("##fs", &e.r.fontSize, 0.5f, 4.0f, 1000.0f, "%.0f px",
+                               ImGuiSliderFlags_AlwaysClamp));
     row_label("Colour");
     colour_field_editor(e, "color", e.r.color, e.r.colorGradient);
     align_row(e);
-    switch_row(e, "Shrink long text to fit", "Long names get smaller so they stay inside the box.", e.r.autofit);
+    switch_row(e, "Shrink long text to fit", "Long names get smaller so they stay inside the box.",
+               e.r.autofit);
     switch_row(e, "Wrap onto several lines", nullptr, e.r.wrap);
     row_label("Line spacing");
     edited(e, value_slider("##ls", &e.r.lineSpacing, 0.5f, 3.0f, "%.2f"));
@@ -103,9 +108,12 @@ void text_section(LayerEdit& e) {
 
 void text_effects_section(LayerEdit& e) {
     if (!section_header("Text effects", false)) return;
-    width_and_colour_rows(e, {"Outline", "Width 0 = no outline. Shift+click - / + steps by 10; Ctrl+click the value to type it.",
-                              "ow", 20.0f, 50.0f, "No outline", "Outline colour", "ocol"},
-                          e.r.outlineWidth, e.r.outlineColor);
+    width_and_colour_rows(
+            e,
+            {"Outline",
+             "Width 0 = no outline. Shift+click - / + steps by 10; Ctrl+click the value to type it.",
+             "ow", 20.0f, 50.0f, "No outline", "Outline colour", "ocol"},
+            e.r.outlineWidth, e.r.outlineColor);
     shadow_row(e, "##sx", "##sy", "scol", 100.0f);
     row_label("Background");
     colour_field_editor(e, "fill", e.r.fill, e.r.fillGradient);
@@ -116,7 +124,8 @@ void text_effects_section(LayerEdit& e) {
 }
 
 // Two drags of a quarter of the row each and a colour button in the rest.
-void shadow_row(LayerEdit& e, const char* x_id, const char* y_id, const char* colour_id, float range) {
+void shadow_row(LayerEdit& e, const char* x_id, const char* y_id, const char* colour_id,
+                float range) {
     row_label("Shadow");
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     const float quarter = (ImGui::GetContentRegionAvail().x - 2 * spacing) / 4;

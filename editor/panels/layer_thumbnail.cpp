@@ -20,7 +20,8 @@ ImVec2 fitted(float pw, float ph, float side) {
     return ImVec2(pw * f, ph * f);
 }
 
-void text_thumbnail(ImDrawList* dl, ImVec2 min, ImVec2 max, ImVec2 c, float size, const ObjectRecord& r) {
+void text_thumbnail(ImDrawList* dl, ImVec2 min, ImVec2 max, ImVec2 c, float size,
+                    const ObjectRecord& r) {
     const ImVec2 a(min.x + 2.0f, min.y + 2.0f), b(max.x - 2.0f, max.y - 2.0f);
     if (r.fill.a > 0.05f)
         dl->AddRectFilled(a, b, thumbnail_colour(r.fill));
@@ -29,7 +30,8 @@ void text_thumbnail(ImDrawList* dl, ImVec2 min, ImVec2 max, ImVec2 c, float size
     draw_icon(dl, c, size * 0.62f, ICON_TEXT, thumbnail_colour(r.color));
 }
 
-void picture_thumbnail(EditorState& s, ImDrawList* dl, ImVec2 c, float size, const ObjectRecord& r) {
+void picture_thumbnail(EditorState& s, ImDrawList* dl, ImVec2 c, float size,
+                       const ObjectRecord& r) {
     AssetInfo info{};
     ImTextureID tex = ImTextureID_Invalid;
     if (r.asset != 0 && tc_asset_info(s.document, static_cast<int32_t>(r.asset), &info) == 0) {
@@ -40,7 +42,8 @@ void picture_thumbnail(EditorState& s, ImDrawList* dl, ImVec2 c, float size, con
         draw_icon(dl, c, size * 0.6f, ICON_PICTURE, disabled_text_colour());
         return;
     }
-    const ImVec2 f = fitted(static_cast<float>(info.width), static_cast<float>(info.height), size - 4.0f);
+    const ImVec2 f =
+            fitted(static_cast<float>(info.width), static_cast<float>(info.height), size - 4.0f);
     const ImVec2 a(c.x - f.x / 2, c.y - f.y / 2), b(c.x + f.x / 2, c.y + f.y / 2);
     dl->AddRectFilled(a, b, hex_colour(kLightSquare));
     dl->AddImage(ImTextureRef(tex), a, b);
@@ -53,7 +56,8 @@ void shape_thumbnail(ImDrawList* dl, ImVec2 c, float size, const ObjectRecord& r
     if (r.kind == TC_KIND_ELLIPSE)
         dl->AddEllipseFilled(c, ImVec2(hx, hy), col);
     else
-        dl->AddRectFilled(ImVec2(c.x - hx, c.y - hy), ImVec2(c.x + hx, c.y + hy), col, r.cornerRadius > 0.0f ? 2.0f : 0.0f);
+        dl->AddRectFilled(ImVec2(c.x - hx, c.y - hy), ImVec2(c.x + hx, c.y + hy), col,
+                          r.cornerRadius > 0.0f ? 2.0f : 0.0f);
 }
 
 } // namespace
@@ -62,7 +66,8 @@ ImU32 thumbnail_colour(const Rgba& c) {
     return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a, 0.25f, 1.0f)));
 }
 
-void draw_layer_thumbnail(EditorState& s, ImDrawList* dl, ImVec2 min, float size, const ObjectRecord& r) {
+void draw_layer_thumbnail(EditorState& s, ImDrawList* dl, ImVec2 min, float size,
+                          const ObjectRecord& r) {
     const ImVec2 max(min.x + size, min.y + size);
     const ImVec2 c(min.x + size / 2, min.y + size / 2);
     dl->AddRectFilled(min, max, hex_colour(kColourWell));

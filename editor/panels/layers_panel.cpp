@@ -44,11 +44,13 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 void filter_box(EditorState& s) {
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     ImGui::SetNextItemWidth(-FLT_MIN);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(30.0f, ImGui::GetStyle().FramePadding.y));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                        ImVec2(30.0f, ImGui::GetStyle().FramePadding.y));
     ImGui::InputTextWithHint("##filter", "Search layers", s.layers.filter, sizeof s.layers.filter);
     ImGui::PopStyleVar();
     const float h = ImGui::GetFrameHeight();
-    draw_icon(ImGui::GetWindowDrawList(), ImVec2(pos.x + 15.0f, pos.y + h / 2), 14.0f, ICON_SEARCH, disabled_text_colour());
+    draw_icon(ImGui::GetWindowDrawList(), ImVec2(pos.x + 15.0f, pos.y + h / 2), 14.0f, ICON_SEARCH,
+              disabled_text_colour());
 }
 
 // Indexes of the listed layers, top of the stack first.
@@ -59,7 +61,8 @@ std::vector<int32_t> listed_layers(const EditorState& s) {
     const bool all = s.layers.filter[0] == '\0';
     ObjectRecord r;
     for (int32_t i = n - 1; i >= 0; --i) {
-        if (all || (tc_get_object(s.document, i, &r) == 0 && layer_matches_filter(r.name, s.layers.filter)))
+        if (all || (tc_get_object(s.document, i, &r) == 0 &&
+                    layer_matches_filter(r.name, s.layers.filter)))
             rows.push_back(i);
     }
     return rows;
@@ -78,7 +81,8 @@ void click_row(EditorState& s, int32_t index, int32_t id) {
         const int32_t step = index >= last ? 1 : -1;
         for (int32_t i = last;; i += step) {
             ObjectRecord r;
-            if (tc_get_object(s.document, i, &r) == 0 && !is_selected(s, r.id)) s.selection.push_back(r.id);
+            if (tc_get_object(s.document, i, &r) == 0 && !is_selected(s, r.id))
+                s.selection.push_back(r.id);
             if (i == index) break;
         }
         return;
@@ -97,7 +101,8 @@ void finish_rename(EditorState& s, int32_t index) {
     lp.renaming_row = -1;
     ObjectRecord r;
     if (lp.rename_buffer[0] == '\0' || !read_layer_at_playhead(s, index, r)) return;
-    const std::string_view typed(lp.rename_buffer, strnlen(lp.rename_buffer, sizeof lp.rename_buffer));
+    const std::string_view typed(lp.rename_buffer,
+                                 strnlen(lp.rename_buffer, sizeof lp.rename_buffer));
     const size_t n = hv::utf8_cut_length(typed, sizeof r.name - 1);
     if (std::string_view(r.name) == typed.substr(0, n)) return;
     tc_checkpoint(s.document);
@@ -110,8 +115,9 @@ void rename_field(EditorState& s, int32_t index, ImVec2 at, float width) {
     ImGui::SetCursorScreenPos(at);
     ImGui::SetNextItemWidth(std::max(width, 20.0f));
     if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
-    const bool enter = ImGui::InputText("##rename", s.layers.rename_buffer, sizeof s.layers.rename_buffer,
-                                        ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
+    const bool enter = ImGui::InputText(
+            "##rename", s.layers.rename_buffer, sizeof s.layers.rename_buffer,
+            ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
     if (enter || ImGui::IsItemDeactivated()) finish_rename(s, index);
 }
 
@@ -122,7 +128,8 @@ void drag_and_drop(int32_t index, const ObjectRecord& r, ListActions& actions) {
         ImGui::EndDragDropSource();
     }
     if (ImGui::BeginDragDropTarget()) {
-        if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload(kLayerPayload); p && p->DataSize == sizeof(int32_t)) {
+        if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload(kLayerPayload);
+            p && p->DataSize == sizeof(int32_t)) {
             std::memcpy(&actions.drop_from, p->Data, sizeof(int32_t));
             actions.drop_to = index;
         }
@@ -148,30 +155,38 @@ void context_menu(EditorState& s, int32_t index, const ObjectRecord& r, ListActi
 float live_badge(ImDrawList* dl, const LiveFieldEntry& f, float right, float cy, bool selected) {
     ImFont* face = ui_fonts().small_bold;
     const float size = face ? face->LegacySize : ImGui::GetFontSize();
-    const ImVec2 ts = face ? face->CalcTextSizeA(size, FLT_MAX, 0.0f, "LIVE") : ImGui::CalcTextSize("LIVE");
+    const ImVec2 ts =
+            face ? face->CalcTextSizeA(size, FLT_MAX, 0.0f, "LIVE") : ImGui::CalcTextSize("LIVE");
     const ImVec2 a(right - ts.x - 10.0f, cy - ts.y / 2 - 2.0f), b(right, cy + ts.y / 2 + 2.0f);
     const uint32_t fill = f.duplicate ? kOrange : kColourAccent;
     dl->AddRectFilled(a, b, hex_colour(fill, (selected ? 77.0f : 46.0f) / 255.0f), 3.0f);
-    dl->AddText(face, size, ImVec2(a.x + 5.0f, a.y + 2.0f), hex_colour(f.duplicate ? kOrange : kLiveGreen), "LIVE");
-    if (ImGui::IsMouseHoveringRect(a, b) && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
-        ImGui::SetTooltip("%s", f.duplicate ? "Live field, but another text layer has the same name.\n"
-                                              "Rename one so Halvorn operators can tell them apart."
-                                            : "Live field: Halvorn operators can change this text live.\n"
-                                              "They see it by this layer's name.");
+    dl->AddText(face, size, ImVec2(a.x + 5.0f, a.y + 2.0f),
+                hex_colour(f.duplicate ? kOrange : kLiveGreen), "LIVE");
+    if (ImGui::IsMouseHoveringRect(a, b) &&
+        ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
+        ImGui::SetTooltip("%s",
+                          f.duplicate ? "Live field, but another text layer has the same name.\n"
+                                        "Rename one so Halvorn operators can tell them apart."
+                                      : "Live field: Halvorn operators can change this text live.\n"
+                                        "They see it by this layer's name.");
     }
     return a.x;
 }
 
 // The eye and lock buttons: orange when they warn (hidden, locked), brighter while the row is
 // hovered.
-bool row_button(const char* id, ImVec2 at, int icon, const char* tooltip, bool warn, bool row_hovered) {
+bool row_button(const char* id, ImVec2 at, int icon, const char* tooltip, bool warn,
+                bool row_hovered) {
     ImGui::SetCursorScreenPos(at);
     const bool clicked = ImGui::InvisibleButton(id, ImVec2(kRowButton, kRowButton));
     const bool hovered = ImGui::IsItemHovered();
     ImU32 col = hex_colour(kColourMuted, 204.0f / 255.0f);
-    if (warn) col = hex_colour(kOrange);
-    else if (row_hovered || hovered) col = hex_colour(kColourIdle);
-    draw_icon(ImGui::GetWindowDrawList(), ImVec2(at.x + kRowButton / 2, at.y + kRowButton / 2), kRowButton * 0.62f, icon, col);
+    if (warn)
+        col = hex_colour(kOrange);
+    else if (row_hovered || hovered)
+        col = hex_colour(kColourIdle);
+    draw_icon(ImGui::GetWindowDrawList(), ImVec2(at.x + kRowButton / 2, at.y + kRowButton / 2),
+              kRowButton * 0.62f, icon, col);
     if (hovered) ImGui::SetTooltip("%s", tooltip);
     return clicked;
 }
@@ -183,28 +198,36 @@ void toggle_flag(EditorState& s, int32_t index, ObjectRecord r, int32_t ObjectRe
     commit_layer_edit(s, index, r);
 }
 
-void row_buttons(EditorState& s, int32_t index, const ObjectRecord& r, ImVec2 at, bool row_hovered) {
+void row_buttons(EditorState& s, int32_t index, const ObjectRecord& r, ImVec2 at,
+                 bool row_hovered) {
     const bool hidden = r.visible == 0, locked = r.locked != 0;
-    if (row_button("##eye", at, hidden ? ICON_EYE_CLOSED : ICON_EYE, hidden ? "Show layer" : "Hide layer", hidden, row_hovered))
+    if (row_button("##eye", at, hidden ? ICON_EYE_CLOSED : ICON_EYE,
+                   hidden ? "Show layer" : "Hide layer", hidden, row_hovered))
         toggle_flag(s, index, r, &ObjectRecord::visible);
     const ImVec2 lock_at(at.x + kRowButton + 2.0f, at.y);
     if (row_button("##lock", lock_at, locked ? ICON_LOCK : ICON_UNLOCK,
-                   locked ? "Unlock (allow moving on the canvas)" : "Lock (stop accidental moves)", locked, row_hovered))
+                   locked ? "Unlock (allow moving on the canvas)" : "Lock (stop accidental moves)",
+                   locked, row_hovered))
         toggle_flag(s, index, r, &ObjectRecord::locked);
 }
 
-void row_name(EditorState& s, int32_t index, const ObjectRecord& r, ImVec2 pos, float name_right, bool selected) {
+void row_name(EditorState& s, int32_t index, const ObjectRecord& r, ImVec2 pos, float name_right,
+              bool selected) {
     if (s.layers.renaming_row == index) {
         const float h = ImGui::GetFrameHeight();
-        rename_field(s, index, ImVec2(pos.x + 42.0f, pos.y + (kRowHeight - h) / 2), name_right - pos.x - 42.0f - 4.0f);
+        rename_field(s, index, ImVec2(pos.x + 42.0f, pos.y + (kRowHeight - h) / 2),
+                     name_right - pos.x - 42.0f - 4.0f);
         return;
     }
     ImU32 col = text_colour(0.88f);
-    if (r.visible == 0) col = disabled_text_colour(0.8f);
-    else if (selected) col = text_colour();
+    if (r.visible == 0)
+        col = disabled_text_colour(0.8f);
+    else if (selected)
+        col = text_colour();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float th = ImGui::GetTextLineHeight();
-    dl->PushClipRect(ImVec2(pos.x + 42.0f, pos.y), ImVec2(std::max(name_right - 4.0f, pos.x + 42.0f), pos.y + kRowHeight), true);
+    dl->PushClipRect(ImVec2(pos.x + 42.0f, pos.y),
+                     ImVec2(std::max(name_right - 4.0f, pos.x + 42.0f), pos.y + kRowHeight), true);
     dl->AddText(ImVec2(pos.x + 42.0f, pos.y + (kRowHeight - th) / 2), col, shown_name(r));
     dl->PopClipRect();
 }
@@ -218,10 +241,13 @@ void draw_row(EditorState& s, int32_t index, const ObjectRecord& r, ListActions&
     ImGui::PushStyleColor(ImGuiCol_Header, hex_colour(0x1F4044));
     ImGui::PushStyleColor(ImGuiCol_HeaderHovered, hex_colour(kColourWellHover));
     ImGui::PushStyleColor(ImGuiCol_HeaderActive, hex_colour(0x2B3542));
-    const bool clicked = ImGui::Selectable("##row", selected, ImGuiSelectableFlags_AllowDoubleClick | ImGuiSelectableFlags_AllowOverlap,
+    const bool clicked = ImGui::Selectable("##row", selected,
+                                           ImGuiSelectableFlags_AllowDoubleClick |
+                                                   ImGuiSelectableFlags_AllowOverlap,
                                            ImVec2(w, kRowHeight));
     ImGui::PopStyleColor(3);
-    const bool double_clicked = ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+    const bool double_clicked =
+            ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
     if (clicked) click_row(s, index, r.id);
     if (double_clicked) start_rename(s, index, r);
     drag_and_drop(index, r, actions);
@@ -250,7 +276,8 @@ void draw_row(EditorState& s, int32_t index, const ObjectRecord& r, ListActions&
 void apply_actions(EditorState& s, const ListActions& actions) {
     const int32_t n = layer_count(s);
     const ListActions& a = actions;
-    if (a.drop_from >= 0 && a.drop_to >= 0 && a.drop_from < n && a.drop_to < n && a.drop_from != a.drop_to) {
+    if (a.drop_from >= 0 && a.drop_to >= 0 && a.drop_from < n && a.drop_to < n &&
+        a.drop_from != a.drop_to) {
         tc_checkpoint(s.document);
         tc_move_object(s.document, a.drop_from, a.drop_to);
     }
@@ -295,11 +322,15 @@ void add_menu(EditorState& s) {
         const char* shortcut;
         const char* command;
     };
-    const Item items[] = {{"Text", "T", "text"}, {"Box", "R", "rect"}, {"Circle", "O", "ell"},
-                          {"Image...", nullptr, "img"}, {"Photoshop file...", "Ctrl+I", "psd"}};
+    const Item items[] = {{"Text", "T", "text"},
+                          {"Box", "R", "rect"},
+                          {"Circle", "O", "ell"},
+                          {"Image...", nullptr, "img"},
+                          {"Photoshop file...", "Ctrl+I", "psd"}};
     for (const Item& it : items) {
         const Command* c = find_command(it.command);
-        if (ImGui::MenuItem(it.label, it.shortcut, false, c && command_enabled(s, *c))) run_command(s, *c);
+        if (ImGui::MenuItem(it.label, it.shortcut, false, c && command_enabled(s, *c)))
+            run_command(s, *c);
     }
     ImGui::EndPopup();
 }

@@ -62,8 +62,10 @@ void make_test_texts(EditorState& s, int32_t mode) {
     live.test_texts.clear();
     for (const LiveFieldEntry& f : live_fields(s)) {
         std::string text = f.text;
-        if (mode == TEST_TEXT_LONG) text = long_test_text(f.text);
-        else if (mode == TEST_TEXT_SHORT) text = short_test_text(f.text);
+        if (mode == TEST_TEXT_LONG)
+            text = long_test_text(f.text);
+        else if (mode == TEST_TEXT_SHORT)
+            text = short_test_text(f.text);
         live.test_texts[f.id] = std::move(text);
     }
 }
@@ -72,7 +74,9 @@ void make_test_texts(EditorState& s, int32_t mode) {
 
 namespace {
 
-const char* shown_name(const LiveFieldEntry& f) { return f.name.empty() ? "(unnamed)" : f.name.c_str(); }
+const char* shown_name(const LiveFieldEntry& f) {
+    return f.name.empty() ? "(unnamed)" : f.name.c_str();
+}
 
 // One row of the list: a selectable that selects the layer alone, its dot, name and warning.
 void field_row(EditorState& s, const LiveFieldEntry& f) {
@@ -82,9 +86,12 @@ void field_row(EditorState& s, const LiveFieldEntry& f) {
     const float h = ImGui::GetFrameHeight();
     if (ImGui::Selectable("##lf", false, 0, ImVec2(w, h))) select_layer(s, f.id, false);
     if (ImGui::IsItemHovered()) {
-        const char* tip = f.duplicate ? "Two text layers share this name: operators could not tell them apart. Click to select it."
-                          : f.generic ? "Name it after what it holds (Guest name, Role ...). Click to select it."
-                                      : "Click to select it.";
+        const char* tip =
+                f.duplicate
+                        ? "Two text layers share this name: operators could not tell them apart. Click to select it."
+                : f.generic
+                        ? "Name it after what it holds (Guest name, Role ...). Click to select it."
+                        : "Click to select it.";
         ImGui::SetTooltip("%s", tip);
     }
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -95,7 +102,8 @@ void field_row(EditorState& s, const LiveFieldEntry& f) {
     const char* note = f.duplicate ? "same name twice" : f.generic ? "rename it" : nullptr;
     const float note_w = note ? ImGui::CalcTextSize(note).x : 0.0f;
     const float name_right = pos.x + w - (note ? note_w + 12.0f : 4.0f);
-    dl->PushClipRect(ImVec2(pos.x + 18.0f, pos.y), ImVec2(std::max(name_right, pos.x + 18.0f), pos.y + h), true);
+    dl->PushClipRect(ImVec2(pos.x + 18.0f, pos.y),
+                     ImVec2(std::max(name_right, pos.x + 18.0f), pos.y + h), true);
     dl->AddText(ImVec2(pos.x + 18.0f, cy - th / 2), text_colour(), shown_name(f));
     dl->PopClipRect();
     if (note) {
@@ -112,7 +120,8 @@ void mode_buttons(EditorState& s) {
     for (int32_t mode = 0; mode < 3; ++mode) {
         if (mode > 0) ImGui::SameLine();
         ImGui::PushID(mode);
-        if (text_button(labels[mode], -1, ImVec2(w, 0), s.live.test_text_mode == mode)) make_test_texts(s, mode);
+        if (text_button(labels[mode], -1, ImVec2(w, 0), s.live.test_text_mode == mode))
+            make_test_texts(s, mode);
         ImGui::PopID();
     }
     ImGui::PopStyleVar();
@@ -140,8 +149,9 @@ void test_text_controls(EditorState& s) {
         if (on) make_test_texts(s, TEST_TEXT_LONG);
     }
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Show other text in the live fields on the canvas, to check that long and short entries fit.\n"
-                          "Nothing is changed in the title.");
+        ImGui::SetTooltip(
+                "Show other text in the live fields on the canvas, to check that long and short entries fit.\n"
+                "Nothing is changed in the title.");
     if (!s.live.test_text_on) return;
     if (s.live.test_text_title != s.document_serial) make_test_texts(s, TEST_TEXT_LONG);
     mode_buttons(s);
@@ -154,9 +164,11 @@ void test_text_controls(EditorState& s) {
 
 void draw_live_fields_section(EditorState& s) {
     if (!section_header("Live fields", true, accent())) return;
-    const std::vector<LiveFieldEntry> fields = live_fields(s); // a copy: a click may change the title
+    const std::vector<LiveFieldEntry> fields =
+            live_fields(s); // a copy: a click may change the title
     if (fields.empty()) {
-        hint_text("None yet. Every text layer becomes a field Halvorn operators can change live, listed by its layer name.");
+        hint_text(
+                "None yet. Every text layer becomes a field Halvorn operators can change live, listed by its layer name.");
         return;
     }
     hint_text(fields.size() == 1 ? "Halvorn operators can change this text live:"

@@ -20,8 +20,8 @@ constexpr float kSizeCardHeight = 120.0f;
 constexpr uint32_t kMiniatureBackground = 0x222831;
 
 const SizeCard kSizeCards[kSizeCardCount] = {
-    {"Full HD", 1920, 1080}, {"4K UHD", 3840, 2160}, {"HD 720", 1280, 720},
-    {"Vertical", 1080, 1920}, {"Square", 1080, 1080}, {"Custom", 0, 0},
+        {"Full HD", 1920, 1080},  {"4K UHD", 3840, 2160}, {"HD 720", 1280, 720},
+        {"Vertical", 1080, 1920}, {"Square", 1080, 1080}, {"Custom", 0, 0},
 };
 
 void centred_text(ImDrawList* dl, float cx, float cy, ImU32 col, const char* text) {
@@ -31,8 +31,10 @@ void centred_text(ImDrawList* dl, float cx, float cy, ImU32 col, const char* tex
 
 void card_frame(ImDrawList* dl, ImVec2 a, ImVec2 b, bool chosen, bool hovered) {
     dl->AddRectFilled(a, b, hex_colour(kColourWell));
-    if (chosen) dl->AddRect(ImVec2(a.x + 1, a.y + 1), ImVec2(b.x - 1, b.y - 1), accent(), 0.0f, 0, 2.0f);
-    else dl->AddRect(a, b, hex_colour(hovered ? kColourFrame : kColourLine));
+    if (chosen)
+        dl->AddRect(ImVec2(a.x + 1, a.y + 1), ImVec2(b.x - 1, b.y - 1), accent(), 0.0f, 0, 2.0f);
+    else
+        dl->AddRect(a, b, hex_colour(hovered ? kColourFrame : kColourLine));
 }
 
 // [SECTION] Size cards
@@ -43,9 +45,11 @@ bool size_card_widget(EditorState& s, int32_t index, float width) {
     NewTitleChoice& ch = s.new_title;
     ImGui::PushID(index);
     const ImVec2 a = ImGui::GetCursorScreenPos(), b(a.x + width, a.y + kSizeCardHeight);
-    if (ImGui::InvisibleButton("##size", ImVec2(width, kSizeCardHeight))) choose_size_card(s, index);
+    if (ImGui::InvisibleButton("##size", ImVec2(width, kSizeCardHeight)))
+        choose_size_card(s, index);
     const bool hovered = ImGui::IsItemHovered();
-    const bool create_now = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && card.width > 0;
+    const bool create_now =
+            hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && card.width > 0;
     if (create_now) choose_size_card(s, index);
     const bool chosen = ch.size_card == index;
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -57,12 +61,15 @@ bool size_card_widget(EditorState& s, int32_t index, float width) {
         const float sc = std::min(56.0f / static_cast<float>(h), 84.0f / static_cast<float>(w));
         const float hw = static_cast<float>(w) * sc / 2, hh = static_cast<float>(h) * sc / 2;
         const float cy = a.y + 40.0f;
-        dl->AddRect(ImVec2(cx - hw, cy - hh), ImVec2(cx + hw, cy + hh), chosen ? accent() : hex_colour(kColourMuted), 0.0f, 0, 1.5f);
+        dl->AddRect(ImVec2(cx - hw, cy - hh), ImVec2(cx + hw, cy + hh),
+                    chosen ? accent() : hex_colour(kColourMuted), 0.0f, 0, 1.5f);
     }
     centred_text(dl, cx, a.y + 78.0f, text_colour(), card.name);
     char size_text[48];
-    if (w > 0 && h > 0) std::snprintf(size_text, sizeof size_text, "%d \xC3\x97 %d", w, h);
-    else std::snprintf(size_text, sizeof size_text, "Any size");
+    if (w > 0 && h > 0)
+        std::snprintf(size_text, sizeof size_text, "%d \xC3\x97 %d", w, h);
+    else
+        std::snprintf(size_text, sizeof size_text, "Any size");
     centred_text(dl, cx, a.y + 97.0f, disabled_text_colour(), size_text);
     ImGui::PopID();
     return create_now;
@@ -84,7 +91,8 @@ void custom_size_fields(NewTitleChoice& ch) {
     if (ch.size_card != kCustomCard) return;
     auto field = [](const char* id, const char* letter, int32_t& side) {
         float v = static_cast<float>(side);
-        if (labelled_drag(id, letter, &v, 1.0f, 16.0f, 16384.0f, "%.0f", 160.0f)) side = static_cast<int32_t>(v + 0.5f);
+        if (labelled_drag(id, letter, &v, 1.0f, 16.0f, 16384.0f, "%.0f", 160.0f))
+            side = static_cast<int32_t>(v + 0.5f);
     };
     field("##nw", "W", ch.width);
     ImGui::SameLine();
@@ -97,7 +105,9 @@ void miniature_layer(ImDrawList* dl, const StarterLayer& l, ImVec2 origin, float
     const ImVec2 a(origin.x + l.x * sx, origin.y + l.y * sy), b(a.x + l.w * sx, a.y + l.h * sy);
     if (l.kind != TC_KIND_TEXT) {
         const float corner = std::min(l.corner * sx, (b.y - a.y) / 2);
-        dl->AddRectFilled(a, b, ImGui::GetColorU32(ImVec4(l.colour.r, l.colour.g, l.colour.b, l.colour.a)), corner);
+        dl->AddRectFilled(
+                a, b, ImGui::GetColorU32(ImVec4(l.colour.r, l.colour.g, l.colour.b, l.colour.a)),
+                corner);
         return;
     }
     // A bar stands for the text: its height and width follow the font size and the character count.
@@ -106,7 +116,8 @@ void miniature_layer(ImDrawList* dl, const StarterLayer& l, ImVec2 origin, float
     const float bar_w = std::min(0.55f * l.font_size * sx * chars, b.x - a.x);
     const float x = l.align_h == 1 ? (a.x + b.x - bar_w) / 2 : a.x + 2.0f;
     const float y = (a.y + b.y - bar_h) / 2;
-    const ImU32 col = ImGui::GetColorU32(ImVec4(l.colour.r, l.colour.g, l.colour.b, l.colour.a * 0.9f));
+    const ImU32 col =
+            ImGui::GetColorU32(ImVec4(l.colour.r, l.colour.g, l.colour.b, l.colour.a * 0.9f));
     dl->AddRectFilled(ImVec2(x, y), ImVec2(x + bar_w, y + bar_h), col);
 }
 
@@ -134,7 +145,8 @@ void starter_cards(EditorState& s) {
         if (i > 0) ImGui::SameLine();
         ImGui::PushID(i);
         const ImVec2 a = ImGui::GetCursorScreenPos(), b(a.x + w, a.y + h);
-        if (ImGui::InvisibleButton("##starter", ImVec2(std::max(w, 1.0f), h))) s.new_title.starter = i;
+        if (ImGui::InvisibleButton("##starter", ImVec2(std::max(w, 1.0f), h)))
+            s.new_title.starter = i;
         const bool hovered = ImGui::IsItemHovered();
         if (hovered) ImGui::SetTooltip("%s", st.description);
         ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -155,7 +167,8 @@ void create(EditorState& s) {
 void dialog_body(EditorState& s, bool closed) {
     bold_text("Create a new title");
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400.0f);
-    message_text("Choose the size of the picture it will be shown on. Double-click a size to start at once.");
+    message_text(
+            "Choose the size of the picture it will be shown on. Double-click a size to start at once.");
     ImGui::PopTextWrapPos();
     if (size_cards(s)) {
         create(s);
@@ -167,13 +180,17 @@ void dialog_body(EditorState& s, bool closed) {
     starter_cards(s);
     const DialogButton buttons[] = {{"Create", true}, {"Cancel"}};
     const int pressed = closed ? 1 : dialog_footer(buttons, 2, 0, 1);
-    if (pressed == 0) create(s);
-    else if (pressed == 1) ImGui::CloseCurrentPopup();
+    if (pressed == 0)
+        create(s);
+    else if (pressed == 1)
+        ImGui::CloseCurrentPopup();
 }
 
 } // namespace
 
-const SizeCard& size_card(int32_t index) { return kSizeCards[std::clamp(index, 0, kSizeCardCount - 1)]; }
+const SizeCard& size_card(int32_t index) {
+    return kSizeCards[std::clamp(index, 0, kSizeCardCount - 1)];
+}
 
 void choose_size_card(EditorState& s, int32_t index) {
     if (index < 0 || index >= kSizeCardCount) return;

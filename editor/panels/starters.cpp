@@ -14,12 +14,14 @@ namespace {
 
 constexpr ObjectKind kBox = TC_KIND_RECT;
 constexpr ObjectKind kText = TC_KIND_TEXT;
-constexpr Anchor kStart = Anchor::Start, kEnd = Anchor::End, kCentre = Anchor::Centre, kStretch = Anchor::Stretch;
+constexpr Anchor kStart = Anchor::Start, kEnd = Anchor::End, kCentre = Anchor::Centre,
+                 kStretch = Anchor::Stretch;
 constexpr Rgba kDark = {0.07f, 0.09f, 0.13f, 0.94f};
 constexpr Rgba kTeal = {0.07f, 0.65f, 0.55f, 1.0f};
 constexpr Rgba kWhite = {1, 1, 1, 1};
 
-constexpr AnimPreset preset(AnimEffect effect, AnimDirection from, AnimEase ease, float delay, float duration) {
+constexpr AnimPreset preset(AnimEffect effect, AnimDirection from, AnimEase ease, float delay,
+                            float duration) {
     return AnimPreset{effect, from, ease, delay, duration};
 }
 constexpr AnimPreset kFadeOut(float delay, float duration) {
@@ -27,53 +29,96 @@ constexpr AnimPreset kFadeOut(float delay, float duration) {
 }
 
 const StarterLayer kLowerThird[] = {
-    {kBox, "Bar", 170, 820, 900, 92, kStart, kEnd, kDark, nullptr, 0, 0, 4,
-     preset(TC_EFFECT_GROW, TC_FROM_LEFT, TC_EASE_OUT, 0, 0.5f), preset(TC_EFFECT_GROW, TC_FROM_RIGHT, TC_EASE_SMOOTH, 0.2f, 0.4f)},
-    {kBox, "Accent", 170, 820, 10, 136, kStart, kEnd, kTeal, nullptr, 0, 0, 0,
-     preset(TC_EFFECT_WIPE, TC_FROM_TOP, TC_EASE_OUT, 0, 0.35f), kFadeOut(0.45f, 0.25f)},
-    {kBox, "Strip", 180, 912, 620, 44, kStart, kEnd, kTeal, nullptr, 0, 0, 0,
-     preset(TC_EFFECT_SLIDE, TC_FROM_LEFT, TC_EASE_OUT, 0.25f, 0.45f), preset(TC_EFFECT_SLIDE, TC_FROM_LEFT, TC_EASE_OUT, 0.1f, 0.3f)},
-    {kText, "Name", 210, 826, 840, 80, kStart, kEnd, kWhite, "Guest Name", 54, 0, 0,
-     preset(TC_EFFECT_SLIDE, TC_FROM_BOTTOM, TC_EASE_OUT, 0.3f, 0.45f), kFadeOut(0, 0.25f)},
-    {kText, "Role", 206, 914, 580, 40, kStart, kEnd, kWhite, "Role \xC2\xB7 Organisation", 26, 0, 0,
-     kFadeOut(0.5f, 0.35f), kFadeOut(0, 0.2f)},
+        {kBox, "Bar", 170, 820, 900, 92, kStart, kEnd, kDark, nullptr, 0, 0, 4,
+         preset(TC_EFFECT_GROW, TC_FROM_LEFT, TC_EASE_OUT, 0, 0.5f),
+         preset(TC_EFFECT_GROW, TC_FROM_RIGHT, TC_EASE_SMOOTH, 0.2f, 0.4f)},
+        {kBox, "Accent", 170, 820, 10, 136, kStart, kEnd, kTeal, nullptr, 0, 0, 0,
+         preset(TC_EFFECT_WIPE, TC_FROM_TOP, TC_EASE_OUT, 0, 0.35f), kFadeOut(0.45f, 0.25f)},
+        {kBox, "Strip", 180, 912, 620, 44, kStart, kEnd, kTeal, nullptr, 0, 0, 0,
+         preset(TC_EFFECT_SLIDE, TC_FROM_LEFT, TC_EASE_OUT, 0.25f, 0.45f),
+         preset(TC_EFFECT_SLIDE, TC_FROM_LEFT, TC_EASE_OUT, 0.1f, 0.3f)},
+        {kText, "Name", 210, 826, 840, 80, kStart, kEnd, kWhite, "Guest Name", 54, 0, 0,
+         preset(TC_EFFECT_SLIDE, TC_FROM_BOTTOM, TC_EASE_OUT, 0.3f, 0.45f), kFadeOut(0, 0.25f)},
+        {kText, "Role", 206, 914, 580, 40, kStart, kEnd, kWhite, "Role \xC2\xB7 Organisation", 26,
+         0, 0, kFadeOut(0.5f, 0.35f), kFadeOut(0, 0.2f)},
 };
 
 const StarterLayer kHeadline[] = {
-    {kBox, "Band", 0, 870, 1920, 110, kStretch, kEnd, kDark, nullptr, 0, 0, 0,
-     preset(TC_EFFECT_WIPE, TC_FROM_LEFT, TC_EASE_OUT, 0, 0.5f), preset(TC_EFFECT_WIPE, TC_FROM_RIGHT, TC_EASE_SMOOTH, 0.2f, 0.4f)},
-    {kBox, "LabelBox", 170, 826, 220, 44, kStart, kEnd, kTeal, nullptr, 0, 0, 0,
-     preset(TC_EFFECT_POP, TC_FROM_LEFT, TC_EASE_OVERSHOOT, 0.35f, 0.4f), kFadeOut(0, 0.2f)},
-    {kText, "Label", 170, 826, 220, 44, kStart, kEnd, kWhite, "BREAKING", 26, 1, 0,
-     preset(TC_EFFECT_POP, TC_FROM_LEFT, TC_EASE_OVERSHOOT, 0.35f, 0.4f), kFadeOut(0, 0.2f)},
-    {kText, "Headline", 170, 870, 1580, 110, kStart, kEnd, kWhite, "Headline goes here", 56, 0, 0,
-     preset(TC_EFFECT_SLIDE, TC_FROM_BOTTOM, TC_EASE_OUT, 0.25f, 0.45f), kFadeOut(0, 0.25f)},
+        {kBox, "Band", 0, 870, 1920, 110, kStretch, kEnd, kDark, nullptr, 0, 0, 0,
+         preset(TC_EFFECT_WIPE, TC_FROM_LEFT, TC_EASE_OUT, 0, 0.5f),
+         preset(TC_EFFECT_WIPE, TC_FROM_RIGHT, TC_EASE_SMOOTH, 0.2f, 0.4f)},
+        {kBox, "LabelBox", 170, 826, 220, 44, kStart, kEnd, kTeal, nullptr, 0, 0, 0,
+         preset(TC_EFFECT_POP, TC_FROM_LEFT, TC_EASE_OVERSHOOT, 0.35f, 0.4f), kFadeOut(0, 0.2f)},
+        {kText, "Label", 170, 826, 220, 44, kStart, kEnd, kWhite, "BREAKING", 26, 1, 0,
+         preset(TC_EFFECT_POP, TC_FROM_LEFT, TC_EASE_OVERSHOOT, 0.35f, 0.4f), kFadeOut(0, 0.2f)},
+        {kText, "Headline", 170, 870, 1580, 110, kStart, kEnd, kWhite, "Headline goes here", 56, 0,
+         0, preset(TC_EFFECT_SLIDE, TC_FROM_BOTTOM, TC_EASE_OUT, 0.25f, 0.45f), kFadeOut(0, 0.25f)},
 };
 
 const StarterLayer kCornerBug[] = {
-    {kBox, "BugBox", 1550, 70, 200, 60, kEnd, kStart, {0.85f, 0.12f, 0.16f, 1}, nullptr, 0, 0, 30,
-     preset(TC_EFFECT_POP, TC_FROM_LEFT, TC_EASE_OVERSHOOT, 0, 0.45f), preset(TC_EFFECT_ZOOM, TC_FROM_LEFT, TC_EASE_SMOOTH, 0, 0.3f)},
-    {kText, "Bug", 1550, 70, 200, 60, kEnd, kStart, kWhite, "LIVE", 34, 1, 0,
-     preset(TC_EFFECT_POP, TC_FROM_LEFT, TC_EASE_OVERSHOOT, 0, 0.45f), preset(TC_EFFECT_ZOOM, TC_FROM_LEFT, TC_EASE_SMOOTH, 0, 0.3f)},
+        {kBox,
+         "BugBox",
+         1550,
+         70,
+         200,
+         60,
+         kEnd,
+         kStart,
+         {0.85f, 0.12f, 0.16f, 1},
+         nullptr,
+         0,
+         0,
+         30,
+         preset(TC_EFFECT_POP, TC_FROM_LEFT, TC_EASE_OVERSHOOT, 0, 0.45f),
+         preset(TC_EFFECT_ZOOM, TC_FROM_LEFT, TC_EASE_SMOOTH, 0, 0.3f)},
+        {kText, "Bug", 1550, 70, 200, 60, kEnd, kStart, kWhite, "LIVE", 34, 1, 0,
+         preset(TC_EFFECT_POP, TC_FROM_LEFT, TC_EASE_OVERSHOOT, 0, 0.45f),
+         preset(TC_EFFECT_ZOOM, TC_FROM_LEFT, TC_EASE_SMOOTH, 0, 0.3f)},
 };
 
 const StarterLayer kFullScreen[] = {
-    {kBox, "Background", 0, 0, 1920, 1080, kStretch, kStretch, {0.04f, 0.05f, 0.08f, 1}, nullptr, 0, 0, 0,
-     kFadeOut(0, 0.4f), preset(TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_SMOOTH, 0.3f, 0.4f)},
-    {kText, "Title", 160, 380, 1600, 150, kStretch, kCentre, kWhite, "Title", 100, 1, 0,
-     preset(TC_EFFECT_SLIDE, TC_FROM_BOTTOM, TC_EASE_OUT, 0.25f, 0.5f), kFadeOut(0, 0.3f)},
-    {kBox, "Line", 880, 548, 160, 6, kCentre, kCentre, kTeal, nullptr, 0, 0, 3,
-     preset(TC_EFFECT_GROW, TC_FROM_LEFT, TC_EASE_OUT, 0.45f, 0.4f), kFadeOut(0, 0.25f)},
-    {kText, "Subtitle", 160, 580, 1600, 70, kStretch, kCentre, {0.72f, 0.76f, 0.82f, 1}, "Subtitle", 40, 1, 0,
-     kFadeOut(0.6f, 0.4f), kFadeOut(0, 0.25f)},
+        {kBox,
+         "Background",
+         0,
+         0,
+         1920,
+         1080,
+         kStretch,
+         kStretch,
+         {0.04f, 0.05f, 0.08f, 1},
+         nullptr,
+         0,
+         0,
+         0,
+         kFadeOut(0, 0.4f),
+         preset(TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_SMOOTH, 0.3f, 0.4f)},
+        {kText, "Title", 160, 380, 1600, 150, kStretch, kCentre, kWhite, "Title", 100, 1, 0,
+         preset(TC_EFFECT_SLIDE, TC_FROM_BOTTOM, TC_EASE_OUT, 0.25f, 0.5f), kFadeOut(0, 0.3f)},
+        {kBox, "Line", 880, 548, 160, 6, kCentre, kCentre, kTeal, nullptr, 0, 0, 3,
+         preset(TC_EFFECT_GROW, TC_FROM_LEFT, TC_EASE_OUT, 0.45f, 0.4f), kFadeOut(0, 0.25f)},
+        {kText,
+         "Subtitle",
+         160,
+         580,
+         1600,
+         70,
+         kStretch,
+         kCentre,
+         {0.72f, 0.76f, 0.82f, 1},
+         "Subtitle",
+         40,
+         1,
+         0,
+         kFadeOut(0.6f, 0.4f),
+         kFadeOut(0, 0.25f)},
 };
 
 const Starter kStarters[kStarterCount] = {
-    {0, "Blank", "An empty title", {}},
-    {1, "Lower third", "Name and role over a bar: fields Name, Role", kLowerThird},
-    {2, "Headline", "A band across the bottom: fields Label, Headline", kHeadline},
-    {3, "Corner bug", "A small tag in the top corner: field Bug", kCornerBug},
-    {4, "Full screen", "A title over the whole picture: fields Title, Subtitle", kFullScreen},
+        {0, "Blank", "An empty title", {}},
+        {1, "Lower third", "Name and role over a bar: fields Name, Role", kLowerThird},
+        {2, "Headline", "A band across the bottom: fields Label, Headline", kHeadline},
+        {3, "Corner bug", "A small tag in the top corner: field Bug", kCornerBug},
+        {4, "Full screen", "A title over the whole picture: fields Title, Subtitle", kFullScreen},
 };
 
 // [SECTION] Placement
@@ -122,9 +167,12 @@ void apply_layer(ObjectRecord& r, const StarterLayer& l, float width, float heig
 
 } // namespace
 
-const Starter* starter(int32_t index) { return index >= 0 && index < kStarterCount ? &kStarters[index] : nullptr; }
+const Starter* starter(int32_t index) {
+    return index >= 0 && index < kStarterCount ? &kStarters[index] : nullptr;
+}
 
-void add_starter_layers(TitleDocument* doc, int32_t starter_index, uint32_t width, uint32_t height) {
+void add_starter_layers(TitleDocument* doc, int32_t starter_index, uint32_t width,
+                        uint32_t height) {
     const Starter* st = starter(starter_index);
     if (!doc || !st) return;
     const float w = static_cast<float>(width), h = static_cast<float>(height);

@@ -19,10 +19,10 @@ struct StarterLayer {
     const char* name;
     float x, y, w, h;
     Anchor anchor_h, anchor_v;
-    Rgba colour;        // a box's fill, a text layer's text colour
-    const char* text;   // text layers only
+    Rgba colour;      // a box's fill, a text layer's text colour
+    const char* text; // text layers only
     float font_size;
-    int32_t align_h;    // 0 left, 1 centre
+    int32_t align_h; // 0 left, 1 centre
     float corner;
     AnimPreset in, out;
 };
@@ -30,7 +30,7 @@ struct StarterLayer {
 struct Starter {
     int32_t index;
     const char* name;
-    const char* description; // the card's tooltip
+    const char* description;              // the card's tooltip
     std::span<const StarterLayer> layers; // bottom layer first
 };
 

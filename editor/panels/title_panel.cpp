@@ -14,9 +14,9 @@
 namespace {
 
 const SizePreset kSizePresets[kSizePresetCount] = {
-    {"Full HD  1920 \xC3\x97 1080", 1920, 1080}, {"HD  1280 \xC3\x97 720", 1280, 720},
-    {"4K UHD  3840 \xC3\x97 2160", 3840, 2160},  {"Vertical  1080 \xC3\x97 1920", 1080, 1920},
-    {"Square  1080 \xC3\x97 1080", 1080, 1080},
+        {"Full HD  1920 \xC3\x97 1080", 1920, 1080}, {"HD  1280 \xC3\x97 720", 1280, 720},
+        {"4K UHD  3840 \xC3\x97 2160", 3840, 2160},  {"Vertical  1080 \xC3\x97 1920", 1080, 1920},
+        {"Square  1080 \xC3\x97 1080", 1080, 1080},
 };
 
 constexpr float kMinSide = 16.0f, kMaxSide = 16384.0f;
@@ -50,7 +50,8 @@ void format_combo(TitlePanelState& tp) {
 // A side of the pending size as a number field of width w.
 void side_field(const char* id, const char* letter, int32_t& side, float w) {
     float v = static_cast<float>(side);
-    if (labelled_drag(id, letter, &v, 1.0f, kMinSide, kMaxSide, "%.0f", w)) side = static_cast<int32_t>(v + 0.5f);
+    if (labelled_drag(id, letter, &v, 1.0f, kMinSide, kMaxSide, "%.0f", w))
+        side = static_cast<int32_t>(v + 0.5f);
 }
 
 void size_section(EditorState& s) {
@@ -64,11 +65,13 @@ void size_section(EditorState& s) {
     side_field("##w", "W", tp.pending_width, half);
     ImGui::SameLine(0.0f, 8.0f);
     side_field("##h", "H", tp.pending_height, half);
-    const bool same = tp.pending_width == static_cast<int32_t>(info.width) && tp.pending_height == static_cast<int32_t>(info.height);
+    const bool same = tp.pending_width == static_cast<int32_t>(info.width) &&
+                      tp.pending_height == static_cast<int32_t>(info.height);
     ImGui::BeginDisabled(same);
     if (text_button("Apply size", -1, ImVec2(ImGui::GetContentRegionAvail().x, 0))) {
         tc_checkpoint(s.document);
-        tc_set_title_size(s.document, static_cast<uint32_t>(tp.pending_width), static_cast<uint32_t>(tp.pending_height));
+        tc_set_title_size(s.document, static_cast<uint32_t>(tp.pending_width),
+                          static_cast<uint32_t>(tp.pending_height));
         s.view.fit_requested = true; // layers are neither moved nor scaled
     }
     ImGui::EndDisabled();
@@ -76,20 +79,23 @@ void size_section(EditorState& s) {
 
 void animate_all_section(EditorState& s) {
     if (!section_header("Animate all layers", true, accent())) return;
-    hint_text("Give every layer the same In and Out animation in one click, then fine-tune single layers in their Animate tab.");
+    hint_text(
+            "Give every layer the same In and Out animation in one click, then fine-tune single layers in their Animate tab.");
     AnimateState& a = s.animate;
     row_label("Style");
     const QuickPreset* chosen = quick_preset(a.quick_preset_index);
     if (ImGui::BeginCombo("##qp", chosen ? chosen->name : "")) {
         for (int32_t i = 0; i < kQuickPresetCount; ++i)
-            if (ImGui::Selectable(quick_preset(i)->name, i == a.quick_preset_index)) a.quick_preset_index = i;
+            if (ImGui::Selectable(quick_preset(i)->name, i == a.quick_preset_index))
+                a.quick_preset_index = i;
         ImGui::EndCombo();
     }
     row_label("Gap", "Each layer starts this much later than the one below it.");
     value_slider("##qs", &a.stagger_gap, 0.0f, 0.5f, "%.2f s");
     const int32_t n = layer_count(s);
     ImGui::BeginDisabled(n == 0);
-    if (text_button(animate_all_label(n).c_str(), ICON_STAGGER, ImVec2(ImGui::GetContentRegionAvail().x, 0))) {
+    if (text_button(animate_all_label(n).c_str(), ICON_STAGGER,
+                    ImVec2(ImGui::GetContentRegionAvail().x, 0))) {
         apply_quick_preset(s, a.quick_preset_index, a.stagger_gap, false);
         play_in(s); // the result plays at once
     }
@@ -119,7 +125,9 @@ void canvas_view_section(EditorState& s) {
 
 } // namespace
 
-const SizePreset& size_preset(int32_t index) { return kSizePresets[std::clamp(index, 0, kSizePresetCount - 1)]; }
+const SizePreset& size_preset(int32_t index) {
+    return kSizePresets[std::clamp(index, 0, kSizePresetCount - 1)];
+}
 
 std::string animate_all_label(int32_t layers) {
     if (layers <= 0) return "Apply (add layers first)";

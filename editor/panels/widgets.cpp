@@ -80,7 +80,8 @@ void draw_value_bar(ImRect r, float fraction, bool hovered, bool disabled) {
     const float x = r.Min.x + (r.Max.x - r.Min.x) * fraction;
     dl->AddRectFilled(ImVec2(r.Min.x, y0), ImVec2(x, y1), accent(alpha));
     const float mx = std::clamp(x - 1.0f, r.Min.x, r.Max.x - 2.0f);
-    dl->AddRectFilled(ImVec2(mx, y1 - 5.0f), ImVec2(mx + 2.0f, y1), hovered ? IM_COL32_WHITE : hex_colour(kColourIdle));
+    dl->AddRectFilled(ImVec2(mx, y1 - 5.0f), ImVec2(mx + 2.0f, y1),
+                      hovered ? IM_COL32_WHITE : hex_colour(kColourIdle));
 }
 
 // The "%" of a plain text shown as a slider format must not act as a conversion.
@@ -94,7 +95,8 @@ std::string escape_format(const char* text) {
 }
 
 void slider_cursor() {
-    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive())
+        ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
 }
 
 } // namespace
@@ -102,7 +104,8 @@ void slider_cursor() {
 // [SECTION] Colours and faces
 
 ImU32 hex_colour(uint32_t rgb, float a) {
-    return IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, static_cast<int>(std::lround(clamp01(a) * 255.0f)));
+    return IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF,
+                    static_cast<int>(std::lround(clamp01(a) * 255.0f)));
 }
 ImU32 accent(float a) { return hex_colour(kColourAccent, a); }
 ImU32 out_colour(float a) { return hex_colour(0xE5484D, a); }
@@ -122,7 +125,8 @@ void push_face(ImFont* face) {
 
 // [SECTION] Buttons
 
-bool icon_button(const char* id, int icon, const char* tooltip, bool active, float size, bool enabled) {
+bool icon_button(const char* id, int icon, const char* tooltip, bool active, float size,
+                 bool enabled) {
     const float sz = size > 0.0f ? size : ImGui::GetFrameHeight();
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     if (!enabled) ImGui::BeginDisabled();
@@ -137,7 +141,8 @@ bool icon_button(const char* id, int icon, const char* tooltip, bool active, flo
         dl->AddRectFilled(pos, end, accent(36.0f / 255.0f), rounding);
     else if (hovered && !disabled)
         dl->AddRectFilled(pos, end, IM_COL32(255, 255, 255, 11), rounding);
-    draw_icon(dl, ImVec2(pos.x + sz / 2, pos.y + sz / 2), sz * 0.62f, icon, state_colour(disabled, active, hovered));
+    draw_icon(dl, ImVec2(pos.x + sz / 2, pos.y + sz / 2), sz * 0.62f, icon,
+              state_colour(disabled, active, hovered));
     tooltip_if_hovered(hovered, tooltip);
     return clicked && !disabled;
 }
@@ -163,20 +168,26 @@ bool text_button(const char* label, int icon, ImVec2 size, bool primary, ImU32 i
         border = accent();
         text = disabled ? IM_COL32(255, 255, 255, 128) : IM_COL32_WHITE;
     } else {
-        bg = ImGui::GetColorU32(held ? ImGuiCol_ButtonActive : (hovered ? ImGuiCol_ButtonHovered : ImGuiCol_Button));
+        bg = ImGui::GetColorU32(held ? ImGuiCol_ButtonActive
+                                     : (hovered ? ImGuiCol_ButtonHovered : ImGuiCol_Button));
         if (style.FrameBorderSize > 0.0f) border = ImGui::GetColorU32(ImGuiCol_Border);
         text = disabled ? disabled_text_colour() : text_colour();
     }
     dl->AddRectFilled(pos, end, bg, style.FrameRounding);
-    if (border) dl->AddRect(pos, end, border, style.FrameRounding, 0, std::max(1.0f, style.FrameBorderSize));
+    if (border)
+        dl->AddRect(pos, end, border, style.FrameRounding, 0,
+                    std::max(1.0f, style.FrameBorderSize));
     const float group_x = pos.x + (size.x - (label_w + icon_w)) / 2;
     const float mid_y = pos.y + size.y / 2;
-    if (icon >= 0) draw_icon(dl, ImVec2(group_x + 8.0f, mid_y), 15.0f, icon, icon_colour ? icon_colour : text);
-    dl->AddText(face.font, face.size, ImVec2(group_x + icon_w, mid_y - face.size / 2), text, label, label_end);
+    if (icon >= 0)
+        draw_icon(dl, ImVec2(group_x + 8.0f, mid_y), 15.0f, icon, icon_colour ? icon_colour : text);
+    dl->AddText(face.font, face.size, ImVec2(group_x + icon_w, mid_y - face.size / 2), text, label,
+                label_end);
     return clicked;
 }
 
-bool toolbar_button(const char* id, int icon, const char* label, const char* tooltip, bool active, ImU32 icon_colour) {
+bool toolbar_button(const char* id, int icon, const char* label, const char* tooltip, bool active,
+                    ImU32 icon_colour) {
     const Face small = face_of(g_fonts.small);
     const float w = std::max(text_width(small, label) + 16.0f, 44.0f), h = 48.0f;
     const ImVec2 pos = ImGui::GetCursorScreenPos();
@@ -192,9 +203,11 @@ bool toolbar_button(const char* id, int icon, const char* label, const char* too
     else if (hovered && !disabled)
         dl->AddRectFilled(pos, end, IM_COL32(255, 255, 255, held ? 20 : 11), rounding);
     const ImU32 col = state_colour(disabled, active, hovered && !disabled);
-    draw_icon(dl, ImVec2(pos.x + w / 2, pos.y + 17.0f), 16.0f, icon, icon_colour ? icon_colour : col);
+    draw_icon(dl, ImVec2(pos.x + w / 2, pos.y + 17.0f), 16.0f, icon,
+              icon_colour ? icon_colour : col);
     const float lw = text_width(small, label);
-    dl->AddText(small.font, small.size, ImVec2(pos.x + (w - lw) / 2, end.y - 5.0f - small.size), col, label);
+    dl->AddText(small.font, small.size, ImVec2(pos.x + (w - lw) / 2, end.y - 5.0f - small.size),
+                col, label);
     tooltip_if_hovered(hovered, tooltip);
     return clicked;
 }
@@ -278,9 +291,11 @@ bool section_header(const char* label, bool default_open, ImU32 marker) {
     const float cy = pos.y + h / 2, tx = pos.x + 5.0f;
     const ImU32 tri = hex_colour(hovered ? kColourText : kColourMuted);
     if (open)
-        dl->AddTriangleFilled(ImVec2(tx, cy - 2.5f), ImVec2(tx + 7.0f, cy - 2.5f), ImVec2(tx + 3.5f, cy + 2.5f), tri);
+        dl->AddTriangleFilled(ImVec2(tx, cy - 2.5f), ImVec2(tx + 7.0f, cy - 2.5f),
+                              ImVec2(tx + 3.5f, cy + 2.5f), tri);
     else
-        dl->AddTriangleFilled(ImVec2(tx + 1.0f, cy - 3.5f), ImVec2(tx + 6.0f, cy), ImVec2(tx + 1.0f, cy + 3.5f), tri);
+        dl->AddTriangleFilled(ImVec2(tx + 1.0f, cy - 3.5f), ImVec2(tx + 6.0f, cy),
+                              ImVec2(tx + 1.0f, cy + 3.5f), tri);
     float lx = pos.x + 16.0f;
     if (marker) {
         dl->AddRectFilled(ImVec2(lx, cy - 3.0f), ImVec2(lx + 6.0f, cy + 3.0f), marker);
@@ -288,13 +303,14 @@ bool section_header(const char* label, bool default_open, ImU32 marker) {
     }
     const Face f = face_of(g_fonts.small_bold);
     const std::string visible(label, ImGui::FindRenderedTextEnd(label));
-    caps_label_at(dl, ImVec2(lx, cy - f.size / 2), visible.c_str(), hex_colour(hovered ? kColourText : kColourIdle));
+    caps_label_at(dl, ImVec2(lx, cy - f.size / 2), visible.c_str(),
+                  hex_colour(hovered ? kColourText : kColourIdle));
     if (open) ImGui::Dummy(ImVec2(0.0f, 2.0f));
     return open;
 }
 
-bool segmented_control(const char* id, int* selected, const char* const* labels, int count, const int* icons,
-                       float height) {
+bool segmented_control(const char* id, int* selected, const char* const* labels, int count,
+                       const int* icons, float height) {
     if (!selected || count <= 0) return false;
     const float w = std::max(ImGui::CalcItemWidth(), 1.0f);
     const float h = height > 0.0f ? height : ImGui::GetFrameHeight();
@@ -306,7 +322,8 @@ bool segmented_control(const char* id, int* selected, const char* const* labels,
     ImGui::PushID(id);
     ImGui::BeginGroup();
     for (int i = 0; i < count; ++i) {
-        const float x0 = std::round(pos.x + w * i / count), x1 = std::round(pos.x + w * (i + 1) / count);
+        const float x0 = std::round(pos.x + w * i / count),
+                    x1 = std::round(pos.x + w * (i + 1) / count);
         ImGui::SetCursorScreenPos(ImVec2(x0, pos.y));
         ImGui::PushID(i);
         const bool clicked = ImGui::InvisibleButton("##seg", ImVec2(std::max(x1 - x0, 1.0f), h));
@@ -321,14 +338,17 @@ bool segmented_control(const char* id, int* selected, const char* const* labels,
             dl->AddRectFilled(ImVec2(x0, pos.y), ImVec2(x1, pos.y + h), hex_colour(0x1F4548));
             dl->AddRect(ImVec2(x0, pos.y), ImVec2(x1, pos.y + h), hex_colour(0x127A69));
         } else if (hovered) {
-            dl->AddRectFilled(ImVec2(x0 + 1, pos.y + 1), ImVec2(x1 - 1, pos.y + h - 1), hex_colour(kColourWellHover));
+            dl->AddRectFilled(ImVec2(x0 + 1, pos.y + 1), ImVec2(x1 - 1, pos.y + h - 1),
+                              hex_colour(kColourWellHover));
         }
         if (i > 0 && !is_sel && *selected != i - 1)
-            dl->AddLine(ImVec2(x0, pos.y + 4.0f), ImVec2(x0, pos.y + h - 4.0f), hex_colour(kColourLine));
+            dl->AddLine(ImVec2(x0, pos.y + 4.0f), ImVec2(x0, pos.y + h - 4.0f),
+                        hex_colour(kColourLine));
         const ImU32 col = hex_colour(is_sel || hovered ? kColourText : kColourIdle);
         const char* label = labels && labels[i] ? labels[i] : "";
         if (icons && icons[i] >= 0) {
-            draw_icon(dl, ImVec2((x0 + x1) / 2, pos.y + h / 2), std::min(h * 0.62f, 16.0f), icons[i], col);
+            draw_icon(dl, ImVec2((x0 + x1) / 2, pos.y + h / 2), std::min(h * 0.62f, 16.0f),
+                      icons[i], col);
             tooltip_if_hovered(hovered, label);
         } else {
             const ImVec2 ts = ImGui::CalcTextSize(label, nullptr, true);
@@ -366,10 +386,13 @@ bool tab_bar(const char* id, const char* const* labels, int count, int* selected
         const Face df = is_sel ? bold : regular;
         dl->AddText(df.font, df.size, ImVec2(x + 12.0f, start.y + (28.0f - df.size) / 2),
                     hex_colour(is_sel || hovered ? kColourText : kColourIdle), label);
-        if (is_sel) dl->AddRectFilled(ImVec2(x, start.y + 26.0f), ImVec2(x + tw + 24.0f, start.y + 28.0f), accent());
+        if (is_sel)
+            dl->AddRectFilled(ImVec2(x, start.y + 26.0f), ImVec2(x + tw + 24.0f, start.y + 28.0f),
+                              accent());
         x += tw + 24.0f;
     }
-    dl->AddLine(ImVec2(start.x, start.y + 28.0f), ImVec2(start.x + std::max(full_w, x - start.x), start.y + 28.0f),
+    dl->AddLine(ImVec2(start.x, start.y + 28.0f),
+                ImVec2(start.x + std::max(full_w, x - start.x), start.y + 28.0f),
                 hex_colour(kColourLine));
     ImGui::SetCursorScreenPos(ImVec2(start.x, start.y));
     ImGui::Dummy(ImVec2(std::max(x - start.x, 1.0f), 29.0f));
@@ -396,24 +419,27 @@ bool toggle_switch(const char* label, bool* value) {
     // Dark recessed body; the pressed half (the side that is on) is darker.
     dl->AddRectFilled(a, b, IM_COL32(12, 14, 18, 255), 4.0f);
     const ImU32 raised = IM_COL32(44, 50, 60, 255), pressed = IM_COL32(26, 30, 37, 255);
-    dl->AddRectFilled(ImVec2(a.x + 2, a.y + 2), ImVec2(mid, b.y - 2), *value ? raised : pressed, 3.0f,
-                      ImDrawFlags_RoundCornersLeft);
-    dl->AddRectFilled(ImVec2(mid, a.y + 2), ImVec2(b.x - 2, b.y - 2), *value ? pressed : raised, 3.0f,
-                      ImDrawFlags_RoundCornersRight);
+    dl->AddRectFilled(ImVec2(a.x + 2, a.y + 2), ImVec2(mid, b.y - 2), *value ? raised : pressed,
+                      3.0f, ImDrawFlags_RoundCornersLeft);
+    dl->AddRectFilled(ImVec2(mid, a.y + 2), ImVec2(b.x - 2, b.y - 2), *value ? pressed : raised,
+                      3.0f, ImDrawFlags_RoundCornersRight);
     dl->AddLine(ImVec2(mid, a.y + 2), ImVec2(mid, b.y - 2), IM_COL32(0, 0, 0, 160));
     dl->AddRect(a, b, hex_colour(kColourLine), 4.0f);
     const float cy = y0 + 10.0f;
     if (*value) {
         const float cx = pos.x + 40.0f * 5.0f / 6.0f;
-        dl->AddRectFilled(ImVec2(cx - 6.0f, cy - 5.0f), ImVec2(cx + 6.0f, cy + 5.0f), IM_COL32(62, 224, 124, 50), 4.0f);
-        dl->AddRectFilled(ImVec2(cx - 1.5f, cy - 4.0f), ImVec2(cx + 1.5f, cy + 4.0f), IM_COL32(62, 224, 124, 255), 1.0f);
+        dl->AddRectFilled(ImVec2(cx - 6.0f, cy - 5.0f), ImVec2(cx + 6.0f, cy + 5.0f),
+                          IM_COL32(62, 224, 124, 50), 4.0f);
+        dl->AddRectFilled(ImVec2(cx - 1.5f, cy - 4.0f), ImVec2(cx + 1.5f, cy + 4.0f),
+                          IM_COL32(62, 224, 124, 255), 1.0f);
     } else {
         const float cx = pos.x + 40.0f / 6.0f;
         dl->AddCircle(ImVec2(cx, cy), 4.5f, IM_COL32(255, 59, 59, 70), 0, 2.0f);
         dl->AddCircleFilled(ImVec2(cx, cy), 2.5f, IM_COL32(255, 59, 59, 255));
     }
     if (ts.x > 0)
-        dl->AddText(ImVec2(pos.x + 50.0f, pos.y + (std::max(fh, 20.0f) - ts.y) / 2), text_colour(), label, label_end);
+        dl->AddText(ImVec2(pos.x + 50.0f, pos.y + (std::max(fh, 20.0f) - ts.y) / 2), text_colour(),
+                    label, label_end);
     return changed;
 }
 
@@ -432,7 +458,8 @@ float value_fraction(float value, float minimum, float maximum, bool logarithmic
 namespace {
 
 template <typename T>
-bool value_slider_impl(const char* id, T* value, T minimum, T maximum, const char* format, ImGuiSliderFlags flags) {
+bool value_slider_impl(const char* id, T* value, T minimum, T maximum, const char* format,
+                       ImGuiSliderFlags flags) {
     ImGui::PushStyleColor(ImGuiCol_SliderGrab, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, IM_COL32(0, 0, 0, 0));
     bool changed;
@@ -444,28 +471,32 @@ bool value_slider_impl(const char* id, T* value, T minimum, T maximum, const cha
     slider_cursor();
     const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     const bool log = (flags & ImGuiSliderFlags_Logarithmic) != 0;
-    draw_value_bar(r, value_fraction(static_cast<float>(*value), static_cast<float>(minimum),
-                                     static_cast<float>(maximum), log),
+    draw_value_bar(r,
+                   value_fraction(static_cast<float>(*value), static_cast<float>(minimum),
+                                  static_cast<float>(maximum), log),
                    ImGui::IsItemHovered() || ImGui::IsItemActive(), item_disabled());
     return changed;
 }
 
 } // namespace
 
-bool value_slider(const char* id, float* value, float minimum, float maximum, const char* format, ImGuiSliderFlags flags) {
+bool value_slider(const char* id, float* value, float minimum, float maximum, const char* format,
+                  ImGuiSliderFlags flags) {
     return value && value_slider_impl(id, value, minimum, maximum, format, flags);
 }
 
-bool value_slider(const char* id, int* value, int minimum, int maximum, const char* format, ImGuiSliderFlags flags) {
+bool value_slider(const char* id, int* value, int minimum, int maximum, const char* format,
+                  ImGuiSliderFlags flags) {
     return value && value_slider_impl(id, value, minimum, maximum, format, flags);
 }
 
-bool stepper(const char* id, float* value, float minimum, float slider_max, float hard_max, const char* format,
-             const char* text_at_min) {
+bool stepper(const char* id, float* value, float minimum, float slider_max, float hard_max,
+             const char* format, const char* text_at_min) {
     if (!value) return false;
     const float fh = ImGui::GetFrameHeight();
     const float step = ImGui::GetIO().KeyShift ? 10.0f : 1.0f;
-    const float slider_w = std::max(std::max(ImGui::GetContentRegionAvail().x, 60.0f) - 2 * (fh + 4.0f), 40.0f);
+    const float slider_w =
+            std::max(std::max(ImGui::GetContentRegionAvail().x, 60.0f) - 2 * (fh + 4.0f), 40.0f);
     bool changed = false;
     ImGui::PushID(id);
     if (icon_button("##minus", ICON_MINUS, "Smaller (Shift: by 10)", false, fh, *value > minimum)) {
@@ -473,7 +504,9 @@ bool stepper(const char* id, float* value, float minimum, float slider_max, floa
         changed = true;
     }
     ImGui::SameLine(0.0f, 4.0f);
-    const std::string fmt = (*value <= minimum && text_at_min) ? escape_format(text_at_min) : std::string(format ? format : "%.0f");
+    const std::string fmt = (*value <= minimum && text_at_min)
+                                    ? escape_format(text_at_min)
+                                    : std::string(format ? format : "%.0f");
     ImGui::SetNextItemWidth(slider_w);
     ImGui::PushStyleColor(ImGuiCol_SliderGrab, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, IM_COL32(0, 0, 0, 0));
@@ -486,8 +519,8 @@ bool stepper(const char* id, float* value, float minimum, float slider_max, floa
     ImGui::PopStyleColor(2);
     slider_cursor();
     draw_value_bar(ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()),
-                   value_fraction(*value, minimum, range_max, false), ImGui::IsItemHovered() || ImGui::IsItemActive(),
-                   item_disabled());
+                   value_fraction(*value, minimum, range_max, false),
+                   ImGui::IsItemHovered() || ImGui::IsItemActive(), item_disabled());
     ImGui::SameLine(0.0f, 4.0f);
     if (icon_button("##plus", ICON_PLUS, "Larger (Shift: by 10)", false, fh, *value < hard_max)) {
         *value = std::min(std::round(*value) + step, hard_max);
@@ -497,12 +530,14 @@ bool stepper(const char* id, float* value, float minimum, float slider_max, floa
     return changed;
 }
 
-bool labelled_drag(const char* id, const char* letter, float* value, float speed, float minimum, float maximum,
-                   const char* format, float width) {
+bool labelled_drag(const char* id, const char* letter, float* value, float speed, float minimum,
+                   float maximum, const char* format, float width) {
     if (!value) return false;
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(22.0f, ImGui::GetStyle().FramePadding.y));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                        ImVec2(22.0f, ImGui::GetStyle().FramePadding.y));
     ImGui::SetNextItemWidth(width);
-    bool changed = ImGui::DragFloat(id, value, speed, minimum, maximum, format, ImGuiSliderFlags_AlwaysClamp);
+    bool changed = ImGui::DragFloat(id, value, speed, minimum, maximum, format,
+                                    ImGuiSliderFlags_AlwaysClamp);
     ImGui::PopStyleVar();
     if (minimum < maximum) {
         const float clamped = std::clamp(*value, minimum, maximum);
@@ -514,7 +549,8 @@ bool labelled_drag(const char* id, const char* letter, float* value, float speed
     if (letter && *letter) {
         const ImVec2 mn = ImGui::GetItemRectMin(), mx = ImGui::GetItemRectMax();
         const float th = ImGui::GetFontSize();
-        ImGui::GetWindowDrawList()->AddText(ImVec2(mn.x + 8.0f, (mn.y + mx.y - th) / 2), hex_colour(kColourMuted), letter);
+        ImGui::GetWindowDrawList()->AddText(ImVec2(mn.x + 8.0f, (mn.y + mx.y - th) / 2),
+                                            hex_colour(kColourMuted), letter);
     }
     return changed;
 }
@@ -541,12 +577,15 @@ void draw_swatch(ImDrawList* dl, ImVec2 a, ImVec2 b, const Rgba& c) {
     dl->AddRectFilled(a, b, IM_COL32(200, 200, 200, 255));
     dl->AddRectFilled(a, m, IM_COL32_WHITE);
     dl->AddRectFilled(m, b, IM_COL32_WHITE);
-    dl->AddRectFilled(a, b, ImGui::ColorConvertFloat4ToU32(ImVec4(clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a))));
+    dl->AddRectFilled(a, b,
+                      ImGui::ColorConvertFloat4ToU32(
+                              ImVec4(clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a))));
     dl->AddRect(a, b, IM_COL32(255, 255, 255, 41));
 }
 
-constexpr uint32_t kPresets[15] = {0xFFFFFF, 0x000000, 0x202126, 0x787C87, 0xFF8C28, 0xE63946, 0xFFC828, 0x2EC478,
-                                   0x1C5CD9, 0x40AAFF, 0x8C50E6, 0xEC4899, 0x0F2850, 0x78141E, 0x00786E};
+constexpr uint32_t kPresets[15] = {0xFFFFFF, 0x000000, 0x202126, 0x787C87, 0xFF8C28,
+                                   0xE63946, 0xFFC828, 0x2EC478, 0x1C5CD9, 0x40AAFF,
+                                   0x8C50E6, 0xEC4899, 0x0F2850, 0x78141E, 0x00786E};
 
 Rgba preset_colour(int i) {
     if (i >= 15) return Rgba{0, 0, 0, 0};
@@ -558,7 +597,8 @@ bool picker_contents(Rgba& colour) {
     bool changed = false;
     float rgba[4] = {colour.r, colour.g, colour.b, colour.a};
     ImGui::SetNextItemWidth(230.0f);
-    if (ImGui::ColorPicker4("##pk", rgba, ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_NoSidePreview)) {
+    if (ImGui::ColorPicker4("##pk", rgba,
+                            ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_NoSidePreview)) {
         colour = Rgba{rgba[0], rgba[1], rgba[2], rgba[3]};
         changed = true;
     }
@@ -572,7 +612,8 @@ bool picker_contents(Rgba& colour) {
         }
         if (i == 15 && ImGui::IsItemHovered()) ImGui::SetTooltip("None (transparent)");
         ImGui::PopID();
-        draw_swatch(ImGui::GetWindowDrawList(), p, ImVec2(p.x + 24.0f, p.y + 24.0f), preset_colour(i));
+        draw_swatch(ImGui::GetWindowDrawList(), p, ImVec2(p.x + 24.0f, p.y + 24.0f),
+                    preset_colour(i));
     }
     return changed;
 }
@@ -587,13 +628,17 @@ bool colour_button(const char* id, Rgba& colour, float width) {
     const bool clicked = ImGui::InvisibleButton("##swatch", ImVec2(w, h));
     const bool hovered = ImGui::IsItemHovered();
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(pos, ImVec2(pos.x + w, pos.y + h), hex_colour(hovered ? kColourWellHover : kColourWell));
-    dl->AddRect(pos, ImVec2(pos.x + w, pos.y + h), hex_colour(hovered ? kColourFrame : kColourLine));
+    dl->AddRectFilled(pos, ImVec2(pos.x + w, pos.y + h),
+                      hex_colour(hovered ? kColourWellHover : kColourWell));
+    dl->AddRect(pos, ImVec2(pos.x + w, pos.y + h),
+                hex_colour(hovered ? kColourFrame : kColourLine));
     const float side = std::max(h - 8.0f, 1.0f);
-    draw_swatch(dl, ImVec2(pos.x + 4.0f, pos.y + 4.0f), ImVec2(pos.x + 4.0f + side, pos.y + 4.0f + side), colour);
+    draw_swatch(dl, ImVec2(pos.x + 4.0f, pos.y + 4.0f),
+                ImVec2(pos.x + 4.0f + side, pos.y + 4.0f + side), colour);
     const Face mono = face_of(g_fonts.mono);
     const std::string text = colour_text(colour);
-    dl->AddText(mono.font, mono.size, ImVec2(pos.x + 4.0f + side + 8.0f, pos.y + (h - mono.size) / 2), text_colour(0.9f),
+    dl->AddText(mono.font, mono.size,
+                ImVec2(pos.x + 4.0f + side + 8.0f, pos.y + (h - mono.size) / 2), text_colour(0.9f),
                 text.c_str());
     if (clicked) ImGui::OpenPopup("##picker");
     bool changed = false;
@@ -615,13 +660,15 @@ bool edit_colour(EditorState& s, const char* id, Rgba& colour, float width) {
         tc_checkpoint(s.document);
         s.colour_checkpoint_id = picker;
     }
-    if (!ImGui::IsPopupOpen(picker, ImGuiPopupFlags_None) && s.colour_checkpoint_id == picker) s.colour_checkpoint_id = 0;
+    if (!ImGui::IsPopupOpen(picker, ImGuiPopupFlags_None) && s.colour_checkpoint_id == picker)
+        s.colour_checkpoint_id = 0;
     return changed;
 }
 
 // [SECTION] Dialog footer and modal window
 
-int dialog_footer(const DialogButton* buttons, int count, int default_index, int cancel_index, const char* note) {
+int dialog_footer(const DialogButton* buttons, int count, int default_index, int cancel_index,
+                  const char* note) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImGuiStyle& style = ImGui::GetStyle();
     const float band_top = ImGui::GetCursorScreenPos().y + 6.0f;
@@ -636,7 +683,8 @@ int dialog_footer(const DialogButton* buttons, int count, int default_index, int
     float total = 0.0f;
     std::vector<float> widths(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
-        const float lw = ImGui::CalcTextSize(buttons[i].label, nullptr, true).x + (buttons[i].icon >= 0 ? 22.0f : 0.0f);
+        const float lw = ImGui::CalcTextSize(buttons[i].label, nullptr, true).x +
+                         (buttons[i].icon >= 0 ? 22.0f : 0.0f);
         widths[i] = std::max(lw + 36.0f, 100.0f);
         total += widths[i] + (i > 0 ? 8.0f : 0.0f);
     }
@@ -644,8 +692,10 @@ int dialog_footer(const DialogButton* buttons, int count, int default_index, int
     const float by = band_top + (68.0f - 32.0f) / 2;
     if (note && *note) {
         const float th = ImGui::GetFontSize();
-        dl->PushClipRect(ImVec2(left + 20.0f, band_top), ImVec2(std::max(buttons_x - 8.0f, left + 20.0f), band_bottom), true);
-        dl->AddText(ImVec2(left + 20.0f, band_top + (68.0f - th) / 2), disabled_text_colour(), note);
+        dl->PushClipRect(ImVec2(left + 20.0f, band_top),
+                         ImVec2(std::max(buttons_x - 8.0f, left + 20.0f), band_bottom), true);
+        dl->AddText(ImVec2(left + 20.0f, band_top + (68.0f - th) / 2), disabled_text_colour(),
+                    note);
         dl->PopClipRect();
     }
     int pressed = -1;
@@ -654,18 +704,23 @@ int dialog_footer(const DialogButton* buttons, int count, int default_index, int
         ImGui::SetCursorScreenPos(ImVec2(x, by));
         ImGui::PushID(i);
         if (buttons[i].disabled) ImGui::BeginDisabled();
-        if (text_button(buttons[i].label, buttons[i].icon, ImVec2(widths[i], 32.0f), buttons[i].primary)) pressed = i;
+        if (text_button(buttons[i].label, buttons[i].icon, ImVec2(widths[i], 32.0f),
+                        buttons[i].primary))
+            pressed = i;
         if (buttons[i].disabled) ImGui::EndDisabled();
         ImGui::PopID();
         x += widths[i] + 8.0f;
     }
     ImGui::SetCursorScreenPos(ImVec2(window->DC.CursorStartPos.x, by + 32.0f));
-    ImGui::Dummy(ImVec2(0.0f, std::max(band_top + 68.0f - (by + 32.0f) - style.WindowPadding.y, 0.0f)));
+    ImGui::Dummy(
+            ImVec2(0.0f, std::max(band_top + 68.0f - (by + 32.0f) - style.WindowPadding.y, 0.0f)));
 
-    const bool usable = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && ImGui::GetActiveID() == 0;
+    const bool usable = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
+                        ImGui::GetActiveID() == 0;
     auto enabled = [&](int i) { return i >= 0 && i < count && !buttons[i].disabled; };
     if (pressed < 0 && usable) {
-        if ((ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false)) &&
+        if ((ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||
+             ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false)) &&
             enabled(default_index))
             pressed = default_index;
         else if (ImGui::IsKeyPressed(ImGuiKey_Escape, false) && enabled(cancel_index))
@@ -678,11 +733,14 @@ bool modal_window(const char* title, bool* closed, ImVec2 size, float min_width)
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     const bool own_os_window = (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_ViewportsEnable) != 0;
     ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoDocking;
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                             ImGuiWindowFlags_NoDocking;
     if (size.x > 0.0f && size.y > 0.0f) {
-        const ImVec2 limit(std::max(vp->WorkSize.x - 40.0f, 1.0f), std::max(vp->WorkSize.y - 40.0f, 1.0f));
+        const ImVec2 limit(std::max(vp->WorkSize.x - 40.0f, 1.0f),
+                           std::max(vp->WorkSize.y - 40.0f, 1.0f));
         const ImVec2 minimum(std::min(min_width, limit.x), std::min(240.0f, limit.y));
-        const ImVec2 applied(std::clamp(size.x, minimum.x, limit.x), std::clamp(size.y, minimum.y, limit.y));
+        const ImVec2 applied(std::clamp(size.x, minimum.x, limit.x),
+                             std::clamp(size.y, minimum.y, limit.y));
         ImGui::SetNextWindowSize(applied, ImGuiCond_Appearing);
         ImGui::SetNextWindowSizeConstraints(minimum, ImVec2(FLT_MAX, FLT_MAX));
     } else {

@@ -30,11 +30,11 @@ constexpr uint32_t kColourIdle = 0x9AA5B4;      // idle items, secondary text
 constexpr uint32_t kColourMuted = 0x6B7686;     // disabled text and icons, captions
 constexpr uint32_t kColourAccent = 0x13A58B;    // the In colour, primary buttons
 
-ImU32 accent(float a = 1.0f);               // #13A58B, also the In colour
-ImU32 out_colour(float a = 1.0f);           // #E5484D, Out and errors
-ImU32 selection_blue(float a = 1.0f);       // #4C9AFF, selection and playhead
-ImU32 text_colour(float a = 1.0f);          // the theme's text colour
-ImU32 disabled_text_colour(float a = 1.0f); // the theme's disabled-text colour
+ImU32 accent(float a = 1.0f);                   // #13A58B, also the In colour
+ImU32 out_colour(float a = 1.0f);               // #E5484D, Out and errors
+ImU32 selection_blue(float a = 1.0f);           // #4C9AFF, selection and playhead
+ImU32 text_colour(float a = 1.0f);              // the theme's text colour
+ImU32 disabled_text_colour(float a = 1.0f);     // the theme's disabled-text colour
 ImU32 hex_colour(uint32_t rgb, float a = 1.0f); // 0xRRGGBB with alpha a
 
 // [SECTION] Interface faces
@@ -59,15 +59,15 @@ void push_face(ImFont* face);
 
 // A size x size button (size 0: the frame height). Clicks on a disabled button report nothing;
 // its tooltip still shows.
-bool icon_button(const char* id, int icon, const char* tooltip, bool active = false, float size = 0.0f,
-                 bool enabled = true);
+bool icon_button(const char* id, int icon, const char* tooltip, bool active = false,
+                 float size = 0.0f, bool enabled = true);
 // A button with an optional icon (-1 none). size 0 on an axis is automatic. Disabled when inside
 // ImGui::BeginDisabled. icon_colour 0 uses the text colour.
 bool text_button(const char* label, int icon = -1, ImVec2 size = ImVec2(0, 0), bool primary = false,
                  ImU32 icon_colour = 0);
 // The toolbar's 48-pixel-high buttons. Disabled when inside ImGui::BeginDisabled.
-bool toolbar_button(const char* id, int icon, const char* label, const char* tooltip, bool active = false,
-                    ImU32 icon_colour = 0);
+bool toolbar_button(const char* id, int icon, const char* label, const char* tooltip,
+                    bool active = false, ImU32 icon_colour = 0);
 
 // [SECTION] Labels
 
@@ -93,8 +93,8 @@ bool segmented_control(const char* id, int* selected, const char* const* labels,
                        const int* icons = nullptr, float height = 0.0f);
 // Minus and plus buttons around a slider; the slider range grows with the value, the buttons stop
 // at hard_max; text_at_min (or null) is shown when value <= minimum.
-bool stepper(const char* id, float* value, float minimum, float slider_max, float hard_max, const char* format,
-             const char* text_at_min = nullptr);
+bool stepper(const char* id, float* value, float minimum, float slider_max, float hard_max,
+             const char* format, const char* text_at_min = nullptr);
 bool value_slider(const char* id, float* value, float minimum, float maximum, const char* format,
                   ImGuiSliderFlags flags = 0);
 bool value_slider(const char* id, int* value, int minimum, int maximum, const char* format,
@@ -102,8 +102,8 @@ bool value_slider(const char* id, int* value, int minimum, int maximum, const ch
 // Fraction of the value bar under a slider: linear, or logarithmic for positive log sliders.
 float value_fraction(float value, float minimum, float maximum, bool logarithmic);
 // A drag field always clamped to minimum..maximum (also when typed), with letter drawn inside.
-bool labelled_drag(const char* id, const char* letter, float* value, float speed, float minimum, float maximum,
-                   const char* format, float width);
+bool labelled_drag(const char* id, const char* letter, float* value, float speed, float minimum,
+                   float maximum, const char* format, float width);
 bool tab_bar(const char* id, const char* const* labels, int count, int* selected);
 // A 40 x 20 rocker switch followed by its label; a click on either flips value.
 bool toggle_switch(const char* label, bool* value);
@@ -135,4 +135,5 @@ int dialog_footer(const DialogButton* buttons, int count, int default_index, int
 // When it returns true, end it with ImGui::EndPopup(). *closed is set when the user closed it
 // from its caption; with closed null the dialog has no close box (only its buttons end it).
 // size 0 x 0: sized to content.
-bool modal_window(const char* title, bool* closed, ImVec2 size = ImVec2(0, 0), float min_width = 0.0f);
+bool modal_window(const char* title, bool* closed, ImVec2 size = ImVec2(0, 0),
+                  float min_width = 0.0f);

@@ -68,11 +68,11 @@ struct Session {
     GLFWwindow* window = nullptr;
     std::string layout_path; // io.IniFilename points into this
     bool viewports = false;
-    OffscreenTarget target;  // hidden runs draw here
-    FieldStillsPlan stills;  // --fields: one export per entry, from kExportPass on
-    size_t still = 0;        // the entry being exported
-    std::string caption;     // last caption handed to the window
-    PacingInput pacing;      // what the loop knows to decide how long to wait for events
+    OffscreenTarget target; // hidden runs draw here
+    FieldStillsPlan stills; // --fields: one export per entry, from kExportPass on
+    size_t still = 0;       // the entry being exported
+    std::string caption;    // last caption handed to the window
+    PacingInput pacing;     // what the loop knows to decide how long to wait for events
     int exit_status = 0;
     bool shown = false;
 };
@@ -96,7 +96,8 @@ void set_up_toolkit(Session& s) {
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_DockingEnable;
     const bool own_windows = !s.options.hidden_run() || s.options.real_dialogs;
-    if (own_windows && s.options.export_png.empty()) io.ConfigFlags |= ImGuiConfigFlags_ViewportsEnable;
+    if (own_windows && s.options.export_png.empty())
+        io.ConfigFlags |= ImGuiConfigFlags_ViewportsEnable;
     if (s.options.hidden_run()) {
         io.IniFilename = nullptr; // the default dock layout, always
     } else {
@@ -135,7 +136,8 @@ bool prepare_stills(Session& s, const EditorState& state) {
     std::ifstream in(file, std::ios::binary);
     if (error.empty() && !in) error = "cannot read the file";
     if (error.empty()) {
-        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string data((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         s.stills = plan_field_stills(state.document, data, s.options.export_png);
         error = s.stills.error;
     }
@@ -143,7 +145,8 @@ bool prepare_stills(Session& s, const EditorState& state) {
         std::fprintf(stderr, "could not use %s: %s\n", file.c_str(), error.c_str());
         return false;
     }
-    for (const std::string& w : s.stills.warnings) std::fprintf(stderr, "%s: %s\n", file.c_str(), w.c_str());
+    for (const std::string& w : s.stills.warnings)
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), w.c_str());
     return true;
 }
 
@@ -161,9 +164,12 @@ void prepare_pass(Session& s, EditorState& state, int pass) {
 // Interactive runs wait for events while nothing on screen moves (shell/frame_pacing.h); hidden
 // runs, and the passes before the window shows, never wait.
 void wait_for_events(Session& s, const EditorState& state) {
-    const double wait = s.options.hidden_run() || !s.shown ? 0.0 : frame_wait_seconds(state.redraw, s.pacing);
-    if (wait > 0.0) glfwWaitEventsTimeout(wait);
-    else glfwPollEvents();
+    const double wait =
+            s.options.hidden_run() || !s.shown ? 0.0 : frame_wait_seconds(state.redraw, s.pacing);
+    if (wait > 0.0)
+        glfwWaitEventsTimeout(wait);
+    else
+        glfwPollEvents();
 }
 
 void render_frame(Session& s, EditorState& state, int pass) {
@@ -174,7 +180,8 @@ void render_frame(Session& s, EditorState& state, int pass) {
     ImGui::NewFrame();
     build_frame(state);
     const bool exporting = !s.options.export_png.empty() && pass >= kExportPass;
-    if (exporting && s.still < s.stills.stills.size()) apply_field_still(state.document, s.stills, s.stills.stills[s.still]);
+    if (exporting && s.still < s.stills.stills.size())
+        apply_field_still(state.document, s.stills, s.stills.stills[s.still]);
     if (exporting) request_png_export(state, export_target(s));
     ImGui::Render();
     int w = 0, h = 0;
@@ -207,7 +214,8 @@ void write_export(Session& s, EditorState& state) {
 void capture_shot(Session& s) {
     bind_offscreen(&s.target);
     std::vector<uint8_t> pixels = read_rgba_top_down(s.target.width, s.target.height);
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255; // the window has no meaningful alpha
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255; // the window has no meaningful alpha
     const char* path = s.options.shot_path.c_str();
     if (tc_write_png(path, s.target.width, s.target.height, pixels.data()) == 0)
         std::fprintf(stderr, "wrote %s\n", path);
@@ -246,7 +254,9 @@ bool run_pass(Session& s, EditorState& state, int pass) {
     if (!s.options.export_png.empty() && pass >= kExportPass) {
         write_export(s, state);
         if (++s.still < s.stills.stills.size()) return true;
-        if (!s.stills.stills.empty()) apply_field_still(state.document, s.stills, FieldStill{}); // the title as designed again
+        if (!s.stills.stills.empty())
+            apply_field_still(state.document, s.stills,
+                              FieldStill{}); // the title as designed again
         return false;
     }
     update_platform_windows(s);
@@ -262,8 +272,9 @@ bool run_pass(Session& s, EditorState& state, int pass) {
         glfwFocusWindow(s.window);
         apply_dark_caption(s.window);
         s.shown = true;
-        s.pacing.last_input = ImGui::GetTime(); // the shown, maximised window settles before the loop rests
-        main_window_shown(); // dialogs opened meanwhile show above it now
+        s.pacing.last_input =
+                ImGui::GetTime(); // the shown, maximised window settles before the loop rests
+        main_window_shown();      // dialogs opened meanwhile show above it now
     }
     update_caption(s, state);
     return true;
@@ -278,7 +289,7 @@ void shut_down(Session& s, std::unique_ptr<EditorState>& state) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     glfwSetWindowUserPointer(s.window, nullptr);
-    state.reset(); // frees the document and the textures while the context is current
+    state.reset();           // frees the document and the textures while the context is current
     ImGui::DestroyContext(); // writes the layout file of interactive runs
     glfwDestroyWindow(s.window);
     glfwTerminate();
@@ -294,7 +305,8 @@ static bool set_env(const char* name) {
 }
 
 static void choose_glfw_platform() {
-    if (!set_env("WAYLAND_DISPLAY") && set_env("DISPLAY")) glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+    if (!set_env("WAYLAND_DISPLAY") && set_env("DISPLAY"))
+        glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
 }
 
 static bool init_glfw() {
@@ -320,7 +332,10 @@ int run_editor(const RunOptions& options) {
     }
     Session s(options);
     s.window = create_window();
-    if (!s.window) return fail_early(nullptr, "Could not create an OpenGL 3.3 window. Please update your graphics driver.");
+    if (!s.window)
+        return fail_early(
+                nullptr,
+                "Could not create an OpenGL 3.3 window. Please update your graphics driver.");
     set_window_icon(s.window, assets_folder());
     apply_dark_caption(s.window);
     glfwMakeContextCurrent(s.window);
@@ -343,7 +358,8 @@ int run_editor(const RunOptions& options) {
     glfwSetDropCallback(s.window, on_drop);
 
     state->unattended = options.unattended();
-    // Screenshot runs ask with the path prompt, which they can picture, unless real dialogs are asked for.
+    // Screenshot runs ask with the path prompt, which they can picture, unless real dialogs are
+    // asked for.
     state->file_dialog.external_allowed = !options.hidden_run() || options.real_dialogs;
     state->file_dialog.owner_window = x11_window_id(s.window);
     state->dialogs.test_press = options.test_press;

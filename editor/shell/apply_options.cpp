@@ -37,7 +37,8 @@ void expand_all_tracks(EditorState& s) {
     s.timeline.expanded_layers.clear();
     for (uint32_t i = 0; i < info.objectCount; ++i) {
         ObjectRecord r;
-        if (tc_get_object(s.document, static_cast<int32_t>(i), &r) == 0) s.timeline.expanded_layers.push_back(r.id);
+        if (tc_get_object(s.document, static_cast<int32_t>(i), &r) == 0)
+            s.timeline.expanded_layers.push_back(r.id);
     }
 }
 
@@ -56,11 +57,14 @@ void open_named_dialog(EditorState& s, const char* name) {
         d.shortcuts = true;
     } else if (std::strcmp(name, "error") == 0) {
         d.error_message = "Could not save the title";
-        d.error_details = "cannot write 'D:/Titles/Lower third.hvnt': Access is denied. (os error 5)";
+        d.error_details =
+                "cannot write 'D:/Titles/Lower third.hvnt': Access is denied. (os error 5)";
         d.error = true;
     } else if (std::strcmp(name, "recover") == 0) {
-        const std::filesystem::path recovery = std::filesystem::path(settings_folder()) / "recovery";
-        s.autosave.recovery_candidate = (recovery / "autosave-test.hvnt").string(); // need not exist
+        const std::filesystem::path recovery =
+                std::filesystem::path(settings_folder()) / "recovery";
+        s.autosave.recovery_candidate =
+                (recovery / "autosave-test.hvnt").string(); // need not exist
         d.recover = true;
     }
 }
@@ -78,7 +82,8 @@ void apply_run_options(EditorState& s, const RunOptions& o) {
     if (!o.dialog_name.empty()) open_named_dialog(s, o.dialog_name.c_str());
     if (o.show_tracks) expand_all_tracks(s);
     if (o.edit_time >= 0.0f) set_playhead(s, o.edit_time);
-    if (!o.export_png.empty() && o.preview_direction != 2) { // the export shows one frame of the In or Out
+    if (!o.export_png.empty() &&
+        o.preview_direction != 2) { // the export shows one frame of the In or Out
         s.png_export.phase = o.preview_direction == 1 ? TC_PHASE_OUT : TC_PHASE_IN;
         s.png_export.time = o.preview_time;
     }

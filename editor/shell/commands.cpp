@@ -46,7 +46,9 @@ void open_command(EditorState& s) {
 }
 
 // One frame of the playhead, ten with Shift (a rate below 2 counts as 1).
-float frame_step(const EditorState& s) { return 1.0f / static_cast<float>(s.frames_per_second < 2 ? 1 : s.frames_per_second); }
+float frame_step(const EditorState& s) {
+    return 1.0f / static_cast<float>(s.frames_per_second < 2 ? 1 : s.frames_per_second);
+}
 
 // The Timeline's playhead keys stop a running preview before they move the playhead.
 void step_playhead(EditorState& s, float frames) {
@@ -78,6 +80,7 @@ using S = KeyScope;
 // Each menu's rows in menu order. The Animation menu comes first so that its Stop Preview owns
 // Escape before Edit's Deselect; the menu bar draws the menus in its own order. Rows with a null
 // action are commands whose feature is not built; they show disabled.
+// clang-format off
 const Command kCommands[] = {
     // Animation
     {.id = "play_in", .menu = Menu::Animation, .label = "Play In", .chord = ImGuiKey_P, .icon = ICON_PLAY,
@@ -258,10 +261,12 @@ const Command kCommands[] = {
     // Keys only: play or pause the preview from the playhead.
     {.id = "toggle_play", .chord = ImGuiKey_Space, .action = toggle_play_pause, .flags = kOnRelease},
 };
+// clang-format on
 
 // [SECTION] Toolbar and Keyboard Shortcuts layout
 
 // The preview transport closes the row: Play In, Play Out and Stop, as in the Animation menu.
+// clang-format off
 const char* const kToolbar[] = {"new", "open", "save", nullptr, "undo", "redo", nullptr, "text", "rect", "ell", "img", "psd",
                                 nullptr, "play_in", "play_out", "stop_preview"};
 
@@ -286,6 +291,7 @@ const ShortcutHelp kShortcutHelp[] = {
     {"P / Shift+P", "Play In / Play Out", {"play_in", "play_out"}},
     {"Space", "Play / pause from the playhead", {"toggle_play"}},
 };
+// clang-format on
 
 // [SECTION] Lookup and text
 
@@ -316,13 +322,17 @@ const Command* find_command(std::string_view id) {
 
 bool command_applies(const EditorState& s, const Command& c) { return !c.enabled || c.enabled(s); }
 
-bool command_enabled(const EditorState& s, const Command& c) { return c.action && command_applies(s, c); }
+bool command_enabled(const EditorState& s, const Command& c) {
+    return c.action && command_applies(s, c);
+}
 
 void run_command(EditorState& s, const Command& c) {
     if (command_enabled(s, c)) c.action(s);
 }
 
-const char* command_label(const EditorState& s, const Command& c) { return c.dynamic_label ? c.dynamic_label(s) : c.label; }
+const char* command_label(const EditorState& s, const Command& c) {
+    return c.dynamic_label ? c.dynamic_label(s) : c.label;
+}
 
 std::string chord_text(ImGuiKeyChord chord) {
     if (chord == 0) return std::string();

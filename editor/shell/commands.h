@@ -21,7 +21,17 @@
 struct EditorState;
 
 // The menu a row belongs to. AnimatePresets is the submenu of the Animation menu.
-enum class Menu : uint8_t { None, File, Edit, Insert, Arrange, Animation, AnimatePresets, View, Help };
+enum class Menu : uint8_t {
+    None,
+    File,
+    Edit,
+    Insert,
+    Arrange,
+    Animation,
+    AnimatePresets,
+    View,
+    Help
+};
 
 enum class CommandKind : uint8_t {
     Item,    // a menu item that runs the action
@@ -46,22 +56,22 @@ enum CommandFlags : uint8_t {
 };
 
 struct Command {
-    const char* id = "";                 // stable name, also the toolbar button's id
-    Menu menu = Menu::None;              // None: keys only
+    const char* id = "";    // stable name, also the toolbar button's id
+    Menu menu = Menu::None; // None: keys only
     CommandKind kind = CommandKind::Item;
-    const char* label = "";              // menu label
-    ImGuiKeyChord chord = 0;             // ImGuiKey, or-ed with ImGuiMod_Ctrl / ImGuiMod_Shift; 0 none
-    ImGuiKeyChord alt_chord = 0;         // a second chord that runs it too (not shown); 0 none
+    const char* label = "";      // menu label
+    ImGuiKeyChord chord = 0;     // ImGuiKey, or-ed with ImGuiMod_Ctrl / ImGuiMod_Shift; 0 none
+    ImGuiKeyChord alt_chord = 0; // a second chord that runs it too (not shown); 0 none
     KeyScope scope = KeyScope::Anywhere;
-    int icon = -1;                       // toolbar icon (panels/icons.h); -1 not on the toolbar
-    const char* tool_label = nullptr;    // label under the toolbar icon
-    const char* tooltip = nullptr;       // toolbar tooltip, without the keys (added by tooltip_text)
-    bool (*enabled)(const EditorState&) = nullptr;  // null: always
-    void (*action)(EditorState&) = nullptr;         // null: not built yet, shown disabled
-    bool (*checked)(const EditorState&) = nullptr;  // Check rows
+    int icon = -1;                    // toolbar icon (panels/icons.h); -1 not on the toolbar
+    const char* tool_label = nullptr; // label under the toolbar icon
+    const char* tooltip = nullptr;    // toolbar tooltip, without the keys (added by tooltip_text)
+    bool (*enabled)(const EditorState&) = nullptr; // null: always
+    void (*action)(EditorState&) = nullptr;        // null: not built yet, shown disabled
+    bool (*checked)(const EditorState&) = nullptr; // Check rows
     const char* (*dynamic_label)(const EditorState&) = nullptr; // a label that depends on the state
-    Menu opens = Menu::None;             // Submenu rows: the menu of rows it opens
-    uint8_t flags = 0;                   // CommandFlags
+    Menu opens = Menu::None; // Submenu rows: the menu of rows it opens
+    uint8_t flags = 0;       // CommandFlags
 };
 
 // The table, in menu order within each menu. Rows sharing a chord: the first whose enabled rule

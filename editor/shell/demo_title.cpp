@@ -14,7 +14,8 @@ void set_preset(AnimPreset& p, AnimEffect effect, AnimEase ease, float delay, fl
     p.delay = delay;
     p.duration = duration;
 }
-void set_preset(AnimPreset& p, AnimEffect effect, AnimDirection from, AnimEase ease, float delay, float duration) {
+void set_preset(AnimPreset& p, AnimEffect effect, AnimDirection from, AnimEase ease, float delay,
+                float duration) {
     set_preset(p, effect, ease, delay, duration);
     p.from = from;
 }
@@ -26,7 +27,8 @@ void set_text(char* field, size_t capacity, const char* text) {
 
 // Adds one layer of kind, lets the caller fill the record, stores it.
 template <typename Fill>
-bool add_layer(TitleDocument* doc, ObjectKind kind, const char* name, float x, float y, float w, float h, Fill fill) {
+bool add_layer(TitleDocument* doc, ObjectKind kind, const char* name, float x, float y, float w,
+               float h, Fill fill) {
     const int32_t index = tc_add_object(doc, kind);
     ObjectRecord r;
     if (index < 0 || tc_get_object(doc, index, &r) != 0) return false;

@@ -49,8 +49,9 @@ bool same_content(const fs::path& path, const std::string& content) {
     std::vector<uint8_t> bytes;
     hv::FileReadError error;
     if (!hv::read_whole_file(path.string(), kMaxReadBytes, bytes, error)) return false;
-    return bytes.size() == content.size() && std::equal(bytes.begin(), bytes.end(), content.begin(),
-                                                        [](uint8_t a, char b) { return a == uint8_t(b); });
+    return bytes.size() == content.size() &&
+           std::equal(bytes.begin(), bytes.end(), content.begin(),
+                      [](uint8_t a, char b) { return a == uint8_t(b); });
 }
 
 // Writes content through "<path>.tmp" moved over path, unless the file holds it already. True
@@ -118,7 +119,8 @@ std::vector<IconFile> icon_files(const DesktopPlaces& p) {
     const fs::path user = fs::path(p.data_home) / "icons" / "hicolor";
     for (int size : icon_sizes()) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-        for (const auto& [context, name] : {std::pair{"apps", kProgramIconName}, std::pair{"mimetypes", kTitleIconName}}) {
+        for (const auto& [context, name] :
+             {std::pair{"apps", kProgramIconName}, std::pair{"mimetypes", kTitleIconName}}) {
             const fs::path rel = fs::path(dir) / context / (std::string(name) + ".png");
             files.push_back({fs::path(p.icons) / rel, user / rel});
         }
@@ -126,8 +128,12 @@ std::vector<IconFile> icon_files(const DesktopPlaces& p) {
     return files;
 }
 
-fs::path user_entry(const DesktopPlaces& p) { return fs::path(p.data_home) / "applications" / kDesktopFileName; }
-fs::path user_package(const DesktopPlaces& p) { return fs::path(p.data_home) / "mime" / "packages" / kMimePackageName; }
+fs::path user_entry(const DesktopPlaces& p) {
+    return fs::path(p.data_home) / "applications" / kDesktopFileName;
+}
+fs::path user_package(const DesktopPlaces& p) {
+    return fs::path(p.data_home) / "mime" / "packages" / kMimePackageName;
+}
 
 void remove_user_copies(const DesktopPlaces& p, AssociationReport& r) {
     std::vector<fs::path> ours = {user_entry(p), user_package(p)};
@@ -159,7 +165,8 @@ void write_user_copies(const DesktopPlaces& p, AssociationReport& r) {
 }
 
 void refresh_databases(const DesktopPlaces& p) {
-    if (path_exists(fs::path(p.data_home) / "mime" / "packages")) run_tool("update-mime-database", fs::path(p.data_home) / "mime");
+    if (path_exists(fs::path(p.data_home) / "mime" / "packages"))
+        run_tool("update-mime-database", fs::path(p.data_home) / "mime");
     if (path_exists(fs::path(p.data_home) / "applications"))
         run_tool("update-desktop-database", fs::path(p.data_home) / "applications");
 }
@@ -177,8 +184,10 @@ DesktopPlaces desktop_places(const std::string& assets_dir) {
     DesktopPlaces p;
     const std::string data_home = env("XDG_DATA_HOME");
     const std::string home = env("HOME");
-    if (!data_home.empty() && data_home[0] == '/') p.data_home = data_home;
-    else if (!home.empty()) p.data_home = (fs::path(home) / ".local" / "share").string();
+    if (!data_home.empty() && data_home[0] == '/')
+        p.data_home = data_home;
+    else if (!home.empty())
+        p.data_home = (fs::path(home) / ".local" / "share").string();
     p.data_dirs = split_colon_list(env("XDG_DATA_DIRS"));
     if (p.data_dirs.empty()) p.data_dirs = {"/usr/local/share", "/usr/share"};
     p.program = program_path();
@@ -193,8 +202,10 @@ AssociationReport register_file_association(const DesktopPlaces& p, bool refresh
     if (p.data_home.empty()) return r;
     for (const std::string& dir : p.data_dirs)
         if (path_exists(fs::path(dir) / "applications" / kDesktopFileName)) r.system_wide = true;
-    if (r.system_wide) remove_user_copies(p, r);
-    else if (!p.program.empty()) write_user_copies(p, r);
+    if (r.system_wide)
+        remove_user_copies(p, r);
+    else if (!p.program.empty())
+        write_user_copies(p, r);
     if (refresh && (!r.written.empty() || !r.removed.empty())) refresh_databases(p);
     return r;
 }
@@ -212,7 +223,8 @@ std::string desktop_exec_argument(const std::string& path) {
     return out + "\"";
 }
 
-std::string desktop_entry_text(const std::string& program_path, const std::vector<std::string>& mime_types) {
+std::string desktop_entry_text(const std::string& program_path,
+                               const std::vector<std::string>& mime_types) {
     std::string try_exec;
     for (char c : program_path) try_exec += c == '\\' ? std::string("\\\\") : std::string(1, c);
     std::string types;
@@ -223,21 +235,33 @@ std::string desktop_entry_text(const std::string& program_path, const std::vecto
            "Name=Halvorn Title Designer\n"
            "GenericName=Title Designer\n"
            "Comment=Design on-air titles for Halvorn\n"
-           "TryExec=" + try_exec + "\n"
-           "Exec=" + desktop_exec_argument(program_path) + " %F\n"
-           "Icon=" + std::string(kProgramIconName) + "\n"
+           "TryExec=" +
+           try_exec +
+           "\n"
+           "Exec=" +
+           desktop_exec_argument(program_path) +
+           " %F\n"
+           "Icon=" +
+           std::string(kProgramIconName) +
+           "\n"
            "Terminal=false\n"
            "Categories=Graphics;2DGraphics;\n"
-           "MimeType=" + types + "\n"
+           "MimeType=" +
+           types +
+           "\n"
            "StartupWMClass=halvorn-designer\n";
 }
 
 std::string mime_package_text() {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-           "  <mime-type type=\"" + std::string(kTitleMimeType) + "\">\n"
+           "  <mime-type type=\"" +
+           std::string(kTitleMimeType) +
+           "\">\n"
            "    <comment>Halvorn title</comment>\n"
-           "    <icon name=\"" + std::string(kTitleIconName) + "\"/>\n"
+           "    <icon name=\"" +
+           std::string(kTitleIconName) +
+           "\"/>\n"
            "    <glob pattern=\"*.hvnt\"/>\n"
            "    <magic priority=\"60\">\n"
            "      <match type=\"string\" offset=\"0\" value=\"HVNT\"/>\n"
@@ -255,7 +279,8 @@ std::string other_hvnt_type(const std::vector<std::string>& data_folders) {
             const size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
             if (b == std::string::npos) continue;
             const size_t c = line.find(':', b + 1);
-            std::string pattern = line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
+            std::string pattern =
+                    line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
             std::transform(pattern.begin(), pattern.end(), pattern.begin(),
                            [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
             const std::string type = line.substr(a + 1, b - a - 1);

@@ -41,7 +41,8 @@ struct AssociationReport {
 AssociationReport register_file_association(const DesktopPlaces& places, bool refresh = true);
 
 // The entry's text for the program at program_path handling the given MIME types.
-std::string desktop_entry_text(const std::string& program_path, const std::vector<std::string>& mime_types);
+std::string desktop_entry_text(const std::string& program_path,
+                               const std::vector<std::string>& mime_types);
 // The shared-mime-info package for ".hvnt": glob "*.hvnt" and the magic "HVNT" at offset 0.
 std::string mime_package_text();
 // A path as one argument of an entry's Exec key: in double quotes, with the characters the

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 constexpr float kMaxPlayhead = 600.0f; // seconds
 
 bool has_any_key(const ObjectRecord& r) {
@@ -192,7 +191,8 @@ void commit_layer_edit(EditorState& s, int32_t index, const ObjectRecord& e) {
         out.y = stored.y;
         const float px = p.x + p.w / 2 - stored.w / 2;
         const float py = p.y + p.h / 2 - stored.h / 2;
-        if (std::fabs(nx - px) > 0.001f || std::fabs(ny - py) > 0.001f) add_key(s, pos_track, nx, ny);
+        if (std::fabs(nx - px) > 0.001f || std::fabs(ny - py) > 0.001f)
+            add_key(s, pos_track, nx, ny);
     }
 
     KeyTrack& rot_track = out.keys[TC_KEY_ROTATION];
@@ -209,7 +209,8 @@ void commit_layer_edit(EditorState& s, int32_t index, const ObjectRecord& e) {
     tc_set_object(s.document, index, &out);
 }
 
-void checkpoint_for_interaction(EditorState& s, bool changed, uint32_t active_id, uint32_t deactivated_id) {
+void checkpoint_for_interaction(EditorState& s, bool changed, uint32_t active_id,
+                                uint32_t deactivated_id) {
     // While no widget (or another one) is active, the interaction that took the last checkpoint
     // is over, even when its deactivation was reported by a later item of a composite widget.
     if (s.edit_checkpoint_id != 0 && active_id != s.edit_checkpoint_id) s.edit_checkpoint_id = 0;

@@ -31,12 +31,17 @@
 #include "live_field_rules.h"
 
 struct ImDrawList;
-struct PsdImportDialog;   // editor/import: the Photoshop import dialog's state
-struct TextureCache;      // editor/canvas: asset id -> GPU texture; its destructor deletes them
+struct PsdImportDialog; // editor/import: the Photoshop import dialog's state
+struct TextureCache;    // editor/canvas: asset id -> GPU texture; its destructor deletes them
 
 using ObjectId = int32_t;
 
-enum class ArrangeMode : int32_t { BringToFront = 0, BringForward = 1, SendBackward = 2, SendToBack = 3 };
+enum class ArrangeMode : int32_t {
+    BringToFront = 0,
+    BringForward = 1,
+    SendBackward = 2,
+    SendToBack = 3
+};
 enum class AlignMode : int32_t { Left = 0, Centre = 1, Right = 2, Top = 3, Middle = 4, Bottom = 5 };
 enum class CanvasBackground : int32_t { Checkerboard = 0, Black = 1, Green = 2, Custom = 3 };
 
@@ -48,8 +53,8 @@ enum class CanvasBackground : int32_t { Checkerboard = 0, Black = 1, Green = 2, 
 
 // Canvas view settings (the view menu and the Title panel's "Canvas view" edit these).
 struct CanvasView {
-    float zoom = 0.5f;         // screen pixels per title pixel
-    float pan_x = 0.0f;        // screen offset of the title's top-left inside the canvas panel
+    float zoom = 0.5f;  // screen pixels per title pixel
+    float pan_x = 0.0f; // screen offset of the title's top-left inside the canvas panel
     float pan_y = 0.0f;
     bool fit_requested = true; // fit the title into the panel on the next canvas frame
     bool safe_areas = true;
@@ -68,22 +73,22 @@ enum class DragMode : int32_t { None = 0, Move = 1, Resize = 2, Rotate = 3, Marq
 
 // Mouse interaction state of the canvas, kept between frames.
 struct CanvasInteraction {
-    bool auto_fit = false;          // set by a fit; cleared by any zoom or pan
+    bool auto_fit = false; // set by a fit; cleared by any zoom or pan
     float last_panel_size[2] = {0, 0};
-    bool hovered = false;           // mouse over the canvas (not over the empty-title card)
+    bool hovered = false; // mouse over the canvas (not over the empty-title card)
     float mouse_in_title[2] = {0, 0};
     DragMode drag_mode = DragMode::None;
-    int32_t handle = -1;            // 0..7 resize handles, 8 rotation handle
-    float drag_start[2] = {0, 0};   // title pixels (screen pixels for a pan)
+    int32_t handle = -1;          // 0..7 resize handles, 8 rotation handle
+    float drag_start[2] = {0, 0}; // title pixels (screen pixels for a pan)
     float pan_at_start[2] = {0, 0};
-    float start_angle = 0.0f;       // degrees
+    float start_angle = 0.0f; // degrees
     std::vector<std::pair<ObjectId, ObjectRecord>> start_records;
-    std::vector<float> vertical_guides;   // title pixels, the snap lines hit this frame
+    std::vector<float> vertical_guides; // title pixels, the snap lines hit this frame
     std::vector<float> horizontal_guides;
     bool drag_checkpoint_taken = false;
-    bool space_panned = false;      // Space was held to pan: its release does not toggle play
+    bool space_panned = false;        // Space was held to pan: its release does not toggle play
     bool double_clicked_text = false; // the press was a double-click on a text layer
-    bool drag_moved = false;        // the drag went past half a screen pixel since the press
+    bool drag_moved = false;          // the drag went past half a screen pixel since the press
 
     // A drag of the old title's layers ends; the fit, hover and Space-pan state stay.
     void reset_for_new_document() {
@@ -128,29 +133,30 @@ struct TimelineState {
     bool zoom_anchor_out = false;
     float zoom_anchor_time = 0.0f;
     float pending_scroll = -1.0f;
-    float scroll_x = 0.0f;     // horizontal scroll of the lanes as last drawn
+    float scroll_x = 0.0f; // horizontal scroll of the lanes as last drawn
     bool snap_keys = true;
     std::vector<ObjectId> expanded_layers; // ordered, no duplicates
     std::vector<KeyRef> key_selection;
     float snap_guide_x = -1.0f;
-    bool focused = false;      // the Timeline or one of its children has keyboard focus
+    bool focused = false; // the Timeline or one of its children has keyboard focus
 
     // A key drag, marquee or scrub: from the press to the release of the mouse button.
     TimelineDrag drag = TimelineDrag::None;
-    float drag_start[2] = {0, 0};          // mouse at the press, screen pixels
-    float drag_anchor = 0.0f;              // key drags: time of the pressed key
-    bool drag_moved = false;               // key drags: the mouse went past 2 pixels
+    float drag_start[2] = {0, 0}; // mouse at the press, screen pixels
+    float drag_anchor = 0.0f;     // key drags: time of the pressed key
+    bool drag_moved = false;      // key drags: the mouse went past 2 pixels
     bool drag_checkpoint_taken = false;
-    std::vector<KeyRef> drag_selection;    // key drags: the selection at the press
-    std::vector<ObjectRecord> drag_records; // key drags: stored records of the layers with selected keys
-    KeyRef menu_key;                        // the key whose context menu is open
+    std::vector<KeyRef> drag_selection; // key drags: the selection at the press
+    std::vector<ObjectRecord>
+            drag_records; // key drags: stored records of the layers with selected keys
+    KeyRef menu_key;      // the key whose context menu is open
 
     // One bar (In or Out preset of one layer): from the press to the release.
     BarDrag bar_drag = BarDrag::None;
     ObjectId bar_drag_layer = 0;
     bool bar_drag_out = false;
     float bar_drag_start_x = 0.0f;
-    AnimPreset bar_drag_preset{};           // the stored preset at the press
+    AnimPreset bar_drag_preset{}; // the stored preset at the press
     bool bar_checkpoint_taken = false;
 
     // Lanes, keys and drags name layers of the old title; the zoom and snapping stay.
@@ -170,16 +176,16 @@ struct TimelineState {
 
 // Animate tab settings.
 struct AnimateState {
-    float stagger_gap = 0.08f;       // seconds
-    int32_t quick_preset_index = 1;  // "Slide up"
+    float stagger_gap = 0.08f;      // seconds
+    int32_t quick_preset_index = 1; // "Slide up"
 };
 
 struct InspectorState {
-    int32_t tab = 0;                  // 0 Design, 1 Animate
+    int32_t tab = 0; // 0 Design, 1 Animate
     bool request_design_tab = false;
     bool request_animate_tab = false;
     bool linked_proportions = false;
-    bool focus_text_box = false;      // put keyboard focus in the text box on the next frame
+    bool focus_text_box = false; // put keyboard focus in the text box on the next frame
     // The size when the W or H field became active: linked proportions keep this ratio through
     // the whole drag or typing, instead of a ratio worn down by rounding at every step.
     float linked_base_w = 0.0f;
@@ -218,13 +224,14 @@ struct TitlePanelState {
 };
 
 struct LiveFieldsState {
-    std::vector<LiveFieldEntry> fields;     // stacking order from the bottom (fields/live_field_rules.h)
-    uint64_t built_for = 0;                 // document serial the list was built for, 0 none
+    std::vector<LiveFieldEntry>
+            fields;         // stacking order from the bottom (fields/live_field_rules.h)
+    uint64_t built_for = 0; // document serial the list was built for, 0 none
     uint64_t built_revision = UINT64_MAX;
     bool test_text_on = false;
-    int32_t test_text_mode = 0;             // 0 Long, 1 Short, 2 As designed
+    int32_t test_text_mode = 0; // 0 Long, 1 Short, 2 As designed
     std::map<ObjectId, std::string> test_texts;
-    uint64_t test_text_title = 0;           // document serial the test texts were made for, 0 none
+    uint64_t test_text_title = 0; // document serial the test texts were made for, 0 none
 
     // The list is rebuilt for the new title, and its test text is switched off (the texts name
     // layers of the old one); the mode stays.
@@ -249,13 +256,14 @@ struct DialogState {
     bool recover = false;
     std::string error_message;
     std::string error_details;
-    bool path_prompt = false;              // request to open the path prompt
+    bool path_prompt = false;                                   // request to open the path prompt
     std::function<void(const std::string&)> path_prompt_action; // waits for the path prompt's OK
     char path_prompt_text[1024] = {};
-    std::string test_press;                // --test-press: the button to press in the next dialog showing it
+    std::string test_press; // --test-press: the button to press in the next dialog showing it
 };
 
-struct ExternalFileDialog; // files/file_dialogs.cpp: a running dialog program; dropping it ends the program
+struct ExternalFileDialog; // files/file_dialogs.cpp: a running dialog program; dropping it ends the
+                           // program
 
 // The desktop's file dialog programs (zenity, kdialog).
 struct FileDialogState {
@@ -317,8 +325,8 @@ struct EditorState {
     // the first). A freed document's address can be reused by the next one, so state made for a
     // document remembers this number, never the pointer.
     uint64_t document_serial = 0;
-    std::string path;                  // UTF-8; empty for a title never saved
-    std::vector<ObjectId> selection;   // in the order selected, no id twice
+    std::string path;                    // UTF-8; empty for a title never saved
+    std::vector<ObjectId> selection;     // in the order selected, no id twice
     std::vector<ObjectRecord> clipboard; // full stored copies, bottom layer first
 
     uint32_t edit_checkpoint_id = 0;   // widget whose current edit already took a checkpoint
@@ -327,12 +335,12 @@ struct EditorState {
 
     std::string status_text;
     bool status_is_error = false;
-    double status_time = 0.0;          // toolkit clock seconds
+    double status_time = 0.0; // toolkit clock seconds
 
-    float playhead = 0.0f;             // seconds on the In clock, 0..600, whole frames
+    float playhead = 0.0f; // seconds on the In clock, 0..600, whole frames
     int32_t frames_per_second = 30;
 
-    bool unattended = false;           // screenshot runs: no autosave, recovery or error dialogs
+    bool unattended = false; // screenshot runs: no autosave, recovery or error dialogs
     bool quit = false;
 
     CanvasView view;
@@ -354,7 +362,7 @@ struct EditorState {
 
     FontCache fonts;
     // Created by their owners on first use; dropping them frees their resources.
-    std::shared_ptr<TextureCache> textures;      // emptied by replace_document
+    std::shared_ptr<TextureCache> textures; // emptied by replace_document
     std::shared_ptr<PsdImportDialog> psd_import;
 };
 
@@ -419,7 +427,8 @@ void checkpoint_on_edit(EditorState& s, bool changed);
 // active now (0 for none), deactivated_id the widget whose interaction ended this frame (0 for
 // none). A change with no active widget (a click that starts and ends in one frame) always takes
 // its own checkpoint.
-void checkpoint_for_interaction(EditorState& s, bool changed, uint32_t active_id, uint32_t deactivated_id);
+void checkpoint_for_interaction(EditorState& s, bool changed, uint32_t active_id,
+                                uint32_t deactivated_id);
 
 // [SECTION] Selection ---------------------------------------------------------------------------
 

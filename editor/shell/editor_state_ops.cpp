@@ -119,7 +119,9 @@ void copy_selection(EditorState& s) {
         if (tc_get_object(s.document, i, &r) == 0 && is_selected(s, r.id)) s.clipboard.push_back(r);
     }
     const size_t count = s.clipboard.size();
-    if (count > 0) set_status(s, "Copied " + std::to_string(count) + (count == 1 ? " object" : " objects"), false);
+    if (count > 0)
+        set_status(s, "Copied " + std::to_string(count) + (count == 1 ? " object" : " objects"),
+                   false);
 }
 
 void cut_selection(EditorState& s) {
@@ -134,7 +136,8 @@ void paste_layers(EditorState& s) {
     for (const ObjectRecord& source : s.clipboard) {
         AssetInfo asset;
         // The clipboard outlives the title it came from: a picture needs its asset here.
-        if (source.kind == TC_KIND_IMAGE && tc_asset_info(s.document, static_cast<int32_t>(source.asset), &asset) != 0)
+        if (source.kind == TC_KIND_IMAGE &&
+            tc_asset_info(s.document, static_cast<int32_t>(source.asset), &asset) != 0)
             continue;
         const int32_t index = tc_add_object(s.document, static_cast<uint32_t>(source.kind));
         ObjectRecord fresh;
@@ -201,11 +204,13 @@ void arrange_selection(EditorState& s, ArrangeMode mode) {
     case ArrangeMode::BringForward:
         // A layer directly under another selected one stays: the block keeps its order.
         for (int32_t i = k - 1; i >= 0; --i)
-            if (sel[i] < n - 1 && (i == k - 1 || sel[i + 1] != sel[i] + 1)) tc_move_object(doc, sel[i], sel[i] + 1);
+            if (sel[i] < n - 1 && (i == k - 1 || sel[i + 1] != sel[i] + 1))
+                tc_move_object(doc, sel[i], sel[i] + 1);
         break;
     case ArrangeMode::SendBackward:
         for (int32_t i = 0; i < k; ++i)
-            if (sel[i] > 0 && (i == 0 || sel[i - 1] != sel[i] - 1)) tc_move_object(doc, sel[i], sel[i] - 1);
+            if (sel[i] > 0 && (i == 0 || sel[i - 1] != sel[i] - 1))
+                tc_move_object(doc, sel[i], sel[i] - 1);
         break;
     }
 }

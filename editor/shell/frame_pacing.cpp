@@ -31,7 +31,8 @@ void end_paced_frame(EditorState& s) {
     const double now = ImGui::GetTime();
     if (file_dialog_running(s)) request_redraw_at(s, now + kDialogPollWait);
     // Autosave writes inside a frame too: wake when its next copy falls due.
-    if (const double due = autosave_wait(s, now); due >= 0.0) request_redraw_at(s, now + std::max(due, 0.001));
+    if (const double due = autosave_wait(s, now); due >= 0.0)
+        request_redraw_at(s, now + std::max(due, 0.001));
 }
 
 double frame_wait_seconds(const RedrawState& redraw, const PacingInput& in) {
@@ -51,7 +52,8 @@ void note_frame_end(PacingInput& in) {
     in.now = ImGui::GetTime();
     in.input_pending = GImGui->InputEventsQueue.Size > 0; // spread over frames by the toolkit
     in.text_input = io.WantTextInput;
-    if (io.DisplaySize.x != in.display_w || io.DisplaySize.y != in.display_h) in.last_input = in.now;
+    if (io.DisplaySize.x != in.display_w || io.DisplaySize.y != in.display_h)
+        in.last_input = in.now;
     in.display_w = io.DisplaySize.x;
     in.display_h = io.DisplaySize.y;
     in.input_held = ImGui::IsAnyMouseDown();

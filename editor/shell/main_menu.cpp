@@ -29,15 +29,19 @@ void draw_row(EditorState& s, const Command& c) {
     case CommandKind::Note: ImGui::MenuItem(label, nullptr, false, false); break;
     case CommandKind::Submenu:
         if (ImGui::BeginMenu(label, submenu_enabled(s, c))) {
-            if (c.opens != Menu::None) draw_menu_rows(s, c.opens);
-            else run_command(s, c); // draws the submenu's items
+            if (c.opens != Menu::None)
+                draw_menu_rows(s, c.opens);
+            else
+                run_command(s, c); // draws the submenu's items
             ImGui::EndMenu();
         }
         break;
     case CommandKind::Check:
     case CommandKind::Item: {
         const bool checked = c.checked && c.checked(s);
-        if (ImGui::MenuItem(label, keys.empty() ? nullptr : keys.c_str(), checked, command_enabled(s, c))) run_command(s, c);
+        if (ImGui::MenuItem(label, keys.empty() ? nullptr : keys.c_str(), checked,
+                            command_enabled(s, c)))
+            run_command(s, c);
         break;
     }
     }

@@ -38,7 +38,8 @@ bool pointer_position(int& x, int& y) {
     Window root = 0, child = 0;
     int wx = 0, wy = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask)) return false;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask))
+        return false;
     return true;
 #else
     (void)x;

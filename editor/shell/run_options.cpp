@@ -17,7 +17,9 @@ RunOptions parse_command_line(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i] ? argv[i] : "";
         const int left = argc - 1 - i; // values that follow this argument
-        auto is = [&](const char* name, int values) { return std::strcmp(a, name) == 0 && left >= values; };
+        auto is = [&](const char* name, int values) {
+            return std::strcmp(a, name) == 0 && left >= values;
+        };
         if (is("--shot", 1)) {
             o.shot_path = argv[++i];
         } else if (is("--demo", 0)) {

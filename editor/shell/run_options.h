@@ -9,29 +9,30 @@ constexpr const char* kProgramVersion = "0.1.0";
 
 // One per run, on the stack of the entry function. Defaults mean "option not given".
 struct RunOptions {
-    std::string shot_path;      // --shot PATH: render hidden, write the window as PNG, exit
-    std::string save_path;      // --save PATH: save the title there once the loop ends
-    std::string dialog_name;    // --dialog NAME: open a named modal dialog at start
-    std::string splash_shot;    // --splash-shot PATH (the run ends right after parsing)
-    std::string export_png;     // --export-png PATH: write the title as PNG, exit (automation)
-    std::string fields_path;    // --fields DATA.json: live field texts for --export-png (stills)
-    std::string test_press;     // --test-press LABEL: press that button in the first dialog showing it (tests)
-    bool demo = false;          // --demo
-    int select_index = -1;      // --select N, -1 none
-    bool animate_tab = false;   // --animate-tab
-    int starter = -1;           // --starter N, -1 none
-    int new_width = 1920;       // --size W H (used by --starter only)
+    std::string shot_path;   // --shot PATH: render hidden, write the window as PNG, exit
+    std::string save_path;   // --save PATH: save the title there once the loop ends
+    std::string dialog_name; // --dialog NAME: open a named modal dialog at start
+    std::string splash_shot; // --splash-shot PATH (the run ends right after parsing)
+    std::string export_png;  // --export-png PATH: write the title as PNG, exit (automation)
+    std::string fields_path; // --fields DATA.json: live field texts for --export-png (stills)
+    std::string test_press;  // --test-press LABEL: press that button in the first dialog showing it
+                             // (tests)
+    bool demo = false;       // --demo
+    int select_index = -1;   // --select N, -1 none
+    bool animate_tab = false; // --animate-tab
+    int starter = -1;         // --starter N, -1 none
+    int new_width = 1920;     // --size W H (used by --starter only)
     int new_height = 1080;
-    int test_text = -1;         // --test-text WORD: -1 off, 1 short, 0 long
-    bool show_tracks = false;   // --tracks
-    bool real_dialogs = false;  // --real-dialogs
-    bool import_psd = false;    // --import-psd
-    bool test_session = false;  // --test-session
-    float edit_time = -1.0f;    // --edit-time T seconds, -1 none
-    int preview_direction = 2;  // --preview in|out T: 0 In, 1 Out, 2 none
+    int test_text = -1;        // --test-text WORD: -1 off, 1 short, 0 long
+    bool show_tracks = false;  // --tracks
+    bool real_dialogs = false; // --real-dialogs
+    bool import_psd = false;   // --import-psd
+    bool test_session = false; // --test-session
+    float edit_time = -1.0f;   // --edit-time T seconds, -1 none
+    int preview_direction = 2; // --preview in|out T: 0 In, 1 Out, 2 none
     float preview_time = 0.0f;
-    bool help = false;          // --help: print the usage and exit (no display needed)
-    bool version = false;       // --version: print the program's name and version and exit
+    bool help = false;              // --help: print the usage and exit (no display needed)
+    bool version = false;           // --version: print the program's name and version and exit
     std::vector<std::string> files; // positional arguments, in order
 
     bool screenshot_mode() const { return !shot_path.empty(); }

@@ -20,7 +20,9 @@ bool row_has_chord(const Command& c, ImGuiKeyChord chord) {
     return !(c.flags & kWindowKey) && chord != 0 && (c.chord == chord || c.alt_chord == chord);
 }
 
-bool in_scope(const Command& c, KeyScope scope) { return c.scope == KeyScope::Anywhere || c.scope == scope; }
+bool in_scope(const Command& c, KeyScope scope) {
+    return c.scope == KeyScope::Anywhere || c.scope == scope;
+}
 
 // Whether the key of a row's chord went down (or, for release rows, up) this frame.
 bool key_event(const Command& c, ImGuiKey key) {
@@ -30,7 +32,8 @@ bool key_event(const Command& c, ImGuiKey key) {
 
 // Runs the owner of chord: the first row in scope with this exact chord whose enabled rule holds
 // (it runs only when built). False when no row in scope has the chord.
-bool run_owner(EditorState& s, std::span<const Command> table, ImGuiKeyChord chord, KeyScope scope) {
+bool run_owner(EditorState& s, std::span<const Command> table, ImGuiKeyChord chord,
+               KeyScope scope) {
     bool found = false;
     for (const Command& c : table) {
         if (!row_has_chord(c, chord) || !in_scope(c, scope)) continue;
@@ -46,7 +49,8 @@ bool run_owner(EditorState& s, std::span<const Command> table, ImGuiKeyChord cho
 // dialogs answer Escape themselves (their Cancel button).
 bool close_menus_on_escape() {
     if (!ImGui::IsKeyPressed(ImGuiKey_Escape, false) || ImGui::GetTopMostPopupModal()) return false;
-    if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return false;
+    if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        return false;
     ImGui::ClosePopupsExceptModals();
     return true;
 }
@@ -69,7 +73,8 @@ bool timeline_keeps_frame() {
 // The chord a row answers with the modifiers held now: exact first; a chord without Shift also
 // answers with Shift held when no row in scope claims the Shift chord (T and Shift+T both add
 // text; P and Shift+P are Play In and Play Out). Alt is not looked at.
-void run_key(EditorState& s, std::span<const Command> table, ImGuiKey key, bool ctrl, bool shift, KeyScope scope) {
+void run_key(EditorState& s, std::span<const Command> table, ImGuiKey key, bool ctrl, bool shift,
+             KeyScope scope) {
     const ImGuiKeyChord plain = key | (ctrl ? ImGuiMod_Ctrl : 0);
     if (shift && run_owner(s, table, plain | ImGuiMod_Shift, scope)) return;
     run_owner(s, table, plain, scope);
@@ -79,7 +84,7 @@ void run_key(EditorState& s, std::span<const Command> table, ImGuiKey key, bool 
 class KeyPass {
 public:
     KeyPass(EditorState& s, std::span<const Command> table, bool ctrl, bool shift, KeyScope scope)
-        : s_(s), table_(table), ctrl_(ctrl), shift_(shift), scope_(scope) {}
+            : s_(s), table_(table), ctrl_(ctrl), shift_(shift), scope_(scope) {}
 
     // A key that must not run anything this frame.
     void skip(ImGuiKey key) { seen_.push_back(key); }
@@ -92,7 +97,8 @@ public:
             for (ImGuiKeyChord chord : {c.chord, c.alt_chord}) {
                 if (!row_has_chord(c, chord) || ((chord & ImGuiMod_Ctrl) != 0) != ctrl_) continue;
                 const ImGuiKey key = key_of(chord);
-                if (std::find(seen_.begin(), seen_.end(), key) != seen_.end() || !key_event(c, key)) continue;
+                if (std::find(seen_.begin(), seen_.end(), key) != seen_.end() || !key_event(c, key))
+                    continue;
                 seen_.push_back(key);
                 run_key(s_, table_, key, ctrl_, shift_, scope_);
             }

@@ -54,7 +54,8 @@ GLFWmonitor* monitor_under_pointer() {
             int x = 0, y = 0;
             glfwGetMonitorPos(monitors[i], &x, &y);
             const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
-            if (mode && px >= x && py >= y && px < x + mode->width && py < y + mode->height) return monitors[i];
+            if (mode && px >= x && py >= y && px < x + mode->width && py < y + mode->height)
+                return monitors[i];
         }
     }
     return glfwGetPrimaryMonitor();
@@ -87,7 +88,8 @@ GLFWwindow* create_splash_window(int width, int height) {
     glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, GLFW_TRUE);
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "halvorn-designer");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "halvorn-designer-splash");
-    GLFWwindow* window = glfwCreateWindow(width, height, "Halvorn Title Designer", nullptr, nullptr);
+    GLFWwindow* window =
+            glfwCreateWindow(width, height, "Halvorn Title Designer", nullptr, nullptr);
     glfwDefaultWindowHints(); // the main window asks for its own
     return window;
 }
@@ -121,7 +123,8 @@ void show_splash(const std::string& assets_dir, const std::string& version) {
 void close_splash(double minimum_seconds) {
     if (!g_splash.window) return;
     using namespace std::chrono;
-    const auto until = g_splash.shown + duration_cast<steady_clock::duration>(duration<double>(minimum_seconds));
+    const auto until = g_splash.shown +
+                       duration_cast<steady_clock::duration>(duration<double>(minimum_seconds));
     while (steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(1));
     GLFWwindow* previous = glfwGetCurrentContext();
     glfwDestroyWindow(g_splash.window);

@@ -30,12 +30,13 @@ bool is_file(const fs::path& p) {
 }
 
 uint8_t mix(uint8_t under, uint8_t over, float coverage) {
-    return static_cast<uint8_t>(std::lround(float(under) + (float(over) - float(under)) * coverage));
+    return static_cast<uint8_t>(
+            std::lround(float(under) + (float(over) - float(under)) * coverage));
 }
 
 // Lays one glyph's coverage onto the picture at (left, top).
-void blend_coverage(RgbaPicture& pic, const std::vector<uint8_t>& cov, int w, int h, int left, int top, uint32_t rgb,
-                    bool keep_alpha) {
+void blend_coverage(RgbaPicture& pic, const std::vector<uint8_t>& cov, int w, int h, int left,
+                    int top, uint32_t rgb, bool keep_alpha) {
     const uint8_t c[3] = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
     for (int y = 0; y < h; ++y) {
         const int py = top + y;
@@ -53,7 +54,8 @@ void blend_coverage(RgbaPicture& pic, const std::vector<uint8_t>& cov, int w, in
             // Source over in straight alpha.
             const float a = float(p[3]) / 255.0f, out_a = t + a * (1.0f - t);
             for (int i = 0; i < 3; ++i)
-                p[i] = uint8_t(std::lround((float(c[i]) * t + float(p[i]) * a * (1.0f - t)) / std::max(out_a, 1e-6f)));
+                p[i] = uint8_t(std::lround((float(c[i]) * t + float(p[i]) * a * (1.0f - t)) /
+                                           std::max(out_a, 1e-6f)));
             p[3] = uint8_t(std::lround(out_a * 255.0f));
         }
     }
@@ -67,7 +69,8 @@ bool read_picture_file(const std::string& path, RgbaPicture& out) {
     if (!hv::read_whole_file(path, kMaxPictureBytes, bytes, error)) return false;
     const CodecTable codecs = hv_codec_table();
     int32_t w = 0, h = 0;
-    uint8_t* rgba = codecs.decode_image ? codecs.decode_image(bytes.data(), bytes.size(), &w, &h) : nullptr;
+    uint8_t* rgba =
+            codecs.decode_image ? codecs.decode_image(bytes.data(), bytes.size(), &w, &h) : nullptr;
     if (!rgba) return false;
     out.width = w;
     out.height = h;
@@ -89,7 +92,8 @@ TextFace::~TextFace() = default;
 bool TextFace::load(const std::string& path) {
     auto d = std::make_unique<Data>();
     hv::FileReadError error;
-    if (!hv::read_whole_file(path, kMaxFontBytes, d->bytes, error) || d->bytes.empty()) return false;
+    if (!hv::read_whole_file(path, kMaxFontBytes, d->bytes, error) || d->bytes.empty())
+        return false;
     const int offset = stbtt_GetFontOffsetForIndex(d->bytes.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&d->info, d->bytes.data(), offset)) return false;
     data_ = std::move(d);
@@ -109,15 +113,16 @@ float TextFace::measure(std::string_view text, float px) const {
         const int glyph = stbtt_FindGlyphIndex(&data_->info, int(ch.codepoint));
         int advance = 0, bearing = 0;
         stbtt_GetGlyphHMetrics(&data_->info, glyph, &advance, &bearing);
-        if (previous) width += float(stbtt_GetGlyphKernAdvance(&data_->info, previous, glyph)) * scale;
+        if (previous)
+            width += float(stbtt_GetGlyphKernAdvance(&data_->info, previous, glyph)) * scale;
         width += float(advance) * scale;
         previous = glyph;
     }
     return width;
 }
 
-void TextFace::draw(RgbaPicture& pic, std::string_view text, float px, float x, float y, uint32_t rgb,
-                    bool keep_alpha) const {
+void TextFace::draw(RgbaPicture& pic, std::string_view text, float px, float x, float y,
+                    uint32_t rgb, bool keep_alpha) const {
     if (!data_ || pic.pixels.size() != size_t(pic.width) * size_t(pic.height) * 4) return;
     const stbtt_fontinfo& info = data_->info;
     const float scale = stbtt_ScaleForPixelHeight(&info, px);
@@ -134,12 +139,15 @@ void TextFace::draw(RgbaPicture& pic, std::string_view text, float px, float x, 
         if (previous) pen += float(stbtt_GetGlyphKernAdvance(&info, previous, glyph)) * scale;
         const float shift_x = pen - std::floor(pen), shift_y = baseline - std::floor(baseline);
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetGlyphBitmapBoxSubpixel(&info, glyph, scale, scale, shift_x, shift_y, &x0, &y0, &x1, &y1);
+        stbtt_GetGlyphBitmapBoxSubpixel(&info, glyph, scale, scale, shift_x, shift_y, &x0, &y0, &x1,
+                                        &y1);
         const int w = x1 - x0, h = y1 - y0;
         if (w > 0 && h > 0) {
             cov.assign(size_t(w) * size_t(h), 0);
-            stbtt_MakeGlyphBitmapSubpixel(&info, cov.data(), w, h, w, scale, scale, shift_x, shift_y, glyph);
-            blend_coverage(pic, cov, w, h, int(std::floor(pen)) + x0, int(std::floor(baseline)) + y0, rgb, keep_alpha);
+            stbtt_MakeGlyphBitmapSubpixel(&info, cov.data(), w, h, w, scale, scale, shift_x,
+                                          shift_y, glyph);
+            blend_coverage(pic, cov, w, h, int(std::floor(pen)) + x0,
+                           int(std::floor(baseline)) + y0, rgb, keep_alpha);
         }
         int advance = 0, bearing = 0;
         stbtt_GetGlyphHMetrics(&info, glyph, &advance, &bearing);
@@ -165,19 +173,21 @@ void draw_version_line(RgbaPicture& splash, const TextFace& face, const std::str
 
 std::string splash_font_path(const std::string& assets_dir) {
     const fs::path fonts = fs::path(assets_dir) / "fonts";
-    const fs::path candidates[] = {fonts / "Inter-Regular.ttf",
-                                   fonts / "Inter-Regular.otf",
-                                   "/usr/share/fonts/opentype/inter/Inter-Regular.otf",
-                                   fonts / "LiberationSans-Regular.ttf",
-                                   fonts / "DejaVuSans.ttf",
-                                   "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    const fs::path candidates[] = {
+            fonts / "Inter-Regular.ttf",
+            fonts / "Inter-Regular.otf",
+            "/usr/share/fonts/opentype/inter/Inter-Regular.otf",
+            fonts / "LiberationSans-Regular.ttf",
+            fonts / "DejaVuSans.ttf",
+            "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
     for (const fs::path& p : candidates)
         if (is_file(p)) return p.string();
     return std::string();
 }
 
-bool make_splash_picture(const std::string& assets_dir, bool high_dpi, const std::string& version, RgbaPicture& out) {
+bool make_splash_picture(const std::string& assets_dir, bool high_dpi, const std::string& version,
+                         RgbaPicture& out) {
     const fs::path brand = fs::path(assets_dir) / "brand";
     if (!(high_dpi && read_picture_file((brand / "splash@2x.png").string(), out)) &&
         !read_picture_file((brand / "splash.png").string(), out))
@@ -188,10 +198,12 @@ bool make_splash_picture(const std::string& assets_dir, bool high_dpi, const std
     return true;
 }
 
-bool write_splash_shot(const std::string& assets_dir, const std::string& path, const std::string& version) {
+bool write_splash_shot(const std::string& assets_dir, const std::string& path,
+                       const std::string& version) {
     RgbaPicture splash;
     if (!make_splash_picture(assets_dir, false, version, splash)) {
-        std::fprintf(stderr, "could not write %s: no splash picture in %s/brand\n", path.c_str(), assets_dir.c_str());
+        std::fprintf(stderr, "could not write %s: no splash picture in %s/brand\n", path.c_str(),
+                     assets_dir.c_str());
         return false;
     }
     if (tc_write_png(path.c_str(), splash.width, splash.height, splash.pixels.data()) != 0) {

@@ -57,8 +57,10 @@ std::string splash_font_path(const std::string& assets_dir);
 
 // The splash with its version line: "brand/splash@2x.png" when high_dpi (falling back to
 // "brand/splash.png"), else "brand/splash.png". False when no picture can be read.
-bool make_splash_picture(const std::string& assets_dir, bool high_dpi, const std::string& version, RgbaPicture& out);
+bool make_splash_picture(const std::string& assets_dir, bool high_dpi, const std::string& version,
+                         RgbaPicture& out);
 
 // --splash-shot: the splash as the window would show it on an ordinary screen, written as PNG.
 // Prints "wrote PATH" or "could not write PATH: REASON" on the standard error stream.
-bool write_splash_shot(const std::string& assets_dir, const std::string& path, const std::string& version);
+bool write_splash_shot(const std::string& assets_dir, const std::string& path,
+                       const std::string& version);

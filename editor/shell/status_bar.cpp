@@ -22,7 +22,8 @@ void draw_title_summary(const EditorState& s) {
     ImGui::Text("%u \xC3\x97 %u", info.width, info.height);
     ImGui::SameLine(0.0f, 16.0f);
     char selected[48] = "";
-    if (!s.selection.empty()) std::snprintf(selected, sizeof selected, "  \xC2\xB7  %zu selected", s.selection.size());
+    if (!s.selection.empty())
+        std::snprintf(selected, sizeof selected, "  \xC2\xB7  %zu selected", s.selection.size());
     ImGui::Text("%d layer%s%s", layer_count(s), layer_count(s) == 1 ? "" : "s", selected);
 }
 
@@ -34,13 +35,16 @@ void draw_transport_time(const EditorState& s) {
     const char* what = out ? "Out" : previewing(s) ? "In" : "Playhead";
     const ImU32 mark = out ? out_colour() : previewing(s) ? accent() : selection_blue();
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    const float y = at.y + ImGui::GetStyle().FramePadding.y + (ImGui::GetTextLineHeight() - 6.0f) * 0.5f;
+    const float y =
+            at.y + ImGui::GetStyle().FramePadding.y + (ImGui::GetTextLineHeight() - 6.0f) * 0.5f;
     ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, y), ImVec2(at.x + 6.0f, y + 6.0f), mark);
     ImGui::Dummy(ImVec2(6.0f, ImGui::GetTextLineHeight()));
     ImGui::SameLine(0.0f, 5.0f);
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(hex_colour(kColourIdle)), "%s", what);
     ImGui::SameLine(0.0f, 5.0f);
-    ImGui::TextUnformatted(format_timecode(out || previewing(s) ? s.preview.time : s.playhead, s.frames_per_second).c_str());
+    ImGui::TextUnformatted(
+            format_timecode(out || previewing(s) ? s.preview.time : s.playhead, s.frames_per_second)
+                    .c_str());
 }
 
 void draw_message(EditorState& s) {
@@ -50,11 +54,13 @@ void draw_message(EditorState& s) {
     const ImU32 mark = s.status_is_error ? out_colour() : accent();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     // The line's text sits frame-padding low (AlignTextToFramePadding); centre the mark on it.
-    const float y = at.y + ImGui::GetStyle().FramePadding.y + (ImGui::GetTextLineHeight() - 6.0f) * 0.5f;
+    const float y =
+            at.y + ImGui::GetStyle().FramePadding.y + (ImGui::GetTextLineHeight() - 6.0f) * 0.5f;
     ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, y), ImVec2(at.x + 6.0f, y + 6.0f), mark);
     ImGui::Dummy(ImVec2(6.0f, ImGui::GetTextLineHeight()));
     ImGui::SameLine(0.0f, 4.0f);
-    ImGui::PushStyleColor(ImGuiCol_Text, s.status_is_error ? out_colour() : hex_colour(kColourIdle));
+    ImGui::PushStyleColor(ImGuiCol_Text,
+                          s.status_is_error ? out_colour() : hex_colour(kColourIdle));
     ImGui::TextUnformatted(s.status_text.c_str());
     ImGui::PopStyleColor();
 }
@@ -63,7 +69,8 @@ void draw_position_and_zoom(const EditorState& s) {
     char text[96];
     const int zoom = static_cast<int>(std::lround(s.view.zoom * 100.0f));
     if (s.canvas.hovered) {
-        std::snprintf(text, sizeof text, "X %d   Y %d     %d%%", static_cast<int>(std::floor(s.canvas.mouse_in_title[0])),
+        std::snprintf(text, sizeof text, "X %d   Y %d     %d%%",
+                      static_cast<int>(std::floor(s.canvas.mouse_in_title[0])),
                       static_cast<int>(std::floor(s.canvas.mouse_in_title[1])), zoom);
     } else {
         std::snprintf(text, sizeof text, "%d%%", zoom);
@@ -88,9 +95,10 @@ void draw_status_bar(EditorState& s) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_MenuBarBg));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoDocking;
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoDocking;
     ImGui::Begin("##Status", nullptr, flags);
     ImGui::AlignTextToFramePadding();
     draw_title_summary(s);

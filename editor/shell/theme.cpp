@@ -7,7 +7,8 @@
 namespace {
 
 ImVec4 hex(unsigned rgb, float alpha = 1.0f) {
-    return ImVec4(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, alpha);
+    return ImVec4(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f,
+                  (rgb & 0xFF) / 255.0f, alpha);
 }
 
 void set_sizes(ImGuiStyle& s) {
@@ -39,7 +40,8 @@ void set_palette(ImVec4* c) {
     c[ImGuiCol_FrameBg] = hex(kColourWell);
     c[ImGuiCol_FrameBgHovered] = hex(kColourWellHover);
     c[ImGuiCol_FrameBgActive] = hex(0x2B3542);
-    c[ImGuiCol_TitleBg] = c[ImGuiCol_TitleBgActive] = c[ImGuiCol_TitleBgCollapsed] = hex(kColourWell);
+    c[ImGuiCol_TitleBg] = c[ImGuiCol_TitleBgActive] = c[ImGuiCol_TitleBgCollapsed] =
+            hex(kColourWell);
     c[ImGuiCol_MenuBarBg] = hex(kColourWell);
     c[ImGuiCol_ScrollbarGrab] = hex(kColourFrame);
     c[ImGuiCol_ScrollbarGrabHovered] = hex(kColourMuted);

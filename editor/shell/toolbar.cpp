@@ -51,12 +51,14 @@ void draw_logo(EditorState& s) {
     load_logo(s);
     const ShellState& sh = s.shell;
     if (sh.logo_texture && sh.logo_height > 0) {
-        const float w = kLogoHeight * static_cast<float>(sh.logo_width) / static_cast<float>(sh.logo_height);
+        const float w = kLogoHeight * static_cast<float>(sh.logo_width) /
+                        static_cast<float>(sh.logo_height);
         const ImVec2 at = ImGui::GetCursorScreenPos();
         ImGui::Dummy(ImVec2(w + 6.0f, 48.0f));
         const ImVec2 top_left(at.x + 2.0f, at.y + 24.0f - kLogoHeight * 0.5f);
-        ImGui::GetWindowDrawList()->AddImage(ImTextureRef(static_cast<ImTextureID>(*sh.logo_texture)), top_left,
-                                             ImVec2(top_left.x + w, top_left.y + kLogoHeight));
+        ImGui::GetWindowDrawList()->AddImage(
+                ImTextureRef(static_cast<ImTextureID>(*sh.logo_texture)), top_left,
+                ImVec2(top_left.x + w, top_left.y + kLogoHeight));
         ImGui::SetItemTooltip("%s %s", "Halvorn Title Designer", "0.1.0");
         return;
     }
@@ -126,14 +128,16 @@ void draw_toolbar(EditorState& s) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_MenuBarBg));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoDocking;
+    const ImGuiWindowFlags flags =
+            ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+            ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+            ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoDocking;
     ImGui::Begin("##Toolbar", nullptr, flags);
     const ImVec2 pos = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, pos.y + size.y - 0.5f), ImVec2(pos.x + size.x, pos.y + size.y - 0.5f),
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, pos.y + size.y - 0.5f),
+                                        ImVec2(pos.x + size.x, pos.y + size.y - 0.5f),
                                         ImGui::GetColorU32(ImGuiCol_Border));
     draw_logo(s);
     vertical_separator();

@@ -15,8 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Latin-1, Latin Extended-A/B, punctuation, euro, arrows, maths, technical, box drawing.
-constexpr ImWchar kRanges[] = {0x0020, 0x00FF, 0x0100, 0x024F, 0x2000, 0x206F, 0x20AC, 0x20AC, 0x2190, 0x21FF,
-                               0x2200, 0x22FF, 0x2300, 0x23FF, 0x2500, 0x25FF, 0};
+constexpr ImWchar kRanges[] = {0x0020, 0x00FF, 0x0100, 0x024F, 0x2000, 0x206F,
+                               0x20AC, 0x20AC, 0x2190, 0x21FF, 0x2200, 0x22FF,
+                               0x2300, 0x23FF, 0x2500, 0x25FF, 0};
 
 // Size factors: the shipped faces are drawn a little larger than their nominal size so that
 // they match the fallbacks' apparent size (which run smaller per pixel).
@@ -26,12 +27,13 @@ constexpr float kFallbackFactor = 1.33f;
 
 // Where fallback faces are looked for, after the assets folder.
 constexpr const char* kSystemFontFolders[] = {"/usr/share/fonts/truetype/liberation2",
-                                              "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/dejavu"};
+                                              "/usr/share/fonts/truetype/liberation",
+                                              "/usr/share/fonts/truetype/dejavu"};
 
 struct UiFace {
-    const char* asset;  // the face shipped in assets/fonts (".ttf", or the same name as ".otf")
-    float base;         // nominal size in pixels
-    float factor;       // size factor of the shipped face
+    const char* asset; // the face shipped in assets/fonts (".ttf", or the same name as ".otf")
+    float base;        // nominal size in pixels
+    float factor;      // size factor of the shipped face
     std::initializer_list<const char*> fallbacks;
 };
 
@@ -78,17 +80,23 @@ void load_canvas_default_face(EditorState& s, const fs::path& fonts_dir, ImFont*
 
 void load_ui_fonts(EditorState& s, const std::string& assets_dir, float scale) {
     const fs::path fonts_dir = fs::path(assets_dir) / "fonts";
-    const std::initializer_list<const char*> sans = {"LiberationSans-Regular.ttf", "DejaVuSans.ttf"};
-    const std::initializer_list<const char*> sans_bold = {"LiberationSans-Bold.ttf", "DejaVuSans-Bold.ttf"};
-    const std::initializer_list<const char*> mono = {"LiberationMono-Regular.ttf", "DejaVuSansMono.ttf"};
-    const std::initializer_list<const char*> mono_bold = {"LiberationMono-Bold.ttf", "DejaVuSansMono-Bold.ttf"};
+    const std::initializer_list<const char*> sans = {"LiberationSans-Regular.ttf",
+                                                     "DejaVuSans.ttf"};
+    const std::initializer_list<const char*> sans_bold = {"LiberationSans-Bold.ttf",
+                                                          "DejaVuSans-Bold.ttf"};
+    const std::initializer_list<const char*> mono = {"LiberationMono-Regular.ttf",
+                                                     "DejaVuSansMono.ttf"};
+    const std::initializer_list<const char*> mono_bold = {"LiberationMono-Bold.ttf",
+                                                          "DejaVuSansMono-Bold.ttf"};
     UiFonts f;
     f.regular = load_ui_face(fonts_dir, {"Inter-Regular.ttf", 13, kSansFactor, sans}, scale);
     f.bold = load_ui_face(fonts_dir, {"Inter-SemiBold.ttf", 13, kSansFactor, sans_bold}, scale);
-    f.small_bold = load_ui_face(fonts_dir, {"Inter-SemiBold.ttf", 11, kSansFactor, sans_bold}, scale);
+    f.small_bold =
+            load_ui_face(fonts_dir, {"Inter-SemiBold.ttf", 11, kSansFactor, sans_bold}, scale);
     f.small = load_ui_face(fonts_dir, {"Inter-Regular.ttf", 12, kSansFactor, sans}, scale);
     f.mono = load_ui_face(fonts_dir, {"JetBrainsMono-Regular.ttf", 12, kMonoFactor, mono}, scale);
-    f.mono_large = load_ui_face(fonts_dir, {"JetBrainsMono-SemiBold.ttf", 16, kMonoFactor, mono_bold}, scale);
+    f.mono_large = load_ui_face(fonts_dir,
+                                {"JetBrainsMono-SemiBold.ttf", 16, kMonoFactor, mono_bold}, scale);
     ImGuiIO& io = ImGui::GetIO();
     if (!f.regular) f.regular = io.Fonts->AddFontDefault();
     io.FontDefault = f.regular;

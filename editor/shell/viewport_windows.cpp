@@ -23,7 +23,9 @@ struct ViewportHooks {
 };
 ViewportHooks g_hooks;
 
-GLFWwindow* window_of(const ImGuiViewport* vp) { return vp ? static_cast<GLFWwindow*>(vp->PlatformHandle) : nullptr; }
+GLFWwindow* window_of(const ImGuiViewport* vp) {
+    return vp ? static_cast<GLFWwindow*>(vp->PlatformHandle) : nullptr;
+}
 bool decorated(const ImGuiViewport* vp) { return !(vp->Flags & ImGuiViewportFlags_NoDecoration); }
 
 void on_create_window(ImGuiViewport* vp) {
@@ -54,7 +56,8 @@ void on_show_window(ImGuiViewport* vp) {
 void install_viewport_window_hooks(bool screenshot_mode) {
     ImGuiPlatformIO& pio = ImGui::GetPlatformIO();
     if (g_hooks.installed || !pio.Platform_CreateWindow || !pio.Platform_ShowWindow) return;
-    g_hooks = ViewportHooks{pio.Platform_CreateWindow, pio.Platform_ShowWindow, true, screenshot_mode, false, {}};
+    g_hooks = ViewportHooks{
+            pio.Platform_CreateWindow, pio.Platform_ShowWindow, true, screenshot_mode, false, {}};
     pio.Platform_CreateWindow = on_create_window;
     pio.Platform_ShowWindow = on_show_window;
 }

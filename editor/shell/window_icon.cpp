@@ -22,8 +22,8 @@ void set_window_icon(GLFWwindow* window, const std::string& assets_dir) {
     std::vector<RgbaPicture> pictures;
     for (int size : icon_sizes()) {
         const std::filesystem::path file = std::filesystem::path(icon_theme_folder(assets_dir)) /
-                                           (std::to_string(size) + "x" + std::to_string(size)) / "apps" /
-                                           "halvorn-designer.png";
+                                           (std::to_string(size) + "x" + std::to_string(size)) /
+                                           "apps" / "halvorn-designer.png";
         RgbaPicture p;
         if (read_picture_file(file.string(), p)) pictures.push_back(std::move(p));
     }

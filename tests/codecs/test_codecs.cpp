@@ -45,11 +45,11 @@ TEST(Codecs, LosslessFormatsDecodeExactly) {
         Bytes rgba;
     };
     const Case cases[] = {
-        {"rgba.png", 2, 2, kFourPixels},
-        {"rgba.bmp", 2, 2, kFourPixels},
-        {"rgba.tga", 2, 2, kFourPixels},
-        {"rle.tga", 2, 2, {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128}},
-        {"white.gif", 1, 1, {255, 255, 255, 255}},
+            {"rgba.png", 2, 2, kFourPixels},
+            {"rgba.bmp", 2, 2, kFourPixels},
+            {"rgba.tga", 2, 2, kFourPixels},
+            {"rle.tga", 2, 2, {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128}},
+            {"white.gif", 1, 1, {255, 255, 255, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -70,15 +70,16 @@ TEST(Codecs, JpegInEveryColourSpace) {
         Bytes rgba;   // what it must decode to (within 2 levels)
     };
     const Case cases[] = {
-        {"RGB", 3, JCS_RGB, {200, 100, 50}, {200, 100, 50, 255}},
-        {"grey", 1, JCS_GRAYSCALE, {90}, {90, 90, 90, 255}},
-        // Adobe's inverted CMYK: each channel is scaled by K.
-        {"CMYK", 4, JCS_CMYK, {255, 128, 0, 128}, {128, 64, 0, 255}},
+            {"RGB", 3, JCS_RGB, {200, 100, 50}, {200, 100, 50, 255}},
+            {"grey", 1, JCS_GRAYSCALE, {90}, {90, 90, 90, 255}},
+            // Adobe's inverted CMYK: each channel is scaled by K.
+            {"CMYK", 4, JCS_CMYK, {255, 128, 0, 128}, {128, 64, 0, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes samples;
-        for (int i = 0; i < 16 * 16; ++i) samples.insert(samples.end(), c.sample.begin(), c.sample.end());
+        for (int i = 0; i < 16 * 16; ++i)
+            samples.insert(samples.end(), c.sample.begin(), c.sample.end());
         const Decoded d = decode(hvtest::encode_jpeg(16, 16, c.components, c.space, samples));
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.width, 16);
@@ -91,10 +92,16 @@ TEST(Codecs, RefusedBeforeOrByTheDecoder) {
     // Other formats, hostile pictures, and a picture whose data ends early.
     Bytes cut = fixture("rgba.png");
     cut.resize(cut.size() - 30);
-    const Bytes refused[] = {fixture("one.ppm"), fixture("one.hdr"), fixture("one.psd"),
-                             fixture("text.png"), fixture("min_jpeg_dht.jpg"),
-                             fixture("min_png_empty_idat.png"), fixture("min_bmp_height_intmin.bmp"),
-                             fixture("tiny-23000-square.tga"), cut, Bytes{}};
+    const Bytes refused[] = {fixture("one.ppm"),
+                             fixture("one.hdr"),
+                             fixture("one.psd"),
+                             fixture("text.png"),
+                             fixture("min_jpeg_dht.jpg"),
+                             fixture("min_png_empty_idat.png"),
+                             fixture("min_bmp_height_intmin.bmp"),
+                             fixture("tiny-23000-square.tga"),
+                             cut,
+                             Bytes{}};
     for (size_t i = 0; i < std::size(refused); ++i) EXPECT_FALSE(decode(refused[i]).ok) << i;
 }
 

@@ -46,12 +46,15 @@ TEST_F(WholeFile, RefusesWhatItMustNotRead) {
     };
     const std::string big = write("big", std::string(3000, 'x'));
     const Case cases[] = {
-        {(dir / "missing").string(), 100, hv::FileReadStatus::system_error,
-         "cannot read 'P': No such file or directory"},
-        {dir.string(), 100, hv::FileReadStatus::system_error, "cannot read 'P': Is a directory"},
-        {"/dev/zero", 1u << 30, hv::FileReadStatus::not_regular, "'P' is not a regular file"},
-        {fifo, 100, hv::FileReadStatus::not_regular, "'P' is not a regular file"}, // no writer: must not wait
-        {big, 2999, hv::FileReadStatus::too_large, "'P' is too large to read (1 MB; at most 1 MB)"},
+            {(dir / "missing").string(), 100, hv::FileReadStatus::system_error,
+             "cannot read 'P': No such file or directory"},
+            {dir.string(), 100, hv::FileReadStatus::system_error,
+             "cannot read 'P': Is a directory"},
+            {"/dev/zero", 1u << 30, hv::FileReadStatus::not_regular, "'P' is not a regular file"},
+            {fifo, 100, hv::FileReadStatus::not_regular,
+             "'P' is not a regular file"}, // no writer: must not wait
+            {big, 2999, hv::FileReadStatus::too_large,
+             "'P' is too large to read (1 MB; at most 1 MB)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

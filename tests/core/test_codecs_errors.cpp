@@ -25,8 +25,9 @@ struct CodecsTest : ::testing::Test {
     fs::path dir;
     void SetUp() override {
         hv_register_codecs();
-        dir = fs::temp_directory_path() / ("coredoc-codecs-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("coredoc-codecs-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override {
@@ -62,7 +63,8 @@ TEST(Errors, PerThreadEmptyAtFirstAndZeroBytesBecomeSpaces) {
 }
 
 TEST(Errors, GuardTurnsFaultsIntoErrorTexts) {
-    EXPECT_EQ(tc::run_guarded("testing", -1, []() -> int { throw tc::InternalFault("broken"); }), -1);
+    EXPECT_EQ(tc::run_guarded("testing", -1, []() -> int { throw tc::InternalFault("broken"); }),
+              -1);
     EXPECT_STREQ(tc_last_error(), "internal error while testing: broken");
     EXPECT_EQ(tc::run_guarded("testing", -1, []() -> int { throw std::runtime_error(""); }), -1);
     EXPECT_STREQ(tc_last_error(), "internal error while testing: unknown error");
@@ -97,11 +99,11 @@ TEST_F(CodecsTest, PngRoundTripThroughTheCoreWrappers) {
 TEST_F(CodecsTest, SixteenBitPngArrivesAsEightBitRgba) {
     // A 1 x 1 16-bit greyscale PNG of the value 0x8040.
     const std::vector<uint8_t> png = {
-        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
-        0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x10, 0x00, 0x00, 0x00, 0x00, 0x6A, 0xEE, 0x47,
-        0x16, 0x00, 0x00, 0x00, 0x0B, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x68, 0x70, 0x00, 0x00,
-        0x01, 0x43, 0x00, 0xC1, 0x5F, 0xD4, 0x95, 0x0D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44,
-        0xAE, 0x42, 0x60, 0x82};
+            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+            0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x10, 0x00, 0x00, 0x00,
+            0x00, 0x6A, 0xEE, 0x47, 0x16, 0x00, 0x00, 0x00, 0x0B, 0x49, 0x44, 0x41, 0x54, 0x78,
+            0x9C, 0x63, 0x68, 0x70, 0x00, 0x00, 0x01, 0x43, 0x00, 0xC1, 0x5F, 0xD4, 0x95, 0x0D,
+            0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
     uint32_t w = 0, h = 0;
     std::vector<uint8_t> px;
     ASSERT_TRUE(tc::decode_image(png.data(), png.size(), w, h, px));
@@ -113,7 +115,8 @@ TEST_F(CodecsTest, SixteenBitPngArrivesAsEightBitRgba) {
 
 TEST_F(CodecsTest, InflateReadsZlibThenRawAndNeverOverflows) {
     // "hello" as a zlib stream and as raw deflate data.
-    const std::vector<uint8_t> zlib = {0x78, 0xDA, 0xCB, 0x48, 0xCD, 0xC9, 0xC9, 0x07, 0x00, 0x06, 0x2C, 0x02, 0x15};
+    const std::vector<uint8_t> zlib = {0x78, 0xDA, 0xCB, 0x48, 0xCD, 0xC9, 0xC9,
+                                       0x07, 0x00, 0x06, 0x2C, 0x02, 0x15};
     const std::vector<uint8_t> raw = {0xCB, 0x48, 0xCD, 0xC9, 0xC9, 0x07, 0x00};
     uint8_t out[16];
     std::memset(out, 0xAA, sizeof out);
@@ -137,7 +140,7 @@ TEST_F(CodecsTest, EncoderAndDecoderNeedRelease) {
     EXPECT_FALSE(tc::have_png_encoder());
     EXPECT_FALSE(tc::have_image_decoder());
     EXPECT_TRUE(tc::have_inflater()); // the inflater returns nothing to release
-    tc_set_codecs(nullptr); // ignored
+    tc_set_codecs(nullptr);           // ignored
     EXPECT_FALSE(tc::have_image_decoder());
     const auto px = gradient_pixels(2, 2);
     EXPECT_EQ(tc_write_png((dir / "a.png").c_str(), 2, 2, px.data()), -1);
@@ -147,7 +150,10 @@ TEST_F(CodecsTest, EncoderAndDecoderNeedRelease) {
 TEST_F(CodecsTest, WritePngChecksDataEncoderAndPath) {
     const auto px = gradient_pixels(4, 3);
     const fs::path out = dir / "out.png";
-    { std::ofstream(out) << "old contents that are longer than nothing at all, to be replaced entirely"; }
+    {
+        std::ofstream(out)
+                << "old contents that are longer than nothing at all, to be replaced entirely";
+    }
     ASSERT_EQ(tc_write_png(out.c_str(), 4, 3, px.data()), 0);
     const auto bytes = read_bytes(out);
     uint32_t w = 0, h = 0;
@@ -161,7 +167,8 @@ TEST_F(CodecsTest, WritePngChecksDataEncoderAndPath) {
     EXPECT_STREQ(tc_last_error(), "no image data");
     const fs::path missing = dir / "no-such-folder" / "x.png";
     EXPECT_EQ(tc_write_png(missing.c_str(), 4, 3, px.data()), -1);
-    EXPECT_EQ(std::string(tc_last_error()), "cannot write '" + missing.string() + "': No such file or directory");
+    EXPECT_EQ(std::string(tc_last_error()),
+              "cannot write '" + missing.string() + "': No such file or directory");
     EXPECT_FALSE(fs::exists(missing));
 
     const CodecTable none{};

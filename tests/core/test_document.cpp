@@ -11,7 +11,9 @@
 namespace {
 
 using DocPtr = std::unique_ptr<TitleDocument, void (*)(TitleDocument*)>;
-DocPtr new_title(uint32_t w = 1920, uint32_t h = 1080) { return DocPtr(tc_new_title(w, h), tc_free_title); }
+DocPtr new_title(uint32_t w = 1920, uint32_t h = 1080) {
+    return DocPtr(tc_new_title(w, h), tc_free_title);
+}
 
 TitleInfo info_of(const TitleDocument* doc) {
     TitleInfo info{};
@@ -27,7 +29,8 @@ std::unique_ptr<ObjectRecord> record_of(const TitleDocument* doc, int32_t index)
 
 std::vector<std::string> names(const TitleDocument* doc) {
     std::vector<std::string> out;
-    for (int32_t i = 0; i < static_cast<int32_t>(info_of(doc).objectCount); ++i) out.push_back(record_of(doc, i)->name);
+    for (int32_t i = 0; i < static_cast<int32_t>(info_of(doc).objectCount); ++i)
+        out.push_back(record_of(doc, i)->name);
     return out;
 }
 
@@ -77,12 +80,12 @@ TEST(AddObject, SizesPositionsAndDefaultsByKind) {
         const char* name;
     };
     const Case cases[] = {
-        {TC_KIND_TEXT, TC_KIND_TEXT, 960, 100, 480, 490, "Text"},
-        {TC_KIND_IMAGE, TC_KIND_IMAGE, 400, 120, 760, 480, "Image"},
-        {TC_KIND_RECT, TC_KIND_RECT, 480, 120, 720, 480, "Box"},
-        {TC_KIND_ELLIPSE, TC_KIND_ELLIPSE, 200, 200, 860, 440, "Circle"},
-        {77, TC_KIND_TEXT, 960, 100, 480, 490, "Text 2"}, // out of range: text
-        {0x80000001u, TC_KIND_TEXT, 960, 100, 480, 490, "Text 3"}, // negative as int32: text
+            {TC_KIND_TEXT, TC_KIND_TEXT, 960, 100, 480, 490, "Text"},
+            {TC_KIND_IMAGE, TC_KIND_IMAGE, 400, 120, 760, 480, "Image"},
+            {TC_KIND_RECT, TC_KIND_RECT, 480, 120, 720, 480, "Box"},
+            {TC_KIND_ELLIPSE, TC_KIND_ELLIPSE, 200, 200, 860, 440, "Circle"},
+            {77, TC_KIND_TEXT, 960, 100, 480, 490, "Text 2"},          // out of range: text
+            {0x80000001u, TC_KIND_TEXT, 960, 100, 480, 490, "Text 3"}, // negative as int32: text
     };
     auto doc = new_title();
     int32_t expected_id = 1;
@@ -140,8 +143,9 @@ TEST(UniqueNames, TrimsUnicodeSpaceAndFallsBackToObject) {
     tc::TitleContent c;
     EXPECT_EQ(tc::unique_object_name(c, "   "), "Object");
     EXPECT_EQ(tc::unique_object_name(c, ""), "Object");
-    EXPECT_EQ(tc::unique_object_name(c, "\xC2\xA0\xE3\x80\x80 Logo\t\xE2\x80\xA8"), "Logo"); // NBSP, ideographic space, LS
-    EXPECT_EQ(tc::unique_object_name(c, "a \xC2\xA0 b"), "a \xC2\xA0 b");                   // inner spaces stay
+    EXPECT_EQ(tc::unique_object_name(c, "\xC2\xA0\xE3\x80\x80 Logo\t\xE2\x80\xA8"),
+              "Logo"); // NBSP, ideographic space, LS
+    EXPECT_EQ(tc::unique_object_name(c, "a \xC2\xA0 b"), "a \xC2\xA0 b"); // inner spaces stay
     c.objects.resize(2);
     c.objects[0].name = "Logo";
     c.objects[1].name = "Logo 2";

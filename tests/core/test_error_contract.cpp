@@ -80,33 +80,43 @@ TEST_F(ErrorContract, EveryFailureSetsTextAndCodeTogether) {
         std::string text;
     };
     const Case cases[] = {
-        {"open title, null path", [] { return open_title_fails(nullptr); }, TC_ERROR_IO, no_file},
-        {"open title, empty path", [] { return open_title_fails(""); }, TC_ERROR_IO, no_file},
-        {"open Photoshop file, null path", [] { return open_psd_fails(nullptr); }, TC_ERROR_IO, no_file},
-        {"import picture, null path", [&] { return tc_import_image(doc.get(), nullptr) == -1; }, TC_ERROR_IO, no_file},
-        {"save, null path", [&] { return tc_save_title(doc.get(), nullptr) == -1; }, TC_ERROR_IO, no_write},
-        {"save a copy, null path", [&] { return tc_save_copy(doc.get(), nullptr) == -1; }, TC_ERROR_IO, no_write},
-        {"write PNG, null path", [&] { return tc_write_png(nullptr, 2, 2, px) == -1; }, TC_ERROR_IO, no_write},
-        {"write PNG, no pixels", [&] { return tc_write_png("x.png", 0, 2, px) == -1; }, TC_ERROR_INVALID_ARGUMENT,
-         "no image data"},
-        {"open title, path not UTF-8", [&] { return open_title_fails(bad_name.c_str()); }, TC_ERROR_IO,
-         "cannot read '" + shown_bad + "': No such file or directory"},
-        {"open Photoshop file, path not UTF-8", [&] { return open_psd_fails(bad_name.c_str()); }, TC_ERROR_IO,
-         "cannot read '" + shown_bad + "': No such file or directory"},
-        {"import picture, path not UTF-8", [&] { return tc_import_image(doc.get(), bad_name.c_str()) == -1; },
-         TC_ERROR_IO, "cannot read '" + shown_bad + "': No such file or directory"},
-        {"save, path not UTF-8", [&] { return tc_save_copy(doc.get(), bad_name.c_str()) == -1; }, TC_ERROR_IO,
-         "cannot write '" + shown_bad + "': No such file or directory"},
-        {"write PNG, path not UTF-8", [&] { return tc_write_png(bad_name.c_str(), 2, 2, px) == -1; }, TC_ERROR_IO,
-         "cannot write '" + shown_bad + "': No such file or directory"},
-        {"open title, newer version", [&] { return open_title_fails(newer.c_str()); }, TC_ERROR_NEWER_VERSION,
-         "file was made by a newer Halvorn Designer (format v3)"},
-        {"open title, damaged", [&] { return open_title_fails(damaged.c_str()); }, TC_ERROR_DAMAGED,
-         "not a Halvorn title file or file is damaged"},
-        {"open Photoshop file, not one", [&] { return open_psd_fails(not_psd.c_str()); }, TC_ERROR_DAMAGED,
-         "not a Photoshop file (missing 8BPS signature)"},
-        {"open Photoshop file, version 3", [&] { return open_psd_fails(psd_v3.c_str()); }, TC_ERROR_UNSUPPORTED,
-         "unsupported PSD version 3"},
+            {"open title, null path", [] { return open_title_fails(nullptr); }, TC_ERROR_IO,
+             no_file},
+            {"open title, empty path", [] { return open_title_fails(""); }, TC_ERROR_IO, no_file},
+            {"open Photoshop file, null path", [] { return open_psd_fails(nullptr); }, TC_ERROR_IO,
+             no_file},
+            {"import picture, null path", [&] { return tc_import_image(doc.get(), nullptr) == -1; },
+             TC_ERROR_IO, no_file},
+            {"save, null path", [&] { return tc_save_title(doc.get(), nullptr) == -1; },
+             TC_ERROR_IO, no_write},
+            {"save a copy, null path", [&] { return tc_save_copy(doc.get(), nullptr) == -1; },
+             TC_ERROR_IO, no_write},
+            {"write PNG, null path", [&] { return tc_write_png(nullptr, 2, 2, px) == -1; },
+             TC_ERROR_IO, no_write},
+            {"write PNG, no pixels", [&] { return tc_write_png("x.png", 0, 2, px) == -1; },
+             TC_ERROR_INVALID_ARGUMENT, "no image data"},
+            {"open title, path not UTF-8", [&] { return open_title_fails(bad_name.c_str()); },
+             TC_ERROR_IO, "cannot read '" + shown_bad + "': No such file or directory"},
+            {"open Photoshop file, path not UTF-8",
+             [&] { return open_psd_fails(bad_name.c_str()); }, TC_ERROR_IO,
+             "cannot read '" + shown_bad + "': No such file or directory"},
+            {"import picture, path not UTF-8",
+             [&] { return tc_import_image(doc.get(), bad_name.c_str()) == -1; }, TC_ERROR_IO,
+             "cannot read '" + shown_bad + "': No such file or directory"},
+            {"save, path not UTF-8",
+             [&] { return tc_save_copy(doc.get(), bad_name.c_str()) == -1; }, TC_ERROR_IO,
+             "cannot write '" + shown_bad + "': No such file or directory"},
+            {"write PNG, path not UTF-8",
+             [&] { return tc_write_png(bad_name.c_str(), 2, 2, px) == -1; }, TC_ERROR_IO,
+             "cannot write '" + shown_bad + "': No such file or directory"},
+            {"open title, newer version", [&] { return open_title_fails(newer.c_str()); },
+             TC_ERROR_NEWER_VERSION, "file was made by a newer Halvorn Designer (format v3)"},
+            {"open title, damaged", [&] { return open_title_fails(damaged.c_str()); },
+             TC_ERROR_DAMAGED, "not a Halvorn title file or file is damaged"},
+            {"open Photoshop file, not one", [&] { return open_psd_fails(not_psd.c_str()); },
+             TC_ERROR_DAMAGED, "not a Photoshop file (missing 8BPS signature)"},
+            {"open Photoshop file, version 3", [&] { return open_psd_fails(psd_v3.c_str()); },
+             TC_ERROR_UNSUPPORTED, "unsupported PSD version 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +138,9 @@ TEST_F(ErrorContract, FailedPhotoshopImportLeavesTheTitleAsItWas) {
     PsdHandle* psd = tc_open_psd(file("no-merged.psd", bytes).c_str());
     ASSERT_NE(psd, nullptr) << tc_last_error();
     const TitleInfo before = info();
-    EXPECT_EQ(tc_import_psd_layers(doc.get(), psd, nullptr, 0, PSD_IMPORT_FLATTENED | PSD_IMPORT_SET_SIZE), -1);
+    EXPECT_EQ(tc_import_psd_layers(doc.get(), psd, nullptr, 0,
+                                   PSD_IMPORT_FLATTENED | PSD_IMPORT_SET_SIZE),
+              -1);
     EXPECT_EQ(tc_last_error_code(), TC_ERROR_UNSUPPORTED);
     const TitleInfo after = info();
     EXPECT_EQ(after.width, before.width);

@@ -89,15 +89,15 @@ struct PictureCase {
 };
 
 const PictureCase kPictures[] = {
-    {"min_jpeg_dht.jpg", TC_ERROR_DAMAGED, kNotSupported},       // no frame before its tables end
-    {"min_png_empty_idat.png", TC_ERROR_DAMAGED, kNotSupported}, // no image data
-    {"min_bmp_height_intmin.bmp", TC_ERROR_UNSUPPORTED, kNotSupported},
-    {"tiny-23000-square.tga", TC_ERROR_TOO_LARGE,
-     " is too large (23000 x 23000 pixels; at most 16384 a side)"},
-    {"one.ppm", TC_ERROR_UNSUPPORTED, kNotSupported},
-    {"one.hdr", TC_ERROR_UNSUPPORTED, kNotSupported},
-    {"one.psd", TC_ERROR_UNSUPPORTED, kNotSupported},
-    {"text.png", TC_ERROR_UNSUPPORTED, kNotSupported},
+        {"min_jpeg_dht.jpg", TC_ERROR_DAMAGED, kNotSupported}, // no frame before its tables end
+        {"min_png_empty_idat.png", TC_ERROR_DAMAGED, kNotSupported}, // no image data
+        {"min_bmp_height_intmin.bmp", TC_ERROR_UNSUPPORTED, kNotSupported},
+        {"tiny-23000-square.tga", TC_ERROR_TOO_LARGE,
+         " is too large (23000 x 23000 pixels; at most 16384 a side)"},
+        {"one.ppm", TC_ERROR_UNSUPPORTED, kNotSupported},
+        {"one.hdr", TC_ERROR_UNSUPPORTED, kNotSupported},
+        {"one.psd", TC_ERROR_UNSUPPORTED, kNotSupported},
+        {"text.png", TC_ERROR_UNSUPPORTED, kNotSupported},
 };
 
 TEST_F(HostileInputs, PicturesFailCleanlyAndLeaveTheTitleAlone) {
@@ -112,7 +112,8 @@ TEST_F(HostileInputs, PicturesFailCleanlyAndLeaveTheTitleAlone) {
 
 TEST_F(HostileInputs, SharedHostilePictures) {
     const fs::path shared = fs::path(HV_TESTDATA_DIR) / "hostile";
-    if (!fs::exists(shared)) GTEST_SKIP() << "no " << shared << ": the shared hostile pictures are not checked";
+    if (!fs::exists(shared))
+        GTEST_SKIP() << "no " << shared << ": the shared hostile pictures are not checked";
     for (const PictureCase& c : kPictures) {
         const fs::path path = shared / c.file;
         if (!fs::exists(path)) continue;
@@ -143,11 +144,12 @@ TEST_F(HostileInputs, SpecialFilesAreNeverRead) {
         std::string text;
     };
     const Case cases[] = {
-        {"/dev/zero", "'/dev/zero' is not a regular file"},
-        {fifo, "'" + fifo + "' is not a regular file"},
-        {folder, "cannot read '" + folder + "': Is a directory"},
+            {"/dev/zero", "'/dev/zero' is not a regular file"},
+            {fifo, "'" + fifo + "' is not a regular file"},
+            {folder, "cannot read '" + folder + "': Is a directory"},
     };
-    const std::function<Outcome(const std::string&)> readers[] = {failed_import, failed_title, failed_psd};
+    const std::function<Outcome(const std::string&)> readers[] = {failed_import, failed_title,
+                                                                  failed_psd};
     for (const Case& c : cases) {
         for (const auto& reader : readers) {
             SCOPED_TRACE(c.path);
@@ -179,11 +181,11 @@ TEST_F(HostileInputs, IdsAtTheEndOfTheirRangeOpenButAreNeverWrapped) {
         int ids_left;
     };
     const Case cases[] = {
-        {R"({"nextId": 2147483646})", 2},
-        {R"({"nextId": 2147483647})", 1},
-        {R"({"nextId": 9999999999})", 0},
-        {R"({"objects": [{"type": "rect", "id": 2147483647}]})", 0},
-        {R"({"objects": [{"type": "rect", "id": 4294967295}], "nextId": -7})", 0},
+            {R"({"nextId": 2147483646})", 2},
+            {R"({"nextId": 2147483647})", 1},
+            {R"({"nextId": 9999999999})", 0},
+            {R"({"objects": [{"type": "rect", "id": 2147483647}]})", 0},
+            {R"({"objects": [{"type": "rect", "id": 4294967295}], "nextId": -7})", 0},
     };
     const std::string picture = kFixtures + "rgba.png";
     for (const Case& c : cases) {

@@ -28,8 +28,9 @@ struct ImportTest : ::testing::Test {
 
     void SetUp() override {
         hv_register_codecs();
-        dir = fs::temp_directory_path() / ("coredoc-import-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("coredoc-import-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override {
@@ -55,7 +56,9 @@ struct ImportTest : ::testing::Test {
     }
 };
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 // The start of a PNG file (signature and IHDR) that names w x h; no pixel data follows.
 std::string png_head(uint32_t w, uint32_t h) {
@@ -86,11 +89,11 @@ TEST_F(ImportTest, ShrinksToFitAndCentres) {
         float w, h, x, y;
     };
     const Case cases[] = {
-        {3840, 2160, 1920, 1080, 0, 0},
-        {100, 50, 100, 50, 910, 515},
-        {1000, 3000, 360, 1080, 780, 0},
-        {101, 51, 101, 51, 910, 515}, // (1920 - 101) / 2 = 909.5 rounds away from zero
-        {1, 5000, 1, 1080, 960, 0},   // a sliver keeps a box of at least 1 pixel
+            {3840, 2160, 1920, 1080, 0, 0},
+            {100, 50, 100, 50, 910, 515},
+            {1000, 3000, 360, 1080, 780, 0},
+            {101, 51, 101, 51, 910, 515}, // (1920 - 101) / 2 = 909.5 rounds away from zero
+            {1, 5000, 1, 1080, 960, 0},   // a sliver keeps a box of at least 1 pixel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pw) + " x " + std::to_string(c.ph));
@@ -139,7 +142,10 @@ TEST_F(ImportTest, NamesFromTheFileAndDefaultsForAdding) {
         const char* file;
         const char* name;
     };
-    const Case cases[] = {{"a.b.png", "a.b"}, {".png", "Image"}, {"noext", "noext"}, {"bad\xFF.png", "Image"},
+    const Case cases[] = {{"a.b.png", "a.b"},
+                          {".png", "Image"},
+                          {"noext", "noext"},
+                          {"bad\xFF.png", "Image"},
                           {"  spaced  .png", "  spaced  "}};
     for (const Case& c : cases) {
         const int32_t index = tc_import_image(doc.get(), picture(c.file, 2, 2).c_str());
@@ -148,7 +154,8 @@ TEST_F(ImportTest, NamesFromTheFileAndDefaultsForAdding) {
         ASSERT_EQ(tc_asset_info(doc.get(), static_cast<int32_t>(r.asset), &a), 0);
         EXPECT_STREQ(a.name, c.name) << c.file; // the asset keeps the name as it is
     }
-    EXPECT_STREQ(get(info().objectCount - 1).name, "spaced"); // the layer's name is made unique (trimmed)
+    EXPECT_STREQ(get(info().objectCount - 1).name,
+                 "spaced"); // the layer's name is made unique (trimmed)
 }
 
 TEST_F(ImportTest, FailuresLeaveTheTitleUnchanged) {
@@ -177,14 +184,16 @@ TEST_F(ImportTest, FailuresLeaveTheTitleUnchanged) {
         std::string error;
     };
     const Case cases[] = {
-        {"text file", text.string(), nullptr, "'" + text.string() + unsupported},
-        {"missing", missing, nullptr, "cannot read '" + missing + "': No such file or directory"},
-        {"folder", dir.string(), nullptr, "cannot read '" + dir.string() + "': Is a directory"},
-        {"null path", "", nullptr, "cannot read '': No such file or directory"},
-        {"no decoder", good, &none, "'" + good + unsupported},
-        {"no release", good, &no_release, "'" + good + unsupported},
-        {"size 0", good, &zero_size, "'" + good + unsupported},
-        {"fault", good, &throwing, "internal error while importing the image: decoder exploded"},
+            {"text file", text.string(), nullptr, "'" + text.string() + unsupported},
+            {"missing", missing, nullptr,
+             "cannot read '" + missing + "': No such file or directory"},
+            {"folder", dir.string(), nullptr, "cannot read '" + dir.string() + "': Is a directory"},
+            {"null path", "", nullptr, "cannot read '': No such file or directory"},
+            {"no decoder", good, &none, "'" + good + unsupported},
+            {"no release", good, &no_release, "'" + good + unsupported},
+            {"size 0", good, &zero_size, "'" + good + unsupported},
+            {"fault", good, &throwing,
+             "internal error while importing the image: decoder exploded"},
     };
     tc_add_object(doc.get(), TC_KIND_RECT);
     const TitleInfo before = info();

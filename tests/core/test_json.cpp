@@ -58,12 +58,12 @@ TEST(JsonRead, UnicodeEscapes) {
         const char* text;
         std::string expected;
     } cases[] = {
-        {R"("\u0041\u00e9\u20AC")", "A\xC3\xA9\xE2\x82\xAC"},
-        {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"}, // U+1F600 from its surrogate pair
-        {R"("\uD83D")", "\xEF\xBF\xBD"},           // high half alone
-        {R"("\uD83Dx")", "\xEF\xBF\xBDx"},
-        {R"("\uDE00")", "\xEF\xBF\xBD"},           // low half alone
-        {R"("\u0000")", std::string(1, '\0')},
+            {R"("\u0041\u00e9\u20AC")", "A\xC3\xA9\xE2\x82\xAC"},
+            {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"}, // U+1F600 from its surrogate pair
+            {R"("\uD83D")", "\xEF\xBF\xBD"},           // high half alone
+            {R"("\uD83Dx")", "\xEF\xBF\xBDx"},
+            {R"("\uDE00")", "\xEF\xBF\xBD"}, // low half alone
+            {R"("\u0000")", std::string(1, '\0')},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_ok(c.text).as_string(), c.expected) << c.text;
 }
@@ -82,26 +82,26 @@ TEST(JsonRead, ErrorTextsAndPositions) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"{\"a\":1}x", "trailing characters at 7"},
-        {"{\"a\":1}  \n x", "trailing characters at 11"},
-        {"{\"a\":tru}", "JSON error at byte 5: bad literal"},
-        {"nul", "JSON error at byte 0: bad literal"},
-        {"[1 2]", "JSON error at byte 3: expected ',' or ']'"},
-        {"[1", "JSON error at byte 2: expected ',' or ']'"},
-        {"{1:2}", "JSON error at byte 2: expected key"},
-        {"{\"a\" 1}", "JSON error at byte 5: expected ':'"},
-        {"{\"a\":1 \"b\":2}", "JSON error at byte 7: expected ',' or '}'"},
-        {"", "JSON error at byte 0: unexpected end"},
-        {"  ", "JSON error at byte 2: unexpected end"},
-        {"[1,", "JSON error at byte 3: unexpected end"},
-        {"[1,]", "JSON error at byte 3: bad number"},
-        {"{\"a\":1,}", "JSON error at byte 7: bad number"},
-        {"\"abc", "JSON error at byte 4: unterminated string"},
-        {"\"ab\\", "JSON error at byte 4: unterminated string"},
-        {"\"\\x\"", "JSON error at byte 2: bad escape"},
-        {"\"\\u12G4\"", "JSON error at byte 3: bad \\u escape"},
-        {"\"\\u12", "JSON error at byte 3: bad \\u escape"},
-        {"\"\\uD800\\u00\"", "JSON error at byte 9: bad \\u escape"},
+            {"{\"a\":1}x", "trailing characters at 7"},
+            {"{\"a\":1}  \n x", "trailing characters at 11"},
+            {"{\"a\":tru}", "JSON error at byte 5: bad literal"},
+            {"nul", "JSON error at byte 0: bad literal"},
+            {"[1 2]", "JSON error at byte 3: expected ',' or ']'"},
+            {"[1", "JSON error at byte 2: expected ',' or ']'"},
+            {"{1:2}", "JSON error at byte 2: expected key"},
+            {"{\"a\" 1}", "JSON error at byte 5: expected ':'"},
+            {"{\"a\":1 \"b\":2}", "JSON error at byte 7: expected ',' or '}'"},
+            {"", "JSON error at byte 0: unexpected end"},
+            {"  ", "JSON error at byte 2: unexpected end"},
+            {"[1,", "JSON error at byte 3: unexpected end"},
+            {"[1,]", "JSON error at byte 3: bad number"},
+            {"{\"a\":1,}", "JSON error at byte 7: bad number"},
+            {"\"abc", "JSON error at byte 4: unterminated string"},
+            {"\"ab\\", "JSON error at byte 4: unterminated string"},
+            {"\"\\x\"", "JSON error at byte 2: bad escape"},
+            {"\"\\u12G4\"", "JSON error at byte 3: bad \\u escape"},
+            {"\"\\u12", "JSON error at byte 3: bad \\u escape"},
+            {"\"\\uD800\\u00\"", "JSON error at byte 9: bad \\u escape"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_error(c.text), c.error) << c.text;
 }
@@ -112,8 +112,8 @@ TEST(JsonRead, NestingIsLimited) {
     parse_ok(ok);
     // Deep enough to exhaust the stack without a limit.
     std::string deep(100000, '[');
-    EXPECT_EQ(parse_error(deep), "JSON error at byte " + std::to_string(tc::kJsonMaxDepth) +
-                                     ": too deeply nested");
+    EXPECT_EQ(parse_error(deep),
+              "JSON error at byte " + std::to_string(tc::kJsonMaxDepth) + ": too deeply nested");
 }
 
 TEST(JsonWrite, ExampleLayout) {
@@ -146,18 +146,18 @@ TEST(JsonWrite, Numbers) {
         double value;
         const char* text;
     } cases[] = {
-        {3, "3"},
-        {-0.0, "0"},
-        {1e2, "100"},
-        {0.30000001, "0.30000001"},
-        {-2.5, "-2.5"},
-        {0.1, "0.1"},
-        {999999999999999, "999999999999999"},
-        {1e15, "1000000000000000"},
-        {1.5e20, "150000000000000000000"},
-        {1e-7, "0.0000001"},
-        {std::numeric_limits<double>::infinity(), "0"},
-        {std::nan(""), "0"},
+            {3, "3"},
+            {-0.0, "0"},
+            {1e2, "100"},
+            {0.30000001, "0.30000001"},
+            {-2.5, "-2.5"},
+            {0.1, "0.1"},
+            {999999999999999, "999999999999999"},
+            {1e15, "1000000000000000"},
+            {1.5e20, "150000000000000000000"},
+            {1e-7, "0.0000001"},
+            {std::numeric_limits<double>::infinity(), "0"},
+            {std::nan(""), "0"},
     };
     for (const Case& c : cases) EXPECT_EQ(tc::format_json_number(c.value), c.text) << c.value;
 }
@@ -170,7 +170,8 @@ TEST(JsonWrite, NumbersReadBackExactly) {
 }
 
 TEST(JsonWrite, StringEscapes) {
-    EXPECT_EQ(tc::write_json(JsonValue::string("a\tb\x01" "c\"\\/\n\r\x1f\xE2\x82\xAC")),
+    EXPECT_EQ(tc::write_json(JsonValue::string("a\tb\x01"
+                                               "c\"\\/\n\r\x1f\xE2\x82\xAC")),
               "\"a\\tb\\u0001c\\\"\\\\/\\n\\r\\u001f\xE2\x82\xAC\"");
 }
 

@@ -47,42 +47,77 @@ TEST_F(ObjectRecordTest, ClampsEveryRangedField) {
         float expected;
     };
     const Case cases[] = {
-        {"opacity 1.5", [](ObjectRecord& r) { r.opacity = 1.5f; }, [](const ObjectRecord& r) { return r.opacity; }, 1},
-        {"opacity NaN", [&](ObjectRecord& r) { r.opacity = nan; }, [](const ObjectRecord& r) { return r.opacity; }, 0},
-        {"w 0", [](ObjectRecord& r) { r.w = 0; }, [](const ObjectRecord& r) { return r.w; }, 1},
-        {"h -5", [](ObjectRecord& r) { r.h = -5; }, [](const ObjectRecord& r) { return r.h; }, 1},
-        {"scale NaN", [&](ObjectRecord& r) { r.scale = nan; }, [](const ObjectRecord& r) { return r.scale; }, 1},
-        {"scale inf", [&](ObjectRecord& r) { r.scale = inf; }, [](const ObjectRecord& r) { return r.scale; }, 1},
-        {"scale 500", [](ObjectRecord& r) { r.scale = 500; }, [](const ObjectRecord& r) { return r.scale; }, 100},
-        {"scale -1", [](ObjectRecord& r) { r.scale = -1; }, [](const ObjectRecord& r) { return r.scale; }, 0},
-        {"strokeWidth", [](ObjectRecord& r) { r.strokeWidth = -1; }, [](const ObjectRecord& r) { return r.strokeWidth; }, 0},
-        {"cornerRadius", [](ObjectRecord& r) { r.cornerRadius = -1; }, [](const ObjectRecord& r) { return r.cornerRadius; }, 0},
-        {"outlineWidth", [](ObjectRecord& r) { r.outlineWidth = -3; }, [](const ObjectRecord& r) { return r.outlineWidth; }, 0},
-        {"fontSize low", [](ObjectRecord& r) { r.fontSize = 0; }, [](const ObjectRecord& r) { return r.fontSize; }, 1},
-        {"fontSize high", [](ObjectRecord& r) { r.fontSize = 5000; }, [](const ObjectRecord& r) { return r.fontSize; }, 2000},
-        {"alignH", [](ObjectRecord& r) { r.alignH = 7; }, [](const ObjectRecord& r) { return float(r.alignH); }, 2},
-        {"alignV", [](ObjectRecord& r) { r.alignV = -7; }, [](const ObjectRecord& r) { return float(r.alignV); }, 0},
-        {"lineSpacing", [](ObjectRecord& r) { r.lineSpacing = 0.1f; }, [](const ObjectRecord& r) { return r.lineSpacing; }, 0.3f},
-        {"skewX", [](ObjectRecord& r) { r.skewX = 80; }, [](const ObjectRecord& r) { return r.skewX; }, 75},
-        {"skewY", [](ObjectRecord& r) { r.skewY = -80; }, [](const ObjectRecord& r) { return r.skewY; }, -75},
-        {"shadowBlur", [](ObjectRecord& r) { r.shadowBlur = 900; }, [](const ObjectRecord& r) { return r.shadowBlur; }, 500},
-        {"feather", [](ObjectRecord& r) { r.feather = 1e6f; }, [](const ObjectRecord& r) { return r.feather; }, 1000},
-        {"reflect", [](ObjectRecord& r) { r.reflect = 2; }, [](const ObjectRecord& r) { return r.reflect; }, 1},
-        {"reflectSize", [](ObjectRecord& r) { r.reflectSize = 0; }, [](const ObjectRecord& r) { return r.reflectSize; }, 0.05f},
-        {"reflectGap", [](ObjectRecord& r) { r.reflectGap = -3000; }, [](const ObjectRecord& r) { return r.reflectGap; }, -2000},
-        {"fill angle -90", [](ObjectRecord& r) { r.fillGradient.angle = -90; }, [](const ObjectRecord& r) { return r.fillGradient.angle; }, 270},
-        {"color angle 720", [](ObjectRecord& r) { r.colorGradient.angle = 725; }, [](const ObjectRecord& r) { return r.colorGradient.angle; }, 5},
-        {"angle just below 0", [](ObjectRecord& r) { r.fillGradient.angle = -1e-6f; }, [](const ObjectRecord& r) { return r.fillGradient.angle; }, 0},
-        {"angle NaN", [&](ObjectRecord& r) { r.fillGradient.angle = nan; }, [](const ObjectRecord& r) { return r.fillGradient.angle; }, 0},
-        {"in effect", [](ObjectRecord& r) { r.in.effect = 42; }, [](const ObjectRecord& r) { return float(r.in.effect); }, 8},
-        {"out from", [](ObjectRecord& r) { r.out.from = -3; }, [](const ObjectRecord& r) { return float(r.out.from); }, 0},
-        {"in delay NaN", [&](ObjectRecord& r) { r.in.delay = nan; }, [](const ObjectRecord& r) { return r.in.delay; }, 0},
-        {"out duration inf", [&](ObjectRecord& r) { r.out.duration = inf; }, [](const ObjectRecord& r) { return r.out.duration; }, 0.5f},
-        {"in duration 90", [](ObjectRecord& r) { r.in.duration = 90; }, [](const ObjectRecord& r) { return r.in.duration; }, 60},
-        {"x as it is", [](ObjectRecord& r) { r.x = -12345.5f; }, [](const ObjectRecord& r) { return r.x; }, -12345.5f},
-        {"colour as it is", [](ObjectRecord& r) { r.color.r = 3; }, [](const ObjectRecord& r) { return r.color.r; }, 3},
-        {"bool nonzero", [](ObjectRecord& r) { r.wrap = -9; }, [](const ObjectRecord& r) { return float(r.wrap); }, 1},
-        {"asset as it is", [](ObjectRecord& r) { r.asset = 99; }, [](const ObjectRecord& r) { return float(r.asset); }, 99},
+            {"opacity 1.5", [](ObjectRecord& r) { r.opacity = 1.5f; },
+             [](const ObjectRecord& r) { return r.opacity; }, 1},
+            {"opacity NaN", [&](ObjectRecord& r) { r.opacity = nan; },
+             [](const ObjectRecord& r) { return r.opacity; }, 0},
+            {"w 0", [](ObjectRecord& r) { r.w = 0; }, [](const ObjectRecord& r) { return r.w; }, 1},
+            {"h -5", [](ObjectRecord& r) { r.h = -5; }, [](const ObjectRecord& r) { return r.h; },
+             1},
+            {"scale NaN", [&](ObjectRecord& r) { r.scale = nan; },
+             [](const ObjectRecord& r) { return r.scale; }, 1},
+            {"scale inf", [&](ObjectRecord& r) { r.scale = inf; },
+             [](const ObjectRecord& r) { return r.scale; }, 1},
+            {"scale 500", [](ObjectRecord& r) { r.scale = 500; },
+             [](const ObjectRecord& r) { return r.scale; }, 100},
+            {"scale -1", [](ObjectRecord& r) { r.scale = -1; },
+             [](const ObjectRecord& r) { return r.scale; }, 0},
+            {"strokeWidth", [](ObjectRecord& r) { r.strokeWidth = -1; },
+             [](const ObjectRecord& r) { return r.strokeWidth; }, 0},
+            {"cornerRadius", [](ObjectRecord& r) { r.cornerRadius = -1; },
+             [](const ObjectRecord& r) { return r.cornerRadius; }, 0},
+            {"outlineWidth", [](ObjectRecord& r) { r.outlineWidth = -3; },
+             [](const ObjectRecord& r) { return r.outlineWidth; }, 0},
+            {"fontSize low", [](ObjectRecord& r) { r.fontSize = 0; },
+             [](const ObjectRecord& r) { return r.fontSize; }, 1},
+            {"fontSize high", [](ObjectRecord& r) { r.fontSize = 5000; },
+             [](const ObjectRecord& r) { return r.fontSize; }, 2000},
+            {"alignH", [](ObjectRecord& r) { r.alignH = 7; },
+             [](const ObjectRecord& r) { return float(r.alignH); }, 2},
+            {"alignV", [](ObjectRecord& r) { r.alignV = -7; },
+             [](const ObjectRecord& r) { return float(r.alignV); }, 0},
+            {"lineSpacing", [](ObjectRecord& r) { r.lineSpacing = 0.1f; },
+             [](const ObjectRecord& r) { return r.lineSpacing; }, 0.3f},
+            {"skewX", [](ObjectRecord& r) { r.skewX = 80; },
+             [](const ObjectRecord& r) { return r.skewX; }, 75},
+            {"skewY", [](ObjectRecord& r) { r.skewY = -80; },
+             [](const ObjectRecord& r) { return r.skewY; }, -75},
+            {"shadowBlur", [](ObjectRecord& r) { r.shadowBlur = 900; },
+             [](const ObjectRecord& r) { return r.shadowBlur; }, 500},
+            {"feather", [](ObjectRecord& r) { r.feather = 1e6f; },
+             [](const ObjectRecord& r) { return r.feather; }, 1000},
+            {"reflect", [](ObjectRecord& r) { r.reflect = 2; },
+             [](const ObjectRecord& r) { return r.reflect; }, 1},
+            {"reflectSize", [](ObjectRecord& r) { r.reflectSize = 0; },
+             [](const ObjectRecord& r) { return r.reflectSize; }, 0.05f},
+            {"reflectGap", [](ObjectRecord& r) { r.reflectGap = -3000; },
+             [](const ObjectRecord& r) { return r.reflectGap; }, -2000},
+            {"fill angle -90", [](ObjectRecord& r) { r.fillGradient.angle = -90; },
+             [](const ObjectRecord& r) { return r.fillGradient.angle; }, 270},
+            {"color angle 720", [](ObjectRecord& r) { r.colorGradient.angle = 725; },
+             [](const ObjectRecord& r) { return r.colorGradient.angle; }, 5},
+            {"angle just below 0", [](ObjectRecord& r) { r.fillGradient.angle = -1e-6f; },
+             [](const ObjectRecord& r) { return r.fillGradient.angle; }, 0},
+            {"angle NaN", [&](ObjectRecord& r) { r.fillGradient.angle = nan; },
+             [](const ObjectRecord& r) { return r.fillGradient.angle; }, 0},
+            {"in effect", [](ObjectRecord& r) { r.in.effect = 42; },
+             [](const ObjectRecord& r) { return float(r.in.effect); }, 8},
+            {"out from", [](ObjectRecord& r) { r.out.from = -3; },
+             [](const ObjectRecord& r) { return float(r.out.from); }, 0},
+            {"in delay NaN", [&](ObjectRecord& r) { r.in.delay = nan; },
+             [](const ObjectRecord& r) { return r.in.delay; }, 0},
+            {"out duration inf", [&](ObjectRecord& r) { r.out.duration = inf; },
+             [](const ObjectRecord& r) { return r.out.duration; }, 0.5f},
+            {"in duration 90", [](ObjectRecord& r) { r.in.duration = 90; },
+             [](const ObjectRecord& r) { return r.in.duration; }, 60},
+            {"x as it is", [](ObjectRecord& r) { r.x = -12345.5f; },
+             [](const ObjectRecord& r) { return r.x; }, -12345.5f},
+            {"colour as it is", [](ObjectRecord& r) { r.color.r = 3; },
+             [](const ObjectRecord& r) { return r.color.r; }, 3},
+            {"bool nonzero", [](ObjectRecord& r) { r.wrap = -9; },
+             [](const ObjectRecord& r) { return float(r.wrap); }, 1},
+            {"asset as it is", [](ObjectRecord& r) { r.asset = 99; },
+             [](const ObjectRecord& r) { return float(r.asset); }, 99},
     };
     add();
     for (const Case& c : cases) {
@@ -110,7 +145,8 @@ TEST_F(ObjectRecordTest, UnchangedRecordLeavesDocumentUntouched) {
     r.keys[TC_KEY_POSITION].count = 2;
     r.keys[TC_KEY_POSITION].keys[0] = Keyframe{0.0f, 10, 20, TC_INTERP_EASE};
     r.keys[TC_KEY_POSITION].keys[1] = Keyframe{1.0f, 30, 40, TC_INTERP_LINEAR};
-    r.x = std::numeric_limits<float>::quiet_NaN(); // stored as it is; must not count as a change each time
+    r.x = std::numeric_limits<float>::quiet_NaN(); // stored as it is; must not count as a change
+                                                   // each time
     set(1);
     const uint64_t rev = revision();
     for (int32_t i = 0; i < 2; ++i) {
@@ -127,7 +163,9 @@ TEST_F(ObjectRecordTest, UnchangedRecordLeavesDocumentUntouched) {
 TEST_F(ObjectRecordTest, LongTextSurvivesEditsOfOtherFields) {
     add();
     std::string long_text;
-    for (int i = 0; i < 2000; ++i) long_text += "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" "e"; // 9 bytes per round
+    for (int i = 0; i < 2000; ++i)
+        long_text += "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                     "e"; // 9 bytes per round
     long_text.resize(10000);
     tc::content_of(*doc).objects[0].text = long_text;
     EXPECT_EQ(tc_object_text_length(doc.get(), 0), 10000);
@@ -196,10 +234,11 @@ TEST_F(ObjectRecordTest, TracksAreClampedAndNormalised) {
     t.count = 4;
     t.keys[0] = Keyframe{2.0f, 3, 0, TC_INTERP_LINEAR};
     t.keys[1] = Keyframe{std::numeric_limits<float>::quiet_NaN(), 1, 0, 0}; // dropped
-    t.keys[2] = Keyframe{1.0f, 2, 0, 9};                                     // interp clamped
-    t.keys[3] = Keyframe{700.0f, 4, 0, 0};                                   // time clamped
+    t.keys[2] = Keyframe{1.0f, 2, 0, 9};                                    // interp clamped
+    t.keys[3] = Keyframe{700.0f, 4, 0, 0};                                  // time clamped
     r.keys[TC_KEY_ROTATION].count = 500; // more than the slots: 48 taken
-    for (int i = 0; i < TC_MAX_KEYS; ++i) r.keys[TC_KEY_ROTATION].keys[i] = Keyframe{float(i), float(i), 0, 0};
+    for (int i = 0; i < TC_MAX_KEYS; ++i)
+        r.keys[TC_KEY_ROTATION].keys[i] = Keyframe{float(i), float(i), 0, 0};
     r.keys[TC_KEY_OPACITY].count = -3;
     set();
     const ObjectRecord& back = get();
@@ -218,15 +257,16 @@ TEST(Utf8, RepairsEachBrokenSequenceOnce) {
         const char* out;
     };
     const Case cases[] = {
-        {"plain", "plain"},
-        {"\xC3\xA9", "\xC3\xA9"},
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-        {"a\x80z", "a\xEF\xBF\xBDz"},
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},       // overlong
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // surrogate
-        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // past U+10FFFF
-        {"\xE2\x82x", "\xEF\xBF\xBDx"},                 // truncated: one replacement
-        {"\xF0\x9F\x98", "\xEF\xBF\xBD"},
+            {"plain", "plain"},
+            {"\xC3\xA9", "\xC3\xA9"},
+            {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+            {"a\x80z", "a\xEF\xBF\xBDz"},
+            {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong
+            {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // surrogate
+            {"\xF4\x90\x80\x80",
+             "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // past U+10FFFF
+            {"\xE2\x82x", "\xEF\xBF\xBDx"},                       // truncated: one replacement
+            {"\xF0\x9F\x98", "\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(tc::sanitize_utf8(c.in), c.out) << c.in;

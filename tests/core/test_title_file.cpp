@@ -129,8 +129,8 @@ TitleDocument* rich_title() {
     c.name = "Evening news \xE2\x80\x94 \"lower third\"";
     c.width = 1280;
     c.height = 720;
-    tc::add_asset(c, "logo", 5, 3, gradient_pixels(5, 3));     // id 1
-    tc::add_asset(c, "unused", 2, 2, gradient_pixels(2, 2));   // id 2, dropped on save
+    tc::add_asset(c, "logo", 5, 3, gradient_pixels(5, 3));   // id 1
+    tc::add_asset(c, "unused", 2, 2, gradient_pixels(2, 2)); // id 2, dropped on save
 
     TitleDocument* doc = tc::make_document(std::move(c));
     tc_add_object(doc, TC_KIND_RECT);
@@ -200,9 +200,9 @@ TEST_F(TitleFile, NewTitleIsHeaderJsonAndNoAssets) {
     tc_free_title(doc);
 
     const std::string expected_json =
-        "{\n  \"assets\": [],\n  \"format\": \"Halvorn Title\",\n  \"height\": 1080,\n"
-        "  \"name\": \"Untitled\",\n  \"nextId\": 1,\n  \"objects\": [],\n  \"version\": 1,\n"
-        "  \"width\": 1920\n}";
+            "{\n  \"assets\": [],\n  \"format\": \"Halvorn Title\",\n  \"height\": 1080,\n"
+            "  \"name\": \"Untitled\",\n  \"nextId\": 1,\n  \"objects\": [],\n  \"version\": 1,\n"
+            "  \"width\": 1920\n}";
     ASSERT_EQ(file.size(), 12 + expected_json.size() + 4);
     EXPECT_EQ(std::memcmp(file.data(), "HVNT", 4), 0);
     EXPECT_EQ(u32_at(file, 4), 1u);
@@ -279,7 +279,8 @@ TEST_F(TitleFile, ObjectDescriptionText) {
               "    \"effect\": \"none\",\n    \"from\": \"left\"\n  },\n"
               "  \"rotation\": 0,\n  \"type\": \"image\",\n  \"visible\": true,\n  \"w\": 400,\n"
               "  \"x\": 0.1235,\n  \"y\": 0\n}");
-    EXPECT_EQ(tc::format_colour(ob.fill), "#FF0080" "33");
+    EXPECT_EQ(tc::format_colour(ob.fill), "#FF0080"
+                                          "33");
     EXPECT_EQ(tc::format_colour({0.0019f, 0.002f, std::nanf(""), 1}), "#000100FF");
 }
 
@@ -311,7 +312,8 @@ TEST_F(TitleFile, SaveOpenSaveIsByteIdentical) {
         std::memset(after.get(), 0, sizeof(ObjectRecord));
         tc_get_object(doc, i, before.get());
         tc_get_object(reopened, i, after.get());
-        EXPECT_EQ(std::memcmp(before.get(), after.get(), sizeof(ObjectRecord)), 0) << "object " << i;
+        EXPECT_EQ(std::memcmp(before.get(), after.get(), sizeof(ObjectRecord)), 0)
+                << "object " << i;
     }
     const tc::TitleContent& rc = tc::content_of(*reopened);
     ASSERT_EQ(rc.assets.size(), 1u);
@@ -403,14 +405,14 @@ TEST_F(TitleFile, TitleFieldsAndNextId) {
         uint32_t width, height, nextId;
         const char* name;
     } cases[] = {
-        {"{}", 1920, 1080, 1, "Untitled"},
-        {"[]", 1920, 1080, 1, "Untitled"},
-        {R"({"width":0,"height":-5,"name":7})", 1, 1, 1, "Untitled"},
-        {R"({"width":640.9,"height":"720","name":""})", 640, 1080, 1, ""},
-        {R"({"width":1e20,"nextId":0})", 4294967295u, 1080, 1, "Untitled"},
-        {R"({"nextId":3,"objects":[{"id":10},{"id":-4}]})", 1920, 1080, 11, "Untitled"},
-        {R"({"nextId":50,"objects":[{"id":10}]})", 1920, 1080, 50, "Untitled"},
-        {R"({"objects":[{"id":2147483647}]})", 1920, 1080, 2147483648u, "Untitled"},
+            {"{}", 1920, 1080, 1, "Untitled"},
+            {"[]", 1920, 1080, 1, "Untitled"},
+            {R"({"width":0,"height":-5,"name":7})", 1, 1, 1, "Untitled"},
+            {R"({"width":640.9,"height":"720","name":""})", 640, 1080, 1, ""},
+            {R"({"width":1e20,"nextId":0})", 4294967295u, 1080, 1, "Untitled"},
+            {R"({"nextId":3,"objects":[{"id":10},{"id":-4}]})", 1920, 1080, 11, "Untitled"},
+            {R"({"nextId":50,"objects":[{"id":10}]})", 1920, 1080, 50, "Untitled"},
+            {R"({"objects":[{"id":2147483647}]})", 1920, 1080, 2147483648u, "Untitled"},
     };
     for (const Case& c : cases) {
         tc::TitleContent t = read_ok(container(c.json));
@@ -420,11 +422,11 @@ TEST_F(TitleFile, TitleFieldsAndNextId) {
         EXPECT_EQ(t.name, c.name) << c.json;
     }
     // Asset ids count too, and asset names come from the first matching description.
-    std::vector<uint8_t> raw = {12, 0, 0, 0, 'R', 'A', 'W', ' ', 1, 0, 0, 0, 1, 0, 0, 0,
-                                4, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 9};
+    std::vector<uint8_t> raw = {12, 0, 0, 0, 'R', 'A', 'W', ' ', 1, 0, 0, 0, 1, 0,
+                                0,  0, 4, 0, 0,   0,   0,   0,   0, 0, 9, 9, 9, 9};
     tc::TitleContent t = read_ok(container(
-        R"({"nextId":3,"assets":[{"id":5,"name":"x"},{"id":12,"name":"first"},{"id":12,"name":"second"}]})",
-        1, raw));
+            R"({"nextId":3,"assets":[{"id":5,"name":"x"},{"id":12,"name":"first"},{"id":12,"name":"second"}]})",
+            1, raw));
     ASSERT_EQ(t.assets.size(), 1u);
     EXPECT_EQ(t.assets[0].name, "first");
     EXPECT_EQ(t.nextId, 13u);
@@ -465,9 +467,9 @@ TEST_F(TitleFile, FlagsColoursAndGradients) {
     } flags[] = {{"true", true, true}, {"false", false, false}, {"0", false, false},
                  {"0.5", true, true},  {"\"no\"", true, false}, {"null", true, false}};
     for (const FlagCase& f : flags) {
-        tc::TitleObject ob = read_one_object(std::string("{\"visible\":") + f.value +
-                                             ",\"locked\":" + f.value + ",\"keepAspect\":" + f.value +
-                                             ",\"wrap\":" + f.value + "}");
+        tc::TitleObject ob =
+                read_one_object(std::string("{\"visible\":") + f.value + ",\"locked\":" + f.value +
+                                ",\"keepAspect\":" + f.value + ",\"wrap\":" + f.value + "}");
         EXPECT_EQ(ob.visible, f.visible) << f.value;
         EXPECT_EQ(ob.keepAspect, f.visible) << f.value;
         EXPECT_EQ(ob.locked, f.locked) << f.value;
@@ -485,7 +487,8 @@ TEST_F(TitleFile, FlagsColoursAndGradients) {
                    {"\"#0000FF00FF\"", {1, 1, 1, 1}},
                    {"255", {1, 1, 1, 1}}};
     for (const ColourCase& c : colours) {
-        Rgba s = read_one_object(std::string("{\"type\":\"rect\",\"stroke\":") + c.value + "}").stroke;
+        Rgba s = read_one_object(std::string("{\"type\":\"rect\",\"stroke\":") + c.value + "}")
+                         .stroke;
         EXPECT_EQ(s.r, c.expected.r) << c.value;
         EXPECT_EQ(s.g, c.expected.g) << c.value;
         EXPECT_EQ(s.b, c.expected.b) << c.value;
@@ -504,8 +507,8 @@ TEST_F(TitleFile, FlagsColoursAndGradients) {
 
 TEST_F(TitleFile, ClampsAndValuesTakenAsTheyAre) {
     tc::TitleObject ob = read_one_object(
-        R"({"scale":500,"skewX":100,"skewY":-90,"shadowBlur":-3,"feather":-1,"reflect":2,)"
-        R"("reflectSize":0,"opacity":2,"w":0,"alignH":7,"fontSize":0,"asset":-4,"id":1e12})");
+            R"({"scale":500,"skewX":100,"skewY":-90,"shadowBlur":-3,"feather":-1,"reflect":2,)"
+            R"("reflectSize":0,"opacity":2,"w":0,"alignH":7,"fontSize":0,"asset":-4,"id":1e12})");
     EXPECT_EQ(ob.scale, 100);
     EXPECT_EQ(ob.skewX, 75);
     EXPECT_EQ(ob.skewY, -75);
@@ -524,8 +527,8 @@ TEST_F(TitleFile, ClampsAndValuesTakenAsTheyAre) {
 
 TEST_F(TitleFile, AnimationPresets) {
     tc::TitleObject ob = read_one_object(
-        R"({"in":{"effect":"zoom","from":"top","ease":"smooth","delay":700,"duration":-1},)"
-        R"("out":{"effect":"Fade","from":2,"ease":"linear","delay":-5,"duration":90}})");
+            R"({"in":{"effect":"zoom","from":"top","ease":"smooth","delay":700,"duration":-1},)"
+            R"("out":{"effect":"Fade","from":2,"ease":"linear","delay":-5,"duration":90}})");
     EXPECT_EQ(ob.in.effect, TC_EFFECT_ZOOM);
     EXPECT_EQ(ob.in.from, TC_FROM_TOP);
     EXPECT_EQ(ob.in.ease, TC_EASE_SMOOTH);
@@ -544,9 +547,9 @@ TEST_F(TitleFile, AnimationPresets) {
 
 TEST_F(TitleFile, Keyframes) {
     tc::TitleObject ob = read_one_object(
-        R"({"keys":{"position":[[1,10,20,"hold"],["x"],5,[2,1,2,3,"ease"],[700,1,1,"ease"]],)"
-        R"("scale":[[2,3,"ease"],[1,2,"hold",9]],"rotation":{"0":[1,2]},"opacity":[[0.5,0.25,0.3]],)"
-        R"("bogus":[[1,1]]}})");
+            R"({"keys":{"position":[[1,10,20,"hold"],["x"],5,[2,1,2,3,"ease"],[700,1,1,"ease"]],)"
+            R"("scale":[[2,3,"ease"],[1,2,"hold",9]],"rotation":{"0":[1,2]},"opacity":[[0.5,0.25,0.3]],)"
+            R"("bogus":[[1,1]]}})");
     const auto& pos = ob.keys[TC_KEY_POSITION];
     ASSERT_EQ(pos.size(), 4u);
     EXPECT_EQ(pos[0].time, 0); // ["x"]: time 0, value 0
@@ -557,7 +560,7 @@ TEST_F(TitleFile, Keyframes) {
     EXPECT_EQ(pos[1].interp, TC_INTERP_HOLD);
     EXPECT_EQ(pos[2].time, 2);
     EXPECT_EQ(pos[2].interp, TC_INTERP_LINEAR); // element 3 is a number, not a name
-    EXPECT_EQ(pos[3].time, 600);                 // normalised: clamped
+    EXPECT_EQ(pos[3].time, 600);                // normalised: clamped
     const auto& scale = ob.keys[TC_KEY_SCALE];
     ASSERT_EQ(scale.size(), 2u); // sorted by time
     EXPECT_EQ(scale[0].time, 1);
@@ -570,7 +573,8 @@ TEST_F(TitleFile, Keyframes) {
 
     // More than 48 keys in a file keep the first 48 after sorting.
     std::string many = "{\"keys\":{\"rotation\":[";
-    for (int i = 0; i < 60; ++i) many += (i ? "," : "") + std::string("[") + std::to_string(i) + ",1]";
+    for (int i = 0; i < 60; ++i)
+        many += (i ? "," : "") + std::string("[") + std::to_string(i) + ",1]";
     EXPECT_EQ(read_one_object(many + "]}}").keys[TC_KEY_ROTATION].size(), 48u);
 }
 
@@ -579,21 +583,21 @@ TEST_F(TitleFile, Keyframes) {
 TEST_F(TitleFile, DamagedFixturesFailWithTheirText) {
     const std::string damaged = tc::kDamagedTitleText;
     const std::map<std::string, std::string> expected = {
-        {"too-short.hvnt", damaged},
-        {"wrong-magic.hvnt", damaged},
-        {"newer-version.hvnt", "file was made by a newer Halvorn Designer (format v3)"},
-        {"json-beyond-end.hvnt", damaged},
-        {"broken-json.hvnt", "JSON error at byte 13: bad number"},
-        {"missing-asset-count.hvnt", damaged},
-        {"truncated-asset-header.hvnt", damaged},
-        {"truncated-asset-data.hvnt", damaged},
-        {"raw-wrong-length.hvnt", damaged},
-        {"raw-huge-size.hvnt", damaged},
-        {"asset-length-huge.hvnt", damaged},
-        {"asset-count-lies.hvnt", damaged},
-        {"png-garbage.hvnt", "could not decode image asset 7"},
-        {"png-wrong-size.hvnt", "could not decode image asset 9"},
-        {"png-truncated.hvnt", "could not decode image asset 7"},
+            {"too-short.hvnt", damaged},
+            {"wrong-magic.hvnt", damaged},
+            {"newer-version.hvnt", "file was made by a newer Halvorn Designer (format v3)"},
+            {"json-beyond-end.hvnt", damaged},
+            {"broken-json.hvnt", "JSON error at byte 13: bad number"},
+            {"missing-asset-count.hvnt", damaged},
+            {"truncated-asset-header.hvnt", damaged},
+            {"truncated-asset-data.hvnt", damaged},
+            {"raw-wrong-length.hvnt", damaged},
+            {"raw-huge-size.hvnt", damaged},
+            {"asset-length-huge.hvnt", damaged},
+            {"asset-count-lies.hvnt", damaged},
+            {"png-garbage.hvnt", "could not decode image asset 7"},
+            {"png-wrong-size.hvnt", "could not decode image asset 9"},
+            {"png-truncated.hvnt", "could not decode image asset 7"},
     };
     std::set<std::string> seen;
     for (const auto& e : fs::directory_iterator(fs::path(HV_TEST_FIXTURES) / "hvnt")) {
@@ -612,14 +616,15 @@ TEST_F(TitleFile, DamagedFixturesFailWithTheirText) {
 
 // The start of a PNG file that names width x height (signature and IHDR, without pixel data).
 std::vector<uint8_t> png_head(uint8_t width, uint8_t height) {
-    return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-            0,    0,   0,   width, 0,  0,    0,    height, 8, 6, 0, 0, 0};
+    return {0x89, 'P', 'N', 'G', '\r',  '\n', 0x1A, '\n', 0,      0, 0, 13, 'I', 'H', 'D',
+            'R',  0,   0,   0,   width, 0,    0,    0,    height, 8, 6, 0,  0,   0};
 }
 
 // A "PNG " asset entry of id 3 that says width x height and holds data.
 std::vector<uint8_t> png_entry(uint8_t width, uint8_t height, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> e = {3, 0, 0, 0, 'P', 'N', 'G', ' ', width, 0, 0, 0, height, 0, 0, 0,
-                              uint8_t(data.size()), 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> e = {
+            3, 0, 0, 0, 'P', 'N', 'G', ' ', width, 0, 0, 0, height, 0, 0, 0, uint8_t(data.size()),
+            0, 0, 0, 0, 0,   0,   0};
     e.insert(e.end(), data.begin(), data.end());
     return e;
 }
@@ -629,9 +634,12 @@ TEST_F(TitleFile, DecodedPictureMustHaveTheEntrySize) {
     // another size than the entry, never reaches it; a result of another size fails as well.
     CodecTable t{nullptr, one_pixel_decoder, nullptr, release_buffer};
     tc_set_codecs(&t);
-    EXPECT_EQ(read_error(container("{}", 1, png_entry(1, 1, {'a', 'b', 'c'}))), "could not decode image asset 3");
-    EXPECT_EQ(read_error(container("{}", 1, png_entry(2, 2, png_head(1, 1)))), "could not decode image asset 3");
-    EXPECT_EQ(read_error(container("{}", 1, png_entry(2, 2, png_head(2, 2)))), "could not decode image asset 3");
+    EXPECT_EQ(read_error(container("{}", 1, png_entry(1, 1, {'a', 'b', 'c'}))),
+              "could not decode image asset 3");
+    EXPECT_EQ(read_error(container("{}", 1, png_entry(2, 2, png_head(1, 1)))),
+              "could not decode image asset 3");
+    EXPECT_EQ(read_error(container("{}", 1, png_entry(2, 2, png_head(2, 2)))),
+              "could not decode image asset 3");
     const tc::TitleContent c = read_ok(container("{}", 1, png_entry(1, 1, png_head(1, 1))));
     ASSERT_EQ(c.assets.size(), 1u);
     EXPECT_EQ(c.assets[0].width, 1u);
@@ -680,32 +688,55 @@ TEST_F(TitleFile, SavingKeepsTheModeAndWritesThroughLinks) {
         mode_t mode;
     };
     const Case cases[] = {
-        {"private file keeps 0600", [&] { write_bytes(real, {'o'}); fs::permissions(real, fs::perms(0600)); return real; },
-         real, 0600},
-        {"group-writable keeps 0664", [&] { write_bytes(real, {'o'}); fs::permissions(real, fs::perms(0664)); return real; },
-         real, 0664},
-        {"new file follows the umask", [&] { fs::remove(real); return real; }, real, 0644},
-        {"relative link", [&] {
-             write_bytes(real, {'o'});
-             fs::permissions(real, fs::perms(0600));
-             fs::create_symlink("real.hvnt", path("link.hvnt"));
-             return path("link.hvnt");
-         }, real, 0600},
-        {"link to another folder, through a second link", [&] {
-             write_bytes(outside + "/far.hvnt", {'o'});
-             fs::create_symlink(outside + "/far.hvnt", path("far-link.hvnt"));
-             fs::create_symlink("far-link.hvnt", path("link-to-link.hvnt"));
-             return path("link-to-link.hvnt");
-         }, outside + "/far.hvnt", 0644},
-        {"dangling link makes its target", [&] {
-             fs::create_symlink(outside + "/new.hvnt", path("dangling.hvnt"));
-             return path("dangling.hvnt");
-         }, outside + "/new.hvnt", 0644},
-        {"a link where the temporary file goes is replaced, not followed", [&] {
-             write_bytes(outside + "/victim", {'v'});
-             fs::create_symlink(outside + "/victim", path("safe.hvnt.tmp"));
-             return path("safe.hvnt");
-         }, path("safe.hvnt"), 0644},
+            {"private file keeps 0600",
+             [&] {
+                 write_bytes(real, {'o'});
+                 fs::permissions(real, fs::perms(0600));
+                 return real;
+             },
+             real, 0600},
+            {"group-writable keeps 0664",
+             [&] {
+                 write_bytes(real, {'o'});
+                 fs::permissions(real, fs::perms(0664));
+                 return real;
+             },
+             real, 0664},
+            {"new file follows the umask",
+             [&] {
+                 fs::remove(real);
+                 return real;
+             },
+             real, 0644},
+            {"relative link",
+             [&] {
+                 write_bytes(real, {'o'});
+                 fs::permissions(real, fs::perms(0600));
+                 fs::create_symlink("real.hvnt", path("link.hvnt"));
+                 return path("link.hvnt");
+             },
+             real, 0600},
+            {"link to another folder, through a second link",
+             [&] {
+                 write_bytes(outside + "/far.hvnt", {'o'});
+                 fs::create_symlink(outside + "/far.hvnt", path("far-link.hvnt"));
+                 fs::create_symlink("far-link.hvnt", path("link-to-link.hvnt"));
+                 return path("link-to-link.hvnt");
+             },
+             outside + "/far.hvnt", 0644},
+            {"dangling link makes its target",
+             [&] {
+                 fs::create_symlink(outside + "/new.hvnt", path("dangling.hvnt"));
+                 return path("dangling.hvnt");
+             },
+             outside + "/new.hvnt", 0644},
+            {"a link where the temporary file goes is replaced, not followed",
+             [&] {
+                 write_bytes(outside + "/victim", {'v'});
+                 fs::create_symlink(outside + "/victim", path("safe.hvnt.tmp"));
+                 return path("safe.hvnt");
+             },
+             path("safe.hvnt"), 0644},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,14 +21,18 @@ using hvtest::shell_quote;
 struct Picture {
     int32_t w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    uint8_t alpha(int x, int y) const { return rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3]; }
+    uint8_t alpha(int x, int y) const {
+        return rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 +
+                    3];
+    }
 };
 
 Picture read_png(const fs::path& p) {
     const std::string bytes = hvtest::read_whole_file(p);
     const CodecTable codecs = hv_codec_table();
     Picture pic;
-    uint8_t* px = codecs.decode_image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pic.w, &pic.h);
+    uint8_t* px = codecs.decode_image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                      &pic.w, &pic.h);
     if (!px) return Picture{};
     pic.rgba.assign(px, px + static_cast<size_t>(pic.w) * static_cast<size_t>(pic.h) * 4);
     codecs.release(px);
@@ -60,7 +64,8 @@ protected:
     // status (output in out).
     int designer(const std::string& args) {
         const std::string file = starter ? std::string() : shell_quote(title.string()) + " ";
-        const std::string cmd = hvtest::designer_command(file + args, dir / "settings", HV_TEST_FIXTURES "/../lsan.supp");
+        const std::string cmd = hvtest::designer_command(file + args, dir / "settings",
+                                                         HV_TEST_FIXTURES "/../lsan.supp");
         const hvtest::ProgramRun r = hvtest::run_program(cmd, dir / "stderr.txt");
         out = r.err;
         return r.status;
@@ -132,7 +137,10 @@ TEST_F(AnimCli, LowerThirdStarterFrames) {
 
 TEST_F(AnimCli, FrozenPreviewShotWithTheLanesOpen) {
     const fs::path shot = dir / "shot.png";
-    ASSERT_EQ(designer("--select 0 --tracks --edit-time 0.2 --preview in 0.3 --shot " + shell_quote(shot.string())), 0) << out;
+    ASSERT_EQ(designer("--select 0 --tracks --edit-time 0.2 --preview in 0.3 --shot " +
+                       shell_quote(shot.string())),
+              0)
+            << out;
     EXPECT_NE(out.find("wrote " + shot.string()), std::string::npos) << out;
     const Picture p = read_png(shot);
     EXPECT_EQ(p.w, 1600);

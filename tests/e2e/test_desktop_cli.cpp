@@ -20,8 +20,8 @@
 #include "shell/splash_picture.h"
 
 namespace fs = std::filesystem;
-using hvtest::read_whole_file;
 using hvtest::objects_json;
+using hvtest::read_whole_file;
 using hvtest::shell_quote;
 
 namespace {
@@ -30,14 +30,17 @@ const std::string kDesigner = HV_BIN_DIR "/halvorn-designer";
 const std::string kHvtool = HV_BIN_DIR "/hvtool";
 const std::string kPsdDir = HV_TESTDATA_DIR "/psd/";
 
-bool have_tool(const char* name) { return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0; }
+bool have_tool(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 class DesktopCli : public ::testing::Test {
 protected:
     void SetUp() override {
         hv_register_codecs();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("hv_desktop_cli_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() /
+              ("hv_desktop_cli_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "settings");
         fs::create_directories(dir / "data");
@@ -50,11 +53,15 @@ protected:
     // error in err.
     hvtest::ProgramRun run(const std::string& command, int timeout = 180) {
         const char* lsan = std::getenv("LSAN_OPTIONS");
-        const std::string base = lsan && *lsan ? std::string(lsan) : "suppressions=" + std::string(HV_TEST_FIXTURES) + "/../lsan.supp";
-        const std::string full = "cd " + shell_quote(dir.string()) + " && env HALVORN_DESIGNER_DIR=" +
-                                 shell_quote((dir / "settings").string()) + " XDG_DATA_HOME=" +
-                                 shell_quote((dir / "data").string()) + " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0") +
-                                 " timeout " + std::to_string(timeout) + " " + command;
+        const std::string base =
+                lsan && *lsan ? std::string(lsan)
+                              : "suppressions=" + std::string(HV_TEST_FIXTURES) + "/../lsan.supp";
+        const std::string full =
+                "cd " + shell_quote(dir.string()) +
+                " && env HALVORN_DESIGNER_DIR=" + shell_quote((dir / "settings").string()) +
+                " XDG_DATA_HOME=" + shell_quote((dir / "data").string()) +
+                " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0") + " timeout " +
+                std::to_string(timeout) + " " + command;
         return hvtest::run_program(full, dir / "stderr.txt");
     }
     std::map<std::string, fs::file_time_type> data_times() const {
@@ -81,16 +88,19 @@ TEST_F(DesktopCli, HelpAndVersionNeedNoDisplay) {
 TEST_F(DesktopCli, WithoutADisplayTheCauseIsNamed) {
     const hvtest::ProgramRun r = run(kNoDisplay + shell_quote(kDesigner), 60);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("no display: set DISPLAY or WAYLAND_DISPLAY\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no display: set DISPLAY or WAYLAND_DISPLAY\n"), std::string::npos)
+            << r.err;
     EXPECT_NE(r.err.find("GLFW error "), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(dir / "data" / "applications")) << "nothing registered for a run that did not start";
+    EXPECT_FALSE(fs::exists(dir / "data" / "applications"))
+            << "nothing registered for a run that did not start";
 }
 
 TEST_F(DesktopCli, SplashShotDrawsTheVersionInItsPlaceWithoutAWindow) {
     const fs::path shipped = fs::path(HV_BIN_DIR) / "assets" / "brand" / "splash.png";
     RgbaPicture plain, shot;
     ASSERT_TRUE(read_picture_file(shipped.string(), plain)) << shipped;
-    const hvtest::ProgramRun r = run(kNoDisplay + shell_quote(kDesigner) + " --splash-shot splash.png --demo", 60);
+    const hvtest::ProgramRun r =
+            run(kNoDisplay + shell_quote(kDesigner) + " --splash-shot splash.png --demo", 60);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("wrote splash.png"), std::string::npos) << r.err;
     ASSERT_TRUE(read_picture_file((dir / "splash.png").string(), shot));
@@ -101,9 +111,12 @@ TEST_F(DesktopCli, SplashShotDrawsTheVersionInItsPlaceWithoutAWindow) {
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) {
             const size_t i = (size_t(y) * size_t(shot.width) + size_t(x)) * 4;
-            if (std::abs(int(shot.pixels[i]) - int(plain.pixels[i])) + std::abs(int(shot.pixels[i + 1]) - int(plain.pixels[i + 1])) < 3)
+            if (std::abs(int(shot.pixels[i]) - int(plain.pixels[i])) +
+                        std::abs(int(shot.pixels[i + 1]) - int(plain.pixels[i + 1])) <
+                3)
                 continue;
-            const bool inside = x >= 28 * k && x < shot.width - 28 * k && y >= shot.height - 44 * k && y < shot.height - 24 * k;
+            const bool inside = x >= 28 * k && x < shot.width - 28 * k &&
+                                y >= shot.height - 44 * k && y < shot.height - 24 * k;
             inside ? ++changed : ++outside;
             min_x = std::min(min_x, x);
         }
@@ -120,22 +133,24 @@ std::string photoshop_file(const fs::path& dir) {
     f.width = 64, f.height = 48;
     psdtest::Layer hidden = psdtest::solid_layer("Hidden", 1, 1, 4, 4, 0, 0, 200);
     hidden.flags = 0x02;
-    f.layerInfo = psdtest::layer_info({psdtest::solid_layer("Back", 0, 0, 64, 48, 10, 20, 30), psdtest::group_end(),
-                                       psdtest::solid_layer("In", 2, 2, 10, 4, 0, 200, 0), hidden,
-                                       psdtest::group_open("Group"), psdtest::solid_layer("Top", 5, 5, 8, 8, 255, 255, 255)});
+    f.layerInfo = psdtest::layer_info(
+            {psdtest::solid_layer("Back", 0, 0, 64, 48, 10, 20, 30), psdtest::group_end(),
+             psdtest::solid_layer("In", 2, 2, 10, 4, 0, 200, 0), hidden,
+             psdtest::group_open("Group"), psdtest::solid_layer("Top", 5, 5, 8, 8, 255, 255, 255)});
     const psdtest::Bytes bytes = psdtest::build(f);
     const fs::path p = dir / "fixture.psd";
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return p.string();
 }
 
-
 TEST_F(DesktopCli, ImportPsdFromTheCommandLineMatchesHvtool) {
     const std::string psd = photoshop_file(dir);
-    hvtest::ProgramRun r = run("xvfb-run -a " + shell_quote(kDesigner) + " --import-psd " + shell_quote(psd) +
-                               " --shot shot.png --save t.hvnt");
+    hvtest::ProgramRun r = run("xvfb-run -a " + shell_quote(kDesigner) + " --import-psd " +
+                               shell_quote(psd) + " --shot shot.png --save t.hvnt");
     ASSERT_EQ(r.status, 0) << r.err;
-    r = run(shell_quote(kHvtool) + " import-psd " + shell_quote(psd) + " t2.hvnt --text --set-size");
+    r = run(shell_quote(kHvtool) + " import-psd " + shell_quote(psd) +
+            " t2.hvnt --text --set-size");
     ASSERT_EQ(r.status, 0) << r.err;
     const hvtest::ProgramRun designer = run(shell_quote(kHvtool) + " title t.hvnt");
     const hvtest::ProgramRun tool = run(shell_quote(kHvtool) + " title t2.hvnt");
@@ -148,11 +163,13 @@ TEST_F(DesktopCli, ImportPsdFromTheCommandLineMatchesHvtool) {
 
 TEST_F(DesktopCli, PhotoshopFileOnTheCommandLineOpensTheDialog) {
     const std::string psd = photoshop_file(dir);
-    const hvtest::ProgramRun r = run("xvfb-run -a " + shell_quote(kDesigner) + " " + shell_quote(psd) + " --shot shot.png --save t.hvnt");
+    const hvtest::ProgramRun r = run("xvfb-run -a " + shell_quote(kDesigner) + " " +
+                                     shell_quote(psd) + " --shot shot.png --save t.hvnt");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("wrote shot.png"), std::string::npos) << r.err;
     const hvtest::ProgramRun title = run(shell_quote(kHvtool) + " title t.hvnt");
-    EXPECT_NE(title.out.find("\"objectCount\":0"), std::string::npos) << "the dialog waits for the designer: " << title.out;
+    EXPECT_NE(title.out.find("\"objectCount\":0"), std::string::npos)
+            << "the dialog waits for the designer: " << title.out;
 }
 
 TEST_F(DesktopCli, InteractiveStartRegistersOnceInThePrivateDataFolder) {
@@ -162,17 +179,21 @@ TEST_F(DesktopCli, InteractiveStartRegistersOnceInThePrivateDataFolder) {
     const fs::path entry = dir / "data" / "applications" / "halvorn-designer.desktop";
     ASSERT_TRUE(fs::exists(entry)) << r.err;
     EXPECT_TRUE(fs::exists(dir / "data" / "mime" / "packages" / "halvorn-designer.xml"));
-    EXPECT_TRUE(fs::exists(dir / "data" / "icons" / "hicolor" / "48x48" / "apps" / "halvorn-designer.png"));
-    EXPECT_TRUE(fs::exists(dir / "data" / "icons" / "hicolor" / "256x256" / "mimetypes" / "application-x-halvorn-title.png"));
-    EXPECT_NE(read_whole_file(entry).find("Exec=\"" + fs::canonical(kDesigner).string() + "\" %F"), std::string::npos)
-        << read_whole_file(entry);
+    EXPECT_TRUE(fs::exists(dir / "data" / "icons" / "hicolor" / "48x48" / "apps" /
+                           "halvorn-designer.png"));
+    EXPECT_TRUE(fs::exists(dir / "data" / "icons" / "hicolor" / "256x256" / "mimetypes" /
+                           "application-x-halvorn-title.png"));
+    EXPECT_NE(read_whole_file(entry).find("Exec=\"" + fs::canonical(kDesigner).string() + "\" %F"),
+              std::string::npos)
+            << read_whole_file(entry);
     if (have_tool("desktop-file-validate")) {
         const hvtest::ProgramRun v = run("desktop-file-validate " + shell_quote(entry.string()));
         EXPECT_EQ(v.status, 0) << v.out << v.err;
     }
     if (have_tool("xdg-mime") && have_tool("gio") && have_tool("update-mime-database")) {
         std::ofstream(dir / "some.hvnt") << "HVNT";
-        const hvtest::ProgramRun q = run("env XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype some.hvnt");
+        const hvtest::ProgramRun q =
+                run("env XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype some.hvnt");
         EXPECT_EQ(q.out, "application/x-halvorn-title\n") << q.err;
     }
     const auto before = data_times();

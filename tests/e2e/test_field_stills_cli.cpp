@@ -17,12 +17,15 @@ class FieldStillsCli : public ::testing::Test {
 protected:
     void SetUp() override {
         hv_register_codecs();
-        dir = fs::temp_directory_path() / ("hv_stills_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                           "_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() /
+              ("hv_stills_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         auto doc = hvtest::new_title(640, 360);
-        hvtest::add_text(doc.get(), "Guest Name", "Designed", 20, 20, 600, 100, [](ObjectRecord& r) { r.fontSize = 60; });
+        hvtest::add_text(doc.get(), "Guest Name", "Designed", 20, 20, 600, 100,
+                         [](ObjectRecord& r) { r.fontSize = 60; });
         hvtest::add_text(doc.get(), "Role", "Role", 20, 200, 600, 100, hvtest::no_change);
         EXPECT_EQ(tc_save_title(doc.get(), (dir / "strap.hvnt").c_str()), 0);
     }
@@ -31,20 +34,28 @@ protected:
     hvtest::ProgramRun designer(const std::string& data, const std::string& path) {
         std::ofstream(dir / "data.json") << data;
         const std::string args = hvtest::shell_quote((dir / "strap.hvnt").string()) + " --fields " +
-                                 hvtest::shell_quote((dir / "data.json").string()) + " --export-png " + hvtest::shell_quote(path);
-        return hvtest::run_program("cd " + hvtest::shell_quote(dir.string()) + " && " +
-                                   hvtest::designer_command(args, dir / "settings", std::string(HV_TEST_FIXTURES) + "/../lsan.supp") +
-                                   " 2>&1");
+                                 hvtest::shell_quote((dir / "data.json").string()) +
+                                 " --export-png " + hvtest::shell_quote(path);
+        return hvtest::run_program(
+                "cd " + hvtest::shell_quote(dir.string()) + " && " +
+                hvtest::designer_command(args, dir / "settings",
+                                         std::string(HV_TEST_FIXTURES) + "/../lsan.supp") +
+                " 2>&1");
     }
 
     fs::path dir;
 };
 
 TEST_F(FieldStillsCli, AnArrayOfThreeWritesThreeStillsWhoseTextDiffers) {
-    const auto r = designer(R"([{"guest_name": "Ada Lovelace"}, {"Guest Name": "Grace Hopper", "Shoe size": "7"}, {"role": "Host"}])",
-                            "strap-{n}-{guest_name}.png");
+    const auto r = designer(
+            R"([{"guest_name": "Ada Lovelace"}, {"Guest Name": "Grace Hopper", "Shoe size": "7"}, {"role": "Host"}])",
+            "strap-{n}-{guest_name}.png");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("\"Shoe size\" names no live field of the title; ignored (in 1 of 3 entries)"), std::string::npos) << r.out;
+    EXPECT_NE(
+            r.out.find(
+                    "\"Shoe size\" names no live field of the title; ignored (in 1 of 3 entries)"),
+            std::string::npos)
+            << r.out;
     const std::string a = hvtest::read_whole_file(dir / "strap-1-Ada Lovelace.png");
     const std::string b = hvtest::read_whole_file(dir / "strap-2-Grace Hopper.png");
     const std::string c = hvtest::read_whole_file(dir / "strap-3-Designed.png");
@@ -60,10 +71,13 @@ TEST_F(FieldStillsCli, AnArrayOfThreeWritesThreeStillsWhoseTextDiffers) {
 }
 
 TEST_F(FieldStillsCli, MalformedDataFailsBeforeAnythingIsWritten) {
-    for (const char* data : {"[{\"guest_name\": \"Ada\"}, {\"guest_name\": ", "[{\"guest_name\": \"Ada\"}, {\"role\": 5}]"}) {
+    for (const char* data : {"[{\"guest_name\": \"Ada\"}, {\"guest_name\": ",
+                             "[{\"guest_name\": \"Ada\"}, {\"role\": 5}]"}) {
         const auto r = designer(data, "still-{n}.png");
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_NE(r.out.find("could not use " + (dir / "data.json").string() + ": "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("could not use " + (dir / "data.json").string() + ": "),
+                  std::string::npos)
+                << r.out;
         EXPECT_FALSE(fs::exists(dir / "still-1.png")) << data;
     }
 }

@@ -44,9 +44,12 @@ std::vector<std::string> layer_names(const fs::path& file) {
 
 class RecoveryCli : public ::testing::Test {
 protected:
-    RecoveryCli() : tmp("hv_e2e_recovery_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) {}
+    RecoveryCli()
+            : tmp("hv_e2e_recovery_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) {}
     void SetUp() override {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xvfb-run is not installed";
         hv_register_codecs();
         settings = tmp / "settings";
         fs::create_directories(settings);
@@ -66,16 +69,19 @@ protected:
             ::setenv("HALVORN_DESIGNER_DIR", settings.c_str(), 1);
             ::setenv("HALVORN_TEST_AUTOSAVE_SECONDS", "1", 1);
             const char* lsan = std::getenv("LSAN_OPTIONS");
-            const std::string base = lsan && *lsan ? std::string(lsan) : "suppressions=" + kSuppressions;
+            const std::string base =
+                    lsan && *lsan ? std::string(lsan) : "suppressions=" + kSuppressions;
             ::setenv("LSAN_OPTIONS", (base + ":exitcode=0").c_str(), 1);
-            ::execlp("xvfb-run", "xvfb-run", "-a", kDesigner.c_str(), "--demo", static_cast<char*>(nullptr));
+            ::execlp("xvfb-run", "xvfb-run", "-a", kDesigner.c_str(), "--demo",
+                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
         wrappers.push_back(wrapper);
         for (int i = 0; i < 1800; ++i) { // at most three minutes (a sanitizer build starts slowly)
             for (const std::string& name : autosaves()) {
                 if (before.count(name)) continue;
-                const pid_t editor = static_cast<pid_t>(std::stol(name.substr(std::string("autosave-").size())));
+                const pid_t editor =
+                        static_cast<pid_t>(std::stol(name.substr(std::string("autosave-").size())));
                 editors.push_back(editor);
                 return editor;
             }
@@ -88,9 +94,11 @@ protected:
     std::set<std::string> autosaves() {
         std::set<std::string> names;
         std::error_code ec;
-        for (fs::directory_iterator it(settings / "recovery", ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(settings / "recovery", ec), end; !ec && it != end;
+             it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            if (name.rfind("autosave-", 0) == 0 && it->path().extension() == ".hvnt") names.insert(name);
+            if (name.rfind("autosave-", 0) == 0 && it->path().extension() == ".hvnt")
+                names.insert(name);
         }
         return names;
     }
@@ -98,8 +106,10 @@ protected:
     // presses Recover if the dialog is offered and saves what it has at the end.
     hvtest::ProgramRun recovering_run(const fs::path& saved) {
         const std::string args = "--shot " + hvtest::shell_quote((tmp / "shot.png").string()) +
-                                 " --test-session --test-press Recover --save " + hvtest::shell_quote(saved.string());
-        return hvtest::run_program(hvtest::designer_command(args, settings, kSuppressions), tmp / "stderr.txt");
+                                 " --test-session --test-press Recover --save " +
+                                 hvtest::shell_quote(saved.string());
+        return hvtest::run_program(hvtest::designer_command(args, settings, kSuppressions),
+                                   tmp / "stderr.txt");
     }
 
     hvtest::TempFolder tmp;
@@ -111,7 +121,8 @@ protected:
 TEST_F(RecoveryCli, AKilledEditorsTitleIsOfferedAndRecovered) {
     const pid_t editor = start_interactive_editor();
     ASSERT_GT(editor, 0) << "no autosave appeared";
-    const fs::path autosave = settings / "recovery" / ("autosave-" + std::to_string(editor) + ".hvnt");
+    const fs::path autosave =
+            settings / "recovery" / ("autosave-" + std::to_string(editor) + ".hvnt");
     const std::vector<std::string> written = layer_names(autosave);
     EXPECT_EQ(written.size(), 7u) << "the demonstration title";
     ::kill(editor, SIGKILL);
@@ -152,11 +163,14 @@ TEST_F(RecoveryCli, AFailedSaveSaysWhy) {
     }
     fs::create_directories(tmp / "Old.hvnt.tmp" / "blocker");
     const std::string before = hvtest::read_whole_file(target);
-    const std::string args = "--demo --shot " + hvtest::shell_quote((tmp / "shot.png").string()) + " --save " +
-                             hvtest::shell_quote(target.string());
-    const hvtest::ProgramRun run = hvtest::run_program(hvtest::designer_command(args, settings, kSuppressions), tmp / "stderr.txt");
+    const std::string args = "--demo --shot " + hvtest::shell_quote((tmp / "shot.png").string()) +
+                             " --save " + hvtest::shell_quote(target.string());
+    const hvtest::ProgramRun run = hvtest::run_program(
+            hvtest::designer_command(args, settings, kSuppressions), tmp / "stderr.txt");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.err.find("Could not save the title: cannot write '" + target.string() + "': "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Could not save the title: cannot write '" + target.string() + "': "),
+              std::string::npos)
+            << run.err;
     EXPECT_NE(run.err.find("could not save " + target.string()), std::string::npos) << run.err;
     EXPECT_EQ(hvtest::read_whole_file(target), before);
 }

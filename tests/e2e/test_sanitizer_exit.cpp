@@ -40,7 +40,8 @@ TEST(SanitizerExitCodes, AReportIsNotACleanError) {
         return;
     }
     if (!kSanitized) GTEST_SKIP() << "not a sanitizer build";
-    const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe --gtest_filter=SanitizerExitCodes.*";
+    const std::string self =
+            "/proc/" + std::to_string(::getpid()) + "/exe --gtest_filter=SanitizerExitCodes.*";
     EXPECT_EQ(hvtest::run_program("HV_COMMIT_FAULT=overflow " + self + " >/dev/null 2>&1").status,
               hvtest::kUbsanExitCode);
     EXPECT_EQ(hvtest::run_program("HV_COMMIT_FAULT=heap " + self + " >/dev/null 2>&1").status,

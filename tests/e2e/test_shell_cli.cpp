@@ -31,15 +31,16 @@ struct RunResult {
     double seconds = 0.0;
 };
 
-using hvtest::read_whole_file;
 using hvtest::objects_json;
+using hvtest::read_whole_file;
 using hvtest::shell_quote;
 
 class ShellCli : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("hv_e2e_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() /
+              ("hv_e2e_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "settings");
     }
@@ -62,8 +63,9 @@ protected:
         const char* asan = std::getenv("ASAN_OPTIONS");
         env += " ASAN_OPTIONS=" + shell_quote(std::string(asan ? asan : "") + ":detect_leaks=0");
         const fs::path err = dir / "stderr.txt";
-        const std::string full = "cd " + shell_quote(dir.string()) + " && env " + env + " timeout " +
-                                 std::to_string(timeout_seconds) + " " + command + " > " + shell_quote(err.string()) + " 2>&1";
+        const std::string full = "cd " + shell_quote(dir.string()) + " && env " + env +
+                                 " timeout " + std::to_string(timeout_seconds) + " " + command +
+                                 " > " + shell_quote(err.string()) + " 2>&1";
         const auto start = std::chrono::steady_clock::now();
         // Both streams go to the file, so a helper process that outlives the program cannot
         // hold the capture open.
@@ -74,7 +76,9 @@ protected:
         r.out = read_whole_file(err);
         return r;
     }
-    RunResult designer(const std::string& args) { return run("xvfb-run -a " + shell_quote(kDesigner) + " " + args); }
+    RunResult designer(const std::string& args) {
+        return run("xvfb-run -a " + shell_quote(kDesigner) + " " + args);
+    }
 
     fs::path dir;
 };
@@ -89,7 +93,6 @@ std::pair<uint32_t, uint32_t> png_size(const fs::path& p) {
     };
     return {be32(16), be32(20)};
 }
-
 
 TEST_F(ShellCli, DemoShotWritesTheWindowAsPng) {
     const RunResult r = designer("--demo --shot shot.png");
@@ -119,12 +122,14 @@ TEST_F(ShellCli, DemoSavedFromTheCommandLineIsTheDemonstrationTitle) {
     const RunResult expected = run(shell_quote(kHvtool) + " title expected.hvnt");
     ASSERT_EQ(expected.status, 0) << expected.out;
     EXPECT_NE(saved.out.find("\"objectCount\":7"), std::string::npos) << saved.out;
-    EXPECT_NE(saved.out.find("\"name\":\"demo\""), std::string::npos) << "the title is named after its file";
+    EXPECT_NE(saved.out.find("\"name\":\"demo\""), std::string::npos)
+            << "the title is named after its file";
     const std::string objects = objects_json(saved.out);
     EXPECT_FALSE(objects.empty());
     EXPECT_EQ(objects, objects_json(expected.out));
     for (const char* name : {"Bar", "Accent", "TitleStrip", "Name", "Title", "LiveBug", "LiveText"})
-        EXPECT_NE(objects.find(std::string("\"name\":\"") + name + "\""), std::string::npos) << name;
+        EXPECT_NE(objects.find(std::string("\"name\":\"") + name + "\""), std::string::npos)
+                << name;
 }
 
 TEST_F(ShellCli, SaveToAMissingFolderIsReportedAndStillEndsWell) {
@@ -137,7 +142,9 @@ TEST_F(ShellCli, SaveToAMissingFolderIsReportedAndStillEndsWell) {
 }
 
 TEST_F(ShellCli, WithoutADisplayTheGlfwErrorIsPrintedAndTheRunFails) {
-    const RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY " + shell_quote(kDesigner) + " --demo --shot shot.png", 60);
+    const RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY " + shell_quote(kDesigner) +
+                                    " --demo --shot shot.png",
+                            60);
     EXPECT_EQ(r.status, 1) << r.out;
     // GLFW's own line (the Wayland client library may print a note of its own before it).
     const size_t at = r.out.find("GLFW error ");
@@ -151,7 +158,8 @@ TEST_F(ShellCli, WithoutADisplayTheGlfwErrorIsPrintedAndTheRunFails) {
 TEST_F(ShellCli, DialogShotsAndOptionsWithoutEffectStillWrite) {
     // Named dialogs, an unknown dialog and a size without a starter: each run draws its 40
     // frames and writes the picture.
-    for (const char* args : {"--dialog about", "--dialog keys", "--dialog error", "--dialog nonsense --size 1280 720"}) {
+    for (const char* args : {"--dialog about", "--dialog keys", "--dialog error",
+                             "--dialog nonsense --size 1280 720"}) {
         const RunResult r = designer(std::string(args) + " --demo --select 5 --shot shot.png");
         EXPECT_EQ(r.status, 0) << args << "\n" << r.out;
         EXPECT_EQ(png_size(dir / "shot.png"), (std::pair<uint32_t, uint32_t>(1600u, 900u))) << args;
@@ -167,14 +175,18 @@ TEST_F(ShellCli, ExportPngWritesTheTitleAtItsSize) {
 
     r = designer("--demo --export-png " + shell_quote((dir / "missing" / "t.png").string()));
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("could not write " + (dir / "missing" / "t.png").string()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("could not write " + (dir / "missing" / "t.png").string()),
+              std::string::npos)
+            << r.out;
 }
 
 TEST_F(ShellCli, InteractiveRunKeepsItsLayoutInTheSettingsFolder) {
     // An old layout file in the working folder is carried over once; the toolkit then saves
     // the layout (it does so a few seconds after a change) to the settings folder only.
-    std::ofstream(dir / "halvorn_designer.ini") << "[Window][Carried Over]\nPos=10,10\nSize=200,100\nCollapsed=0\n\n";
-    const RunResult r = run("xvfb-run -a timeout -s TERM 20 " + shell_quote(kDesigner) + " --demo", 60);
+    std::ofstream(dir / "halvorn_designer.ini")
+            << "[Window][Carried Over]\nPos=10,10\nSize=200,100\nCollapsed=0\n\n";
+    const RunResult r =
+            run("xvfb-run -a timeout -s TERM 20 " + shell_quote(kDesigner) + " --demo", 60);
     EXPECT_EQ(r.status, 124) << r.out; // still running when stopped: it did not fail on its own
     const std::string layout = read_whole_file(dir / "settings" / "layout.ini");
     EXPECT_NE(layout.find("[Window][Carried Over]"), std::string::npos) << layout;

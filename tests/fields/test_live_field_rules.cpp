@@ -12,22 +12,34 @@
 namespace {
 
 TEST(FieldKey, FoldsCaseAndReplacesEverythingElse) {
-    struct Case { const char* name; const char* key; };
+    struct Case {
+        const char* name;
+        const char* key;
+    };
     const Case cases[] = {
-        {"Guest Name", "guest_name"}, {"guest_name", "guest_name"}, {"Guest  Name", "guest__name"},
-        {"Role-2", "role-2"},         {"A.b!", "a_b_"},             {"", ""},
-        // every byte of a non-ASCII character becomes '_': two bytes for ö and ü alike
-        {"Größe", "gr____e"},         {"Grüße", "gr____e"},
+            {"Guest Name", "guest_name"},
+            {"guest_name", "guest_name"},
+            {"Guest  Name", "guest__name"},
+            {"Role-2", "role-2"},
+            {"A.b!", "a_b_"},
+            {"", ""},
+            // every byte of a non-ASCII character becomes '_': two bytes for ö and ü alike
+            {"Größe", "gr____e"},
+            {"Grüße", "gr____e"},
     };
     for (const Case& c : cases) EXPECT_EQ(field_key(c.name), c.key) << c.name;
 }
 
 TEST(GenericName, OnlyTheNamesNewLayersReceive) {
-    struct Case { const char* name; bool generic; };
-    const Case cases[] = {{"", true},       {"Text", true},    {"Text 2", true},  {"Text 12", true},
+    struct Case {
+        const char* name;
+        bool generic;
+    };
+    const Case cases[] = {{"", true},         {"Text", true},   {"Text 2", true}, {"Text 12", true},
                           {"Text 2b", false}, {"Text ", false}, {"Text3", false}, {"Title", false},
                           {"text 2", false},  {" Text", false}};
-    for (const Case& c : cases) EXPECT_EQ(is_generic_field_name(c.name), c.generic) << '"' << c.name << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(is_generic_field_name(c.name), c.generic) << '"' << c.name << '"';
 }
 
 using DocPtr = std::unique_ptr<TitleDocument, void (*)(TitleDocument*)>;

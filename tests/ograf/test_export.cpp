@@ -27,8 +27,10 @@ class OgrafExport : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { hv_register_codecs(); }
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("hv_ograf_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                           "_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() /
+              ("hv_ograf_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -36,11 +38,14 @@ protected:
 
     // Exports doc into dir/name and returns the parsed manifest.
     json export_to(const TitleDocument* doc, const std::string& name) {
-        const std::string error = ograf::export_title(doc, (dir / name).string(), ograf::ExportOptions{});
+        const std::string error =
+                ograf::export_title(doc, (dir / name).string(), ograf::ExportOptions{});
         EXPECT_EQ(error, "");
         TitleInfo info{};
         tc_title_info(doc, &info);
-        return json::parse(hvtest::read_whole_file(dir / name / ograf::manifest_file_name(info.name)), nullptr, false);
+        return json::parse(
+                hvtest::read_whole_file(dir / name / ograf::manifest_file_name(info.name)), nullptr,
+                false);
     }
 
     fs::path dir;
@@ -48,7 +53,8 @@ protected:
 
 // The validator's verdict on manifests, one line each.
 hvtest::ProgramRun validate(const std::vector<std::string>& manifests) {
-    std::vector<std::string> args = {(kOgrafFixtures / "validate_manifest.py").string(), (kOgrafFixtures / "schema").string()};
+    std::vector<std::string> args = {(kOgrafFixtures / "validate_manifest.py").string(),
+                                     (kOgrafFixtures / "schema").string()};
     args.insert(args.end(), manifests.begin(), manifests.end());
     return hvtest::run_program(hvtest::command_line("/usr/bin/python3", args) + " 2>&1");
 }
@@ -58,7 +64,8 @@ bool have_validator() {
 }
 
 TEST_F(OgrafExport, ManifestsValidateAgainstTheOgrafSchema) {
-    if (!have_validator()) GTEST_SKIP() << "python3-jsonschema is not installed (scripts/setup installs it)";
+    if (!have_validator())
+        GTEST_SKIP() << "python3-jsonschema is not installed (scripts/setup installs it)";
     std::vector<std::string> manifests;
     // The demonstration title; a title without text layers; one with every kind of name.
     auto demo = hvtest::new_title(1920, 1080);
@@ -74,7 +81,8 @@ TEST_F(OgrafExport, ManifestsValidateAgainstTheOgrafSchema) {
 
     auto names = hvtest::new_title(1920, 1080);
     tc_set_title_name(names.get(), "");
-    for (const char* n : {"", "Größe", "Text 2", "line\nbreak"}) add_text(names.get(), n, "x", 0, 0, 100, 50, no_change);
+    for (const char* n : {"", "Größe", "Text 2", "line\nbreak"})
+        add_text(names.get(), n, "x", 0, 0, 100, 50, no_change);
     export_to(names.get(), "names");
     manifests.push_back((dir / "names" / "Untitled.ograf.json").string());
 
@@ -107,7 +115,8 @@ TEST_F(OgrafExport, ManifestDescribesTheTitleAndOneStringPropertyPerField) {
     tc_set_title_name(doc.get(), "Guest strap");
     add_text(doc.get(), "Guest Name", "Ada Lovelace", 0, 0, 400, 80, no_change);
     add_layer(doc.get(), TC_KIND_RECT, "Bar", 0, 0, 400, 80, no_change);
-    add_text(doc.get(), "guest_name", "Someone else", 0, 100, 400, 80, no_change); // same key: one field
+    add_text(doc.get(), "guest_name", "Someone else", 0, 100, 400, 80,
+             no_change); // same key: one field
     add_text(doc.get(), "", "unnamed", 0, 200, 400, 80, no_change);
     add_text(doc.get(), "Role", "First\nSecond", 0, 300, 400, 80, no_change);
     const json m = export_to(doc.get(), "g");
@@ -122,7 +131,8 @@ TEST_F(OgrafExport, ManifestDescribesTheTitleAndOneStringPropertyPerField) {
     EXPECT_EQ(m["renderRequirements"][0]["resolution"]["height"]["exact"], 720);
     const json& p = m["schema"]["properties"];
     ASSERT_EQ(p.size(), 3u) << p.dump();
-    EXPECT_EQ(p["guest_name"]["title"], "Guest Name") << "the bottom layer of a shared key names the field";
+    EXPECT_EQ(p["guest_name"]["title"], "Guest Name")
+            << "the bottom layer of a shared key names the field";
     EXPECT_EQ(p["guest_name"]["default"], "Ada Lovelace");
     EXPECT_EQ(p["guest_name"]["type"], "string");
     EXPECT_EQ(p["_unnamed_"]["title"], "(unnamed)");
@@ -133,17 +143,21 @@ TEST_F(OgrafExport, ManifestDescribesTheTitleAndOneStringPropertyPerField) {
 TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     auto doc = hvtest::new_title(640, 360);
     // A 3 x 2 picture with a transparent pixel, imported as a layer.
-    const uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 0, 255, 255, 255, 128, 1, 2, 3, 255};
+    const uint8_t px[] = {255, 0,  0,  255, 0,   255, 0,   255, 0, 0, 255, 255,
+                          10,  20, 30, 0,   255, 255, 255, 128, 1, 2, 3,   255};
     ASSERT_EQ(tc_write_png((dir / "pic.png").c_str(), 3, 2, px), 0);
     ASSERT_GE(tc_import_image(doc.get(), (dir / "pic.png").c_str()), 0);
     add_text(doc.get(), "Name", "Text", 0, 0, 300, 60, no_change);
-    add_layer(doc.get(), TC_KIND_IMAGE, "Broken", 0, 0, 30, 30, [](ObjectRecord& r) { r.asset = 999; });
+    add_layer(doc.get(), TC_KIND_IMAGE, "Broken", 0, 0, 30, 30,
+              [](ObjectRecord& r) { r.asset = 999; });
     ograf::ExportOptions options;
-    options.default_font = (fs::path(HV_BIN_DIR) / "assets" / "fonts" / "LiberationSans-Regular.ttf").string();
+    options.default_font =
+            (fs::path(HV_BIN_DIR) / "assets" / "fonts" / "LiberationSans-Regular.ttf").string();
     std::vector<float> progress;
     options.progress = [&](float f, const std::string&) { progress.push_back(f); };
     ASSERT_EQ(ograf::export_title(doc.get(), (dir / "out").string(), options), "");
-    for (const char* f : {"Untitled.ograf.json", "graphic.mjs", "evaluate.mjs", "text.mjs", "draw.mjs", "title.mjs", "README.txt"})
+    for (const char* f : {"Untitled.ograf.json", "graphic.mjs", "evaluate.mjs", "text.mjs",
+                          "draw.mjs", "title.mjs", "README.txt"})
         EXPECT_TRUE(fs::is_regular_file(dir / "out" / f)) << f;
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
@@ -160,7 +174,8 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     ASSERT_EQ(d["layers"].size(), 3u);
     EXPECT_EQ(d["layers"][0]["kind"], TC_KIND_IMAGE);
     const std::string picture = d["layers"][0]["picture"];
-    EXPECT_TRUE(d["layers"][2]["picture"].is_null()) << "a missing asset is drawn as the placeholder";
+    EXPECT_TRUE(d["layers"][2]["picture"].is_null())
+            << "a missing asset is drawn as the placeholder";
     EXPECT_EQ(d["layers"][1]["field"], "name");
     EXPECT_EQ(d["layers"][1]["face"], 0);
     const std::string font = d["fonts"][0]["file"];
@@ -171,14 +186,16 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     const std::string png = hvtest::read_whole_file(dir / "out" / picture);
     const CodecTable codecs = hv_codec_table();
     int32_t w = 0, h = 0;
-    uint8_t* decoded = codecs.decode_image(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &w, &h);
+    uint8_t* decoded =
+            codecs.decode_image(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &w, &h);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
     EXPECT_EQ(std::memcmp(decoded, px, sizeof px), 0);
     codecs.release(decoded);
     if (fs::exists(options.default_font)) {
-        EXPECT_EQ(hvtest::read_whole_file(dir / "out" / font), hvtest::read_whole_file(options.default_font));
+        EXPECT_EQ(hvtest::read_whole_file(dir / "out" / font),
+                  hvtest::read_whole_file(options.default_font));
     }
     const std::string readme = hvtest::read_whole_file(dir / "out" / "README.txt");
     EXPECT_NE(readme.find(font), std::string::npos) << readme;
@@ -188,20 +205,23 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
 TEST_F(OgrafExport, FailuresAreReportedWithThePath) {
     auto doc = hvtest::new_title(640, 360);
     std::ofstream(dir / "file") << "x";
-    const std::string error = ograf::export_title(doc.get(), (dir / "file").string(), ograf::ExportOptions{});
+    const std::string error =
+            ograf::export_title(doc.get(), (dir / "file").string(), ograf::ExportOptions{});
     EXPECT_EQ(error.rfind("cannot write '" + (dir / "file").string() + "'", 0), 0u) << error;
-    EXPECT_EQ(ograf::export_title(nullptr, (dir / "x").string(), ograf::ExportOptions{}), "no title to export");
+    EXPECT_EQ(ograf::export_title(nullptr, (dir / "x").string(), ograf::ExportOptions{}),
+              "no title to export");
 }
 
 TEST(OgrafFileNames, AreSafeInAnyFileSystem) {
     const std::pair<std::string, std::string> cases[] = {
-        {"Lower third", "Lower third"},
-        {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
-        {"  ..hidden.. ", "hidden"},
-        {"..", "_"},
-        {"", "_"},
-        {"tab\there", "tab_here"},
-        {std::string(98, 'x') + "\xC3\xA9\xC3\xA9", std::string(98, 'x') + "\xC3\xA9"}, // cut on a character boundary
+            {"Lower third", "Lower third"},
+            {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
+            {"  ..hidden.. ", "hidden"},
+            {"..", "_"},
+            {"", "_"},
+            {"tab\there", "tab_here"},
+            {std::string(98, 'x') + "\xC3\xA9\xC3\xA9",
+             std::string(98, 'x') + "\xC3\xA9"}, // cut on a character boundary
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ograf::safe_file_name(in), out) << in;
     EXPECT_EQ(ograf::manifest_file_name(""), "Untitled.ograf.json");

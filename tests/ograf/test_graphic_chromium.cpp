@@ -44,7 +44,9 @@ Picture decode(const std::string& png) {
     Picture p;
     const CodecTable codecs = hv_codec_table();
     int32_t w = 0, h = 0;
-    uint8_t* px = png.empty() ? nullptr : codecs.decode_image(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &w, &h);
+    uint8_t* px = png.empty() ? nullptr
+                              : codecs.decode_image(reinterpret_cast<const uint8_t*>(png.data()),
+                                                    png.size(), &w, &h);
     if (!px) return p;
     p.w = w;
     p.h = h;
@@ -89,7 +91,8 @@ Difference compare(const Picture& ref, const Picture& got, Rect r) {
             ++d.pixels;
             int worst = 0;
             for (int c = 0; c < 4; ++c) {
-                const int diff = std::abs(premultiplied(ref.at(x, y), c) - premultiplied(got.at(x, y), c));
+                const int diff =
+                        std::abs(premultiplied(ref.at(x, y), c) - premultiplied(got.at(x, y), c));
                 if (diff > *std::max_element(d.max, d.max + 4)) d.worst_x = x, d.worst_y = y;
                 d.max[c] = std::max(d.max[c], diff);
                 worst = std::max(worst, diff);
@@ -107,7 +110,9 @@ Rect ink_bounds(const Picture& p, Rect r, int threshold) {
     Rect b{r.x1, r.y1, r.x0, r.y0};
     for (int y = r.y0; y < r.y1; ++y)
         for (int x = r.x0; x < r.x1; ++x)
-            if (p.at(x, y)[3] > threshold) b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x + 1), std::max(b.y1, y + 1)};
+            if (p.at(x, y)[3] > threshold)
+                b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x + 1),
+                     std::max(b.y1, y + 1)};
     if (b.x1 <= b.x0) b = {r.x0, r.y0, r.x0, r.y0};
     return b;
 }
@@ -115,7 +120,8 @@ Rect ink_bounds(const Picture& p, Rect r, int threshold) {
 double overlap(Rect a, Rect b) { // intersection over union
     const double iw = std::max(0, std::min(a.x1, b.x1) - std::max(a.x0, b.x0));
     const double ih = std::max(0, std::min(a.y1, b.y1) - std::max(a.y0, b.y0));
-    const double ua = double(a.x1 - a.x0) * (a.y1 - a.y0) + double(b.x1 - b.x0) * (b.y1 - b.y0) - iw * ih;
+    const double ua =
+            double(a.x1 - a.x0) * (a.y1 - a.y0) + double(b.x1 - b.x0) * (b.y1 - b.y0) - iw * ih;
     return ua > 0 ? iw * ih / ua : 0.0;
 }
 
@@ -136,14 +142,14 @@ struct Cell {
     bool text;
 };
 const Cell kCells[] = {
-    {"box: gradient, rounded, border, blurred shadow", {20, 20, 380, 220}, false},
-    {"circle: border, soft edges", {400, 20, 620, 240}, false},
-    {"box: skew, rotation, reflection", {640, 10, 960, 260}, false},
-    {"picture: shadow, reflection", {980, 20, 1260, 300}, false},
-    {"text: outline, shadow", {20, 290, 560, 390}, true},
-    {"text: wrap, centred, line spacing, gradient", {600, 300, 1020, 520}, true},
-    {"text: autofit", {20, 430, 360, 510}, true},
-    {"text: right, bottom, another font", {700, 560, 1240, 700}, true},
+        {"box: gradient, rounded, border, blurred shadow", {20, 20, 380, 220}, false},
+        {"circle: border, soft edges", {400, 20, 620, 240}, false},
+        {"box: skew, rotation, reflection", {640, 10, 960, 260}, false},
+        {"picture: shadow, reflection", {980, 20, 1260, 300}, false},
+        {"text: outline, shadow", {20, 290, 560, 390}, true},
+        {"text: wrap, centred, line spacing, gradient", {600, 300, 1020, 520}, true},
+        {"text: autofit", {20, 430, 360, 510}, true},
+        {"text: right, bottom, another font", {700, 560, 1240, 700}, true},
 };
 
 void make_picture(const fs::path& png) {
@@ -151,7 +157,8 @@ void make_picture(const fs::path& png) {
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 128; ++x) {
             uint8_t* p = &px[(size_t(y) * 128 + size_t(x)) * 4];
-            p[0] = uint8_t(x * 2), p[1] = uint8_t(y * 2), p[2] = uint8_t(200 - x), p[3] = (x > 96 && y > 64) ? 0 : 255;
+            p[0] = uint8_t(x * 2), p[1] = uint8_t(y * 2), p[2] = uint8_t(200 - x),
+            p[3] = (x > 96 && y > 64) ? 0 : 255;
         }
     tc_write_png(png.c_str(), 128, 96, px.data());
 }
@@ -209,21 +216,23 @@ void make_kinds_title(TitleDocument* doc, const fs::path& picture) {
         t.in = AnimPreset{TC_EFFECT_TYPEWRITER, TC_FROM_LEFT, TC_EASE_LINEAR, 0.2f, 0.8f};
         t.out = AnimPreset{TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_OUT, 0, 0.3f};
     });
-    add_text(doc, "Story", "The quick brown fox jumps over the lazy dog", 620, 310, 380, 200, [](ObjectRecord& t) {
-        t.fontSize = 40;
-        t.wrap = 1;
-        t.autofit = 0;
-        t.alignH = 1;
-        t.lineSpacing = 1.2f;
-        t.color = Rgba{1, 0.9f, 0.2f, 1};
-        t.colorGradient = Gradient{1, Rgba{1, 0.3f, 0.1f, 1}, 90};
-        t.in = AnimPreset{TC_EFFECT_FLY, TC_FROM_RIGHT, TC_EASE_OUT, 0.3f, 0.6f};
-    });
-    add_text(doc, "Fit", "An extremely long name that must shrink to fit", 40, 440, 300, 60, [](ObjectRecord& t) {
-        t.fontSize = 60;
-        t.color = Rgba{0.9f, 0.95f, 1, 1};
-        t.in = AnimPreset{TC_EFFECT_POP, TC_FROM_LEFT, TC_EASE_LINEAR, 0.4f, 0.5f};
-    });
+    add_text(doc, "Story", "The quick brown fox jumps over the lazy dog", 620, 310, 380, 200,
+             [](ObjectRecord& t) {
+                 t.fontSize = 40;
+                 t.wrap = 1;
+                 t.autofit = 0;
+                 t.alignH = 1;
+                 t.lineSpacing = 1.2f;
+                 t.color = Rgba{1, 0.9f, 0.2f, 1};
+                 t.colorGradient = Gradient{1, Rgba{1, 0.3f, 0.1f, 1}, 90};
+                 t.in = AnimPreset{TC_EFFECT_FLY, TC_FROM_RIGHT, TC_EASE_OUT, 0.3f, 0.6f};
+             });
+    add_text(doc, "Fit", "An extremely long name that must shrink to fit", 40, 440, 300, 60,
+             [](ObjectRecord& t) {
+                 t.fontSize = 60;
+                 t.color = Rgba{0.9f, 0.95f, 1, 1};
+                 t.in = AnimPreset{TC_EFFECT_POP, TC_FROM_LEFT, TC_EASE_LINEAR, 0.4f, 0.5f};
+             });
     add_text(doc, "Corner", "Right aligned", 720, 570, 500, 120, [](ObjectRecord& t) {
         t.fontSize = 48;
         t.alignH = 2;
@@ -240,29 +249,39 @@ void make_effects_title(TitleDocument* doc) {
     for (int e = 0; e < TC_EFFECT_COUNT; ++e) {
         for (int from = 0; from < 4; ++from) {
             const int kind = (e + from) % 4;
-            add_layer(doc, kind, "L", 100.0f + 150 * from, 60.0f + 100 * e, 120, 60, [&](ObjectRecord& r) {
-                hvtest::set_string(r.text, sizeof r.text, "Typed text");
-                r.rotation = 15.0f * float(from);
-                r.in = AnimPreset{e, from, (e + from) % 4, 0.1f * float(from), 0.6f};
-                r.out = AnimPreset{8 - e, from, (e + 2 * from) % 4, 0.05f * float(e), 0.4f};
-                if ((e + from) % 3 == 0) {
-                    r.keys[TC_KEY_POSITION].count = 2;
-                    r.keys[TC_KEY_POSITION].keys[0] = Keyframe{0.1f, 50, 40, TC_INTERP_EASE};
-                    r.keys[TC_KEY_POSITION].keys[1] = Keyframe{0.5f, 300, 90, TC_INTERP_LINEAR};
-                }
-                if ((e + from) % 4 == 1) {
-                    r.keys[TC_KEY_SCALE].count = 3;
-                    r.keys[TC_KEY_SCALE].keys[0] = Keyframe{0.0f, 0.5f, 0, TC_INTERP_LINEAR};
-                    r.keys[TC_KEY_SCALE].keys[1] = Keyframe{0.3f, 1.4f, 0, TC_INTERP_HOLD};
-                    r.keys[TC_KEY_SCALE].keys[2] = Keyframe{0.7f, 1.0f, 0, TC_INTERP_LINEAR};
-                    r.keys[TC_KEY_ROTATION].count = 2;
-                    r.keys[TC_KEY_ROTATION].keys[0] = Keyframe{0.2f, -20, 0, TC_INTERP_EASE};
-                    r.keys[TC_KEY_ROTATION].keys[1] = Keyframe{0.8f, 10, 0, TC_INTERP_LINEAR};
-                    r.keys[TC_KEY_OPACITY].count = 2;
-                    r.keys[TC_KEY_OPACITY].keys[0] = Keyframe{0.0f, 0.2f, 0, TC_INTERP_LINEAR};
-                    r.keys[TC_KEY_OPACITY].keys[1] = Keyframe{0.4f, 1.3f, 0, TC_INTERP_LINEAR};
-                }
-            });
+            add_layer(
+                    doc, kind, "L", 100.0f + 150 * from, 60.0f + 100 * e, 120, 60,
+                    [&](ObjectRecord& r) {
+                        hvtest::set_string(r.text, sizeof r.text, "Typed text");
+                        r.rotation = 15.0f * float(from);
+                        r.in = AnimPreset{e, from, (e + from) % 4, 0.1f * float(from), 0.6f};
+                        r.out = AnimPreset{8 - e, from, (e + 2 * from) % 4, 0.05f * float(e), 0.4f};
+                        if ((e + from) % 3 == 0) {
+                            r.keys[TC_KEY_POSITION].count = 2;
+                            r.keys[TC_KEY_POSITION].keys[0] =
+                                    Keyframe{0.1f, 50, 40, TC_INTERP_EASE};
+                            r.keys[TC_KEY_POSITION].keys[1] =
+                                    Keyframe{0.5f, 300, 90, TC_INTERP_LINEAR};
+                        }
+                        if ((e + from) % 4 == 1) {
+                            r.keys[TC_KEY_SCALE].count = 3;
+                            r.keys[TC_KEY_SCALE].keys[0] =
+                                    Keyframe{0.0f, 0.5f, 0, TC_INTERP_LINEAR};
+                            r.keys[TC_KEY_SCALE].keys[1] = Keyframe{0.3f, 1.4f, 0, TC_INTERP_HOLD};
+                            r.keys[TC_KEY_SCALE].keys[2] =
+                                    Keyframe{0.7f, 1.0f, 0, TC_INTERP_LINEAR};
+                            r.keys[TC_KEY_ROTATION].count = 2;
+                            r.keys[TC_KEY_ROTATION].keys[0] =
+                                    Keyframe{0.2f, -20, 0, TC_INTERP_EASE};
+                            r.keys[TC_KEY_ROTATION].keys[1] =
+                                    Keyframe{0.8f, 10, 0, TC_INTERP_LINEAR};
+                            r.keys[TC_KEY_OPACITY].count = 2;
+                            r.keys[TC_KEY_OPACITY].keys[0] =
+                                    Keyframe{0.0f, 0.2f, 0, TC_INTERP_LINEAR};
+                            r.keys[TC_KEY_OPACITY].keys[1] =
+                                    Keyframe{0.4f, 1.3f, 0, TC_INTERP_LINEAR};
+                        }
+                    });
         }
     }
 }
@@ -287,13 +306,16 @@ protected:
         fs::remove_all(s.dir);
         fs::create_directories(s.dir / "root");
         if (hvtest::chromium_program().empty()) {
-            s.skip = "chromium is not installed (scripts/setup installs it): the graphic was not tried in a browser";
+            s.skip =
+                    "chromium is not installed (scripts/setup installs it): the graphic was not tried in a browser";
             return;
         }
-        fs::copy_file(fs::path(HV_TEST_FIXTURES) / "ograf" / "renderer.html", s.dir / "root" / "renderer.html");
+        fs::copy_file(fs::path(HV_TEST_FIXTURES) / "ograf" / "renderer.html",
+                      s.dir / "root" / "renderer.html");
         s.server = std::make_unique<hvtest::HttpServer>(s.dir / "root");
         s.browser = std::make_unique<hvtest::Chromium>(s.dir / "profile", kW, kH);
-        if (!s.server->ok() || !s.browser->ready() || !s.browser->navigate(s.server->url("renderer.html")))
+        if (!s.server->ok() || !s.browser->ready() ||
+            !s.browser->navigate(s.server->url("renderer.html")))
             s.skip = "the browser or the server did not start: " + s.browser->error();
     }
     static void TearDownTestSuite() {
@@ -314,21 +336,29 @@ protected:
     fs::path save_and_export(TitleDocument* doc, const std::string& name) {
         const fs::path title = dir() / (name + ".hvnt");
         EXPECT_EQ(tc_save_title(doc, title.c_str()), 0) << tc_last_error();
-        const auto r = hvtest::run_program(hvtest::command_line(std::string(HV_BIN_DIR) + "/hvtool",
-                                                                {"export-ograf", title.string(), (dir() / "root" / name).string()}) + " 2>&1");
+        const auto r =
+                hvtest::run_program(hvtest::command_line(std::string(HV_BIN_DIR) + "/hvtool",
+                                                         {"export-ograf", title.string(),
+                                                          (dir() / "root" / name).string()}) +
+                                    " 2>&1");
         EXPECT_EQ(r.status, 0) << r.out;
         return title;
     }
 
     // The editor's --export-png of a title file; with preview ("in 0.25"), the frame of that
     // animation at that time, written as <stem>-<tag>.png.
-    Picture export_png(const fs::path& title, const std::string& preview = {}, const std::string& tag = {}) {
-        const fs::path png = dir() / (title.stem().string() + (tag.empty() ? "" : "-" + tag) + ".png");
+    Picture export_png(const fs::path& title, const std::string& preview = {},
+                       const std::string& tag = {}) {
+        const fs::path png =
+                dir() / (title.stem().string() + (tag.empty() ? "" : "-" + tag) + ".png");
         const std::string lsan = std::string(HV_TEST_FIXTURES) + "/../lsan.supp";
         const std::string extra = preview.empty() ? "" : " --preview " + preview;
         const auto r = hvtest::run_program(
-            hvtest::designer_command(hvtest::shell_quote(title.string()) + extra + " --export-png " + hvtest::shell_quote(png.string()),
-                                     dir() / "settings", lsan) + " 2>&1");
+                hvtest::designer_command(hvtest::shell_quote(title.string()) + extra +
+                                                 " --export-png " +
+                                                 hvtest::shell_quote(png.string()),
+                                         dir() / "settings", lsan) +
+                " 2>&1");
         EXPECT_EQ(r.status, 0) << r.out;
         return decode(hvtest::read_whole_file(png));
     }
@@ -340,9 +370,10 @@ protected:
     }
 
     // Opens the graphic of root/name (manifest file) in the page; returns load()'s reply.
-    Json open(const std::string& manifest, const char* render_type, const std::string& data = "{}") {
-        return eval("hv.open('" + manifest + "', " + std::to_string(kW) + ", " + std::to_string(kH) + ", '" + render_type + "', " +
-                    data + ")");
+    Json open(const std::string& manifest, const char* render_type,
+              const std::string& data = "{}") {
+        return eval("hv.open('" + manifest + "', " + std::to_string(kW) + ", " +
+                    std::to_string(kH) + ", '" + render_type + "', " + data + ")");
     }
 
     // The page as a picture; with HV_OGRAF_SHOTS set to a folder, also kept there as name.png
@@ -350,7 +381,8 @@ protected:
     Picture shot(const std::string& name = {}) {
         const std::string png = browser().screenshot();
         const char* keep = std::getenv("HV_OGRAF_SHOTS");
-        if (keep && *keep && !name.empty()) std::ofstream(fs::path(keep) / (name + ".png"), std::ios::binary) << png;
+        if (keep && *keep && !name.empty())
+            std::ofstream(fs::path(keep) / (name + ".png"), std::ios::binary) << png;
         return decode(png);
     }
 };
@@ -369,32 +401,36 @@ TEST_F(GraphicInChromium, HeldStateMatchesTheEditorsPngExport) {
     EXPECT_EQ(eval("hv.graphic.playAction({ skipAnimation: true })")["currentStep"], 0);
     const Picture got = shot("kinds-graphic");
     if (const char* keep = std::getenv("HV_OGRAF_SHOTS"); keep && *keep)
-        fs::copy_file(dir() / "kinds.png", fs::path(keep) / "kinds-export.png", fs::copy_options::overwrite_existing);
+        fs::copy_file(dir() / "kinds.png", fs::path(keep) / "kinds-export.png",
+                      fs::copy_options::overwrite_existing);
     ASSERT_EQ(got.w, ref.w);
     ASSERT_EQ(got.h, ref.h);
 
-    std::printf("graphic vs --export-png, premultiplied levels away from edges (max / mean per R G B A):\n");
+    std::printf(
+            "graphic vs --export-png, premultiplied levels away from edges (max / mean per R G B A):\n");
     for (const Cell& c : kCells) {
         if (c.text) {
             // Glyphs come from two rasterisers: the text's boxes must overlap.
             const Rect a = ink_bounds(ref, c.region, 128), b = ink_bounds(got, c.region, 128);
             const double iou = overlap(a, b);
-            std::printf("  %-46s ink boxes (%d,%d)-(%d,%d) vs (%d,%d)-(%d,%d), overlap %.3f\n", c.what, a.x0, a.y0, a.x1, a.y1, b.x0,
-                        b.y0, b.x1, b.y1, iou);
+            std::printf("  %-46s ink boxes (%d,%d)-(%d,%d) vs (%d,%d)-(%d,%d), overlap %.3f\n",
+                        c.what, a.x0, a.y0, a.x1, a.y1, b.x0, b.y0, b.x1, b.y1, iou);
             EXPECT_GT(a.x1 - a.x0, 20) << c.what << ": the editor drew no text";
             EXPECT_GT(iou, 0.85) << c.what;
             continue;
         }
         const Difference d = compare(ref, got, c.region);
         const double share = d.pixels ? double(d.within4) / double(d.pixels) : 0.0;
-        std::printf("  %-46s %ld px: %d %d %d %d / %.2f %.2f %.2f %.2f, %.2f%% within 4 levels\n", c.what, d.pixels, d.max[0], d.max[1],
-                    d.max[2], d.max[3], d.mean[0], d.mean[1], d.mean[2], d.mean[3], 100.0 * share);
+        std::printf("  %-46s %ld px: %d %d %d %d / %.2f %.2f %.2f %.2f, %.2f%% within 4 levels\n",
+                    c.what, d.pixels, d.max[0], d.max[1], d.max[2], d.max[3], d.mean[0], d.mean[1],
+                    d.mean[2], d.mean[3], 100.0 * share);
         EXPECT_GT(d.pixels, 1000) << c.what;
         // A few levels everywhere but a handful of pixels where the soft edges' overlapping rings
         // of two rasterisers meet.
         EXPECT_GE(share, 0.995) << c.what;
         for (int ch = 0; ch < 4; ++ch) {
-            EXPECT_LE(d.max[ch], 16) << c.what << " channel " << ch << " at " << d.worst_x << ", " << d.worst_y;
+            EXPECT_LE(d.max[ch], 16)
+                    << c.what << " channel " << ch << " at " << d.worst_x << ", " << d.worst_y;
             EXPECT_LE(d.mean[ch], 1.0) << c.what << " channel " << ch;
         }
     }
@@ -415,8 +451,10 @@ TEST_F(GraphicInChromium, HeldDemonstrationTitleMatchesTheEditorsPngExport) {
     ASSERT_EQ(got.w, ref.w);
     const Difference d = compare(ref, got, {0, 0, ref.w, ref.h});
     const double share = double(d.within4) / double(std::max(d.pixels, 1L));
-    std::printf("demonstration title, whole picture: max %d %d %d %d, mean %.3f %.3f %.3f %.3f, %.3f%% within 4 levels\n", d.max[0],
-                d.max[1], d.max[2], d.max[3], d.mean[0], d.mean[1], d.mean[2], d.mean[3], 100.0 * share);
+    std::printf(
+            "demonstration title, whole picture: max %d %d %d %d, mean %.3f %.3f %.3f %.3f, %.3f%% within 4 levels\n",
+            d.max[0], d.max[1], d.max[2], d.max[3], d.mean[0], d.mean[1], d.mean[2], d.mean[3],
+            100.0 * share);
     EXPECT_GE(share, 0.995);
     eval("hv.close()");
 }
@@ -431,8 +469,9 @@ TEST_F(GraphicInChromium, AnimationEvaluationMatchesTheCore) {
     auto demo = hvtest::new_title(1920, 1080);
     add_demo_title(demo.get());
     tc_set_title_name(demo.get(), "Demo");
-    const std::vector<std::pair<int, float>> times = {{0, 0.0f}, {0, 0.15f}, {0, 0.3f}, {0, 0.45f}, {0, 0.62f}, {0, 0.9f},
-                                                      {0, 1.5f}, {1, 0.0f},  {1, 0.1f}, {1, 0.25f}, {1, 0.5f},  {2, 0.0f}};
+    const std::vector<std::pair<int, float>> times = {{0, 0.0f},  {0, 0.15f}, {0, 0.3f}, {0, 0.45f},
+                                                      {0, 0.62f}, {0, 0.9f},  {0, 1.5f}, {1, 0.0f},
+                                                      {1, 0.1f},  {1, 0.25f}, {1, 0.5f}, {2, 0.0f}};
     Json timeList = Json::array();
     for (const auto& [phase, t] : times) timeList.push_back({phase, t});
     for (auto* doc : {effects.get(), demo.get()}) {
@@ -440,10 +479,14 @@ TEST_F(GraphicInChromium, AnimationEvaluationMatchesTheCore) {
         tc_title_info(doc, &info);
         const std::string name = info.name;
         const fs::path file = save_and_export(doc, name);
-        const Json samples = eval("(async () => { const t = (await import('./" + name + "/title.mjs')).default;"
-                                  " const ev = await import('./" + name + "/evaluate.mjs'); const times = " + timeList.dump() + ";"
-                                  " return t.layers.map((l) => { const tr = ev.layerTracks(l);"
-                                  " return times.map(([p, s]) => ev.evaluateAnimation(l, tr, t.width, t.height, p, s)); }); })()");
+        const Json samples = eval(
+                "(async () => { const t = (await import('./" + name +
+                "/title.mjs')).default;"
+                " const ev = await import('./" +
+                name + "/evaluate.mjs'); const times = " + timeList.dump() +
+                ";"
+                " return t.layers.map((l) => { const tr = ev.layerTracks(l);"
+                " return times.map(([p, s]) => ev.evaluateAnimation(l, tr, t.width, t.height, p, s)); }); })()");
         hvtest::TitlePtr saved(tc_open_title(file.c_str()), &tc_free_title);
         ASSERT_TRUE(saved);
         ASSERT_EQ(samples.size(), info.objectCount);
@@ -453,17 +496,22 @@ TEST_F(GraphicInChromium, AnimationEvaluationMatchesTheCore) {
             tc_get_object(saved.get(), int32_t(i), r.get());
             for (size_t k = 0; k < times.size(); ++k) {
                 AnimSample s{};
-                tc_evaluate_animation(r.get(), info.width, info.height, times[k].first, times[k].second, &s);
+                tc_evaluate_animation(r.get(), info.width, info.height, times[k].first,
+                                      times[k].second, &s);
                 const Json& j = samples[i][k];
                 const std::pair<const char*, float> fields[] = {
-                    {"offsetX", s.offsetX},     {"offsetY", s.offsetY},   {"scaleX", s.scaleX},       {"scaleY", s.scaleY},
-                    {"rotation", s.rotation},   {"effectOpacity", s.effectOpacity}, {"clipLeft", s.clipLeft},
-                    {"clipTop", s.clipTop},     {"clipRight", s.clipRight}, {"clipBottom", s.clipBottom}, {"reveal", s.reveal},
-                    {"opacity", s.opacity}};
+                        {"offsetX", s.offsetX},     {"offsetY", s.offsetY},
+                        {"scaleX", s.scaleX},       {"scaleY", s.scaleY},
+                        {"rotation", s.rotation},   {"effectOpacity", s.effectOpacity},
+                        {"clipLeft", s.clipLeft},   {"clipTop", s.clipTop},
+                        {"clipRight", s.clipRight}, {"clipBottom", s.clipBottom},
+                        {"reveal", s.reveal},       {"opacity", s.opacity}};
                 for (const auto& [key, want] : fields)
                     EXPECT_NEAR(j[key].get<double>(), want, 1e-3 * std::max(1.0f, std::fabs(want)))
-                        << name << " layer " << i << " " << key << " at phase " << times[k].first << " time " << times[k].second;
-                EXPECT_EQ(j["visible"].get<bool>(), s.visible != 0) << name << " layer " << i << " at time " << times[k].second;
+                            << name << " layer " << i << " " << key << " at phase "
+                            << times[k].first << " time " << times[k].second;
+                EXPECT_EQ(j["visible"].get<bool>(), s.visible != 0)
+                        << name << " layer " << i << " at time " << times[k].second;
                 ++compared;
             }
         }
@@ -479,7 +527,8 @@ TEST_F(GraphicInChromium, FramesAtTheEndsOfInAndOut) {
     make_kinds_title(doc.get(), dir() / "picture.png");
     tc_set_title_name(doc.get(), "Timed");
     save_and_export(doc.get(), "timed");
-    const double in_ms = 1000.0 * tc_animation_length(doc.get(), 0), out_ms = 1000.0 * tc_animation_length(doc.get(), 1);
+    const double in_ms = 1000.0 * tc_animation_length(doc.get(), 0),
+                 out_ms = 1000.0 * tc_animation_length(doc.get(), 1);
 
     open("timed/Timed.ograf.json", "realtime");
     eval("hv.graphic.playAction({ skipAnimation: true })");
@@ -495,11 +544,13 @@ TEST_F(GraphicInChromium, FramesAtTheEndsOfInAndOut) {
     EXPECT_NE(middle.rgba, held.rgba);
     eval("hv.frameAt(" + std::to_string(in_ms + 1) + ")");
     EXPECT_EQ(shot().rgba, held.rgba) << "the In ends in the held state";
-    eval("hv.frameAt(" + std::to_string(in_ms + 100 + out_ms / 2) + ", " + std::to_string(in_ms + 100) + ")");
+    eval("hv.frameAt(" + std::to_string(in_ms + 100 + out_ms / 2) + ", " +
+         std::to_string(in_ms + 100) + ")");
     const Picture leaving = shot("timed-out-middle");
     EXPECT_FALSE(all_transparent(leaving));
     EXPECT_NE(leaving.rgba, held.rgba);
-    eval("hv.frameAt(" + std::to_string(in_ms + 100 + out_ms + 1) + ", " + std::to_string(in_ms + 100) + ")");
+    eval("hv.frameAt(" + std::to_string(in_ms + 100 + out_ms + 1) + ", " +
+         std::to_string(in_ms + 100) + ")");
     EXPECT_TRUE(all_transparent(shot())) << "nothing is left once the Out has played";
     eval("hv.close()");
 }
@@ -512,10 +563,12 @@ TEST_F(GraphicInChromium, FramesThroughInAndOutMatchTheEditorsPreviewExport) {
     make_kinds_title(doc.get(), dir() / "picture.png");
     tc_set_title_name(doc.get(), "Moving");
     const fs::path title = save_and_export(doc.get(), "moving");
-    const double in_s = tc_animation_length(doc.get(), 0), out_s = tc_animation_length(doc.get(), 1);
+    const double in_s = tc_animation_length(doc.get(), 0),
+                 out_s = tc_animation_length(doc.get(), 1);
     constexpr double kOutStartMs = 5000.0; // the stop comes long after the In has ended
 
-    std::printf("graphic vs --preview ... --export-png, premultiplied levels (max / mean per R G B A):\n");
+    std::printf(
+            "graphic vs --preview ... --export-png, premultiplied levels (max / mean per R G B A):\n");
     for (const bool out : {false, true}) {
         for (const double share_of_length : {0.25, 0.5, 0.75}) {
             const double t = share_of_length * (out ? out_s : in_s);
@@ -527,7 +580,8 @@ TEST_F(GraphicInChromium, FramesThroughInAndOutMatchTheEditorsPreviewExport) {
 
             open("moving/Moving.ograf.json", "non-realtime");
             if (out)
-                eval("hv.frameAt(" + std::to_string(kOutStartMs + 1000.0 * t) + ", " + std::to_string(kOutStartMs) + ")");
+                eval("hv.frameAt(" + std::to_string(kOutStartMs + 1000.0 * t) + ", " +
+                     std::to_string(kOutStartMs) + ")");
             else
                 eval("hv.frameAt(" + std::to_string(1000.0 * t) + ")");
             const Picture got = shot(std::string("moving-") + tag);
@@ -537,8 +591,10 @@ TEST_F(GraphicInChromium, FramesThroughInAndOutMatchTheEditorsPreviewExport) {
 
             for (const Cell& c : kCells) {
                 if (c.text) {
-                    const Rect a = ink_bounds(ref, c.region, 128), b = ink_bounds(got, c.region, 128);
-                    const bool none = a.x1 <= a.x0 && b.x1 <= b.x0; // both still hidden, or both gone
+                    const Rect a = ink_bounds(ref, c.region, 128),
+                               b = ink_bounds(got, c.region, 128);
+                    const bool none =
+                            a.x1 <= a.x0 && b.x1 <= b.x0; // both still hidden, or both gone
                     const double iou = none ? 1.0 : overlap(a, b);
                     std::printf("  %-10s %-46s text boxes overlap %.3f\n", preview, c.what, iou);
                     EXPECT_GT(iou, 0.8) << preview << ": " << c.what;
@@ -546,9 +602,10 @@ TEST_F(GraphicInChromium, FramesThroughInAndOutMatchTheEditorsPreviewExport) {
                 }
                 const Difference d = compare(ref, got, c.region);
                 const double share = d.pixels ? double(d.within4) / double(d.pixels) : 1.0;
-                std::printf("  %-10s %-46s %ld px: %d %d %d %d / %.2f %.2f %.2f %.2f, %.2f%% within 4 levels\n", preview, c.what,
-                            d.pixels, d.max[0], d.max[1], d.max[2], d.max[3], d.mean[0], d.mean[1], d.mean[2], d.mean[3],
-                            100.0 * share);
+                std::printf(
+                        "  %-10s %-46s %ld px: %d %d %d %d / %.2f %.2f %.2f %.2f, %.2f%% within 4 levels\n",
+                        preview, c.what, d.pixels, d.max[0], d.max[1], d.max[2], d.max[3],
+                        d.mean[0], d.mean[1], d.mean[2], d.mean[3], 100.0 * share);
                 // Faint layers on their way out (a few per cent of opacity, blurred) come out a few
                 // levels apart from the two rasterisers' 8-bit blending, evenly over their area.
                 for (int ch = 0; ch < 4; ++ch) {
@@ -566,19 +623,21 @@ TEST_F(GraphicInChromium, LongNameUpdatedLiveStaysInsideItsAutofitBox) {
     auto doc = hvtest::new_title(kW, kH);
     tc_set_title_name(doc.get(), "Strap");
     const Rect box{200, 300, 800, 380};
-    add_text(doc.get(), "Name", "Ada", float(box.x0), float(box.y0), float(box.x1 - box.x0), float(box.y1 - box.y0), [](ObjectRecord& t) {
-        t.fontSize = 64;
-        t.autofit = 1;
-    });
+    add_text(doc.get(), "Name", "Ada", float(box.x0), float(box.y0), float(box.x1 - box.x0),
+             float(box.y1 - box.y0), [](ObjectRecord& t) {
+                 t.fontSize = 64;
+                 t.autofit = 1;
+             });
     save_and_export(doc.get(), "strap");
     open("strap/Strap.ograf.json", "realtime");
     eval("hv.graphic.playAction({ skipAnimation: true })");
     const Rect before = ink_bounds(shot(), {0, 0, kW, kH}, 0);
-    const Json r = eval("hv.graphic.updateAction({ data: { name: 'Wolfeschlegelsteinhausenbergerdorff '.repeat(6).slice(0, 200) } })");
+    const Json r = eval(
+            "hv.graphic.updateAction({ data: { name: 'Wolfeschlegelsteinhausenbergerdorff '.repeat(6).slice(0, 200) } })");
     EXPECT_EQ(r["statusCode"], 200) << r.dump();
     const Rect after = ink_bounds(shot(), {0, 0, kW, kH}, 0);
-    std::printf("200-character name: ink (%d,%d)-(%d,%d) in the box (%d,%d)-(%d,%d)\n", after.x0, after.y0, after.x1, after.y1, box.x0,
-                box.y0, box.x1, box.y1);
+    std::printf("200-character name: ink (%d,%d)-(%d,%d) in the box (%d,%d)-(%d,%d)\n", after.x0,
+                after.y0, after.x1, after.y1, box.x0, box.y0, box.x1, box.y1);
     EXPECT_GT(after.x1 - after.x0, before.x1 - before.x0) << "the new text was drawn";
     EXPECT_GE(after.x0, box.x0 - 1);
     EXPECT_LE(after.x1, box.x1 + 1);
@@ -601,13 +660,13 @@ TEST_F(GraphicInChromium, BadFieldDataIsAnswered4xxAndTheGraphicKeepsRunning) {
     EXPECT_FALSE(all_transparent(designed));
 
     const std::pair<const char*, int> cases[] = {
-        {"{ data: { nope: 'x' } }", 400},
-        {"{ data: { guest_name: 5 } }", 400},
-        {"{ data: { guest_name: null } }", 400},
-        {"{ data: 'Ada' }", 400},
-        {"{ data: [ 'Ada' ] }", 400},
-        {"{ data: { 'Guest Name': 'a', guest_name: 'b' } }", 400},
-        {"{ data: { guest_name: 'x'.repeat(1 << 20) } }", 413},
+            {"{ data: { nope: 'x' } }", 400},
+            {"{ data: { guest_name: 5 } }", 400},
+            {"{ data: { guest_name: null } }", 400},
+            {"{ data: 'Ada' }", 400},
+            {"{ data: [ 'Ada' ] }", 400},
+            {"{ data: { 'Guest Name': 'a', guest_name: 'b' } }", 400},
+            {"{ data: { guest_name: 'x'.repeat(1 << 20) } }", 413},
     };
     for (const auto& [params, status] : cases) {
         const Json r = eval("hv.graphic.updateAction(" + std::string(params) + ")");
@@ -619,10 +678,14 @@ TEST_F(GraphicInChromium, BadFieldDataIsAnswered4xxAndTheGraphicKeepsRunning) {
     EXPECT_EQ(eval("hv.graphic.playAction({ goto: 0.5 })")["statusCode"], 400);
 
     // Still running: good data by key or by layer name, and vendor fields, are taken.
-    EXPECT_EQ(eval("hv.graphic.updateAction({ data: { 'Guest Name': 'Grace Hopper', v_note: 1 } })")["statusCode"], 200);
+    EXPECT_EQ(eval("hv.graphic.updateAction({ data: { 'Guest Name': 'Grace Hopper', v_note: 1 } })")
+                      ["statusCode"],
+              200);
     const Picture updated = shot();
     EXPECT_NE(updated.rgba, designed.rgba);
-    EXPECT_EQ(eval("hv.graphic.updateAction({ data: { guest_name: 'Grace Hopper' } })")["statusCode"], 200);
+    EXPECT_EQ(
+            eval("hv.graphic.updateAction({ data: { guest_name: 'Grace Hopper' } })")["statusCode"],
+            200);
     EXPECT_EQ(shot().rgba, updated.rgba);
     eval("hv.close()");
 }
@@ -639,20 +702,23 @@ TEST_F(GraphicInChromium, RealTimePlayHoldsStopClearsDisposeFrees) {
     save_and_export(doc.get(), "quick");
     open("quick/Quick.ograf.json", "realtime");
     EXPECT_TRUE(all_transparent(shot())) << "nothing shows before playAction";
-    const Json played = eval("(async () => { const t = performance.now(); const r = await hv.graphic.playAction({});"
-                             " r.ms = performance.now() - t; return r; })()");
+    const Json played = eval(
+            "(async () => { const t = performance.now(); const r = await hv.graphic.playAction({});"
+            " r.ms = performance.now() - t; return r; })()");
     EXPECT_EQ(played["statusCode"], 200);
     EXPECT_EQ(played["currentStep"], 0);
     EXPECT_GE(played["ms"].get<double>(), 380.0) << "playAction resolves once the In has played";
     const Picture on = shot();
     EXPECT_FALSE(all_transparent(on));
-    EXPECT_EQ(eval("hv.graphic.playAction({})")["currentStep"], nullptr) << "past the only step: to the end";
+    EXPECT_EQ(eval("hv.graphic.playAction({})")["currentStep"], nullptr)
+            << "past the only step: to the end";
     EXPECT_TRUE(all_transparent(shot()));
     eval("hv.graphic.playAction({ goto: 0 })");
     EXPECT_EQ(eval("hv.graphic.stopAction({})")["statusCode"], 200);
     EXPECT_TRUE(all_transparent(shot()));
-    const Json disposed = eval("(async () => { const g = hv.graphic; const r = await hv.close();"
-                               " r.canvases = g.shadowRoot.querySelectorAll('canvas').length; return r; })()");
+    const Json disposed =
+            eval("(async () => { const g = hv.graphic; const r = await hv.close();"
+                 " r.canvases = g.shadowRoot.querySelectorAll('canvas').length; return r; })()");
     EXPECT_EQ(disposed["statusCode"], 200);
     EXPECT_EQ(disposed["canvases"], 0);
 }
@@ -667,7 +733,9 @@ TEST_F(GraphicInChromium, FrameTimeOfA300LayerTitle) {
     open("busy/Busy.ograf.json", "non-realtime");
     const double in_ms = 1000.0 * tc_animation_length(doc.get(), 0);
     const double ms = eval("hv.frameTime(60, " + std::to_string(in_ms) + ")").get<double>();
-    std::printf("300-layer title: %.2f ms per frame through the In (60 frames, goToTime, headless software rendering)\n", ms);
+    std::printf(
+            "300-layer title: %.2f ms per frame through the In (60 frames, goToTime, headless software rendering)\n",
+            ms);
     EXPECT_GT(ms, 0.0);
     eval("hv.close()");
 }

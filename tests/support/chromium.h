@@ -61,7 +61,8 @@ public:
         const std::string program = chromium_program();
         int to_browser[2], from_browser[2];
         if (program.empty() || ::pipe(to_browser) != 0 || ::pipe(from_browser) != 0) return;
-        const std::string size = "--window-size=" + std::to_string(width) + "," + std::to_string(height);
+        const std::string size =
+                "--window-size=" + std::to_string(width) + "," + std::to_string(height);
         const std::string data_dir = "--user-data-dir=" + profile.string();
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -72,13 +73,34 @@ public:
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            std::vector<std::string> args = {program, "--headless", "--no-sandbox", "--disable-gpu", "--remote-debugging-pipe",
-                data_dir, size, "--hide-scrollbars", "--force-device-scale-factor=1", "--force-color-profile=srgb",
-                "--font-render-hinting=none", "--disable-lcd-text", "--no-first-run", "--no-default-browser-check",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-extensions",
-                "--disable-default-apps", "--no-pings", "--disable-breakpad", "--disable-domain-reliability",
-                "--disable-client-side-phishing-detection", "--mute-audio", "--disable-dev-shm-usage",
-                "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1", "about:blank"};
+            std::vector<std::string> args = {
+                    program,
+                    "--headless",
+                    "--no-sandbox",
+                    "--disable-gpu",
+                    "--remote-debugging-pipe",
+                    data_dir,
+                    size,
+                    "--hide-scrollbars",
+                    "--force-device-scale-factor=1",
+                    "--force-color-profile=srgb",
+                    "--font-render-hinting=none",
+                    "--disable-lcd-text",
+                    "--no-first-run",
+                    "--no-default-browser-check",
+                    "--disable-background-networking",
+                    "--disable-component-update",
+                    "--disable-sync",
+                    "--disable-extensions",
+                    "--disable-default-apps",
+                    "--no-pings",
+                    "--disable-breakpad",
+                    "--disable-domain-reliability",
+                    "--disable-client-side-phishing-detection",
+                    "--mute-audio",
+                    "--disable-dev-shm-usage",
+                    "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1",
+                    "about:blank"};
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -92,13 +114,15 @@ public:
         if (pid_ < 0) return;
         const Json target = browser("Target.createTarget", {{"url", "about:blank"}});
         if (!target.contains("targetId")) return;
-        const Json attached = browser("Target.attachToTarget", {{"targetId", target["targetId"]}, {"flatten", true}});
+        const Json attached = browser("Target.attachToTarget",
+                                      {{"targetId", target["targetId"]}, {"flatten", true}});
         if (!attached.contains("sessionId")) return;
         session_ = attached["sessionId"];
         page("Page.enable", Json::object());
         page("Runtime.enable", Json::object());
         set_size(width, height);
-        page("Emulation.setDefaultBackgroundColorOverride", {{"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}}}});
+        page("Emulation.setDefaultBackgroundColorOverride",
+             {{"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}}}});
         ready_ = true;
     }
 
@@ -120,8 +144,11 @@ public:
 
     // The page's size in CSS pixels (device scale 1).
     bool set_size(int width, int height) {
-        return page("Emulation.setDeviceMetricsOverride", {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}})
-            .is_object();
+        return page("Emulation.setDeviceMetricsOverride", {{"width", width},
+                                                           {"height", height},
+                                                           {"deviceScaleFactor", 1},
+                                                           {"mobile", false}})
+                .is_object();
     }
     const std::string& error() const { return error_; }
 
@@ -134,7 +161,10 @@ public:
     // The value of a script expression, its promise awaited; null (with error() set) when it
     // throws or does not finish within timeout seconds.
     Json evaluate(const std::string& expression, int timeout = 120) {
-        const Json r = page("Runtime.evaluate", {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}}, timeout);
+        const Json r =
+                page("Runtime.evaluate",
+                     {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}},
+                     timeout);
         if (r.contains("exceptionDetails")) {
             error_ = r["exceptionDetails"].dump();
             return nullptr;
@@ -146,13 +176,18 @@ public:
 
     // The page as PNG bytes (with its alpha), "" on failure.
     std::string screenshot() {
-        const Json r = page("Page.captureScreenshot", {{"format", "png"}, {"fromSurface", true}}, 60);
+        const Json r =
+                page("Page.captureScreenshot", {{"format", "png"}, {"fromSurface", true}}, 60);
         return r.contains("data") ? base64_decode(r["data"].get<std::string>()) : std::string();
     }
 
 private:
-    Json browser(const std::string& method, const Json& params, int timeout = 60) { return call(method, params, false, timeout); }
-    Json page(const std::string& method, const Json& params, int timeout = 60) { return call(method, params, true, timeout); }
+    Json browser(const std::string& method, const Json& params, int timeout = 60) {
+        return call(method, params, false, timeout);
+    }
+    Json page(const std::string& method, const Json& params, int timeout = 60) {
+        return call(method, params, true, timeout);
+    }
 
     int send(const std::string& method, const Json& params, bool in_page) {
         Json m = {{"id", ++next_id_}, {"method", method}, {"params", params}};
@@ -176,7 +211,9 @@ private:
                 buffer_.erase(0, end + 1);
                 return Json::parse(text, nullptr, false);
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now())
+                                      .count();
             if (left <= 0) return nullptr;
             pollfd p{in_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;

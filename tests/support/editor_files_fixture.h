@@ -18,7 +18,9 @@ namespace hvtest {
 
 class EditorFiles : public ::testing::Test {
 protected:
-    EditorFiles() : tmp("hv_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    EditorFiles()
+            : tmp("hv_files_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         hv_register_codecs();
         std::filesystem::create_directories(tmp / "bin");
         env.set("HALVORN_DESIGNER_DIR", (tmp / "settings").string());

@@ -74,8 +74,8 @@ public:
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("##harness", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
-                         ImGuiWindowFlags_NoBringToFrontOnFocus);
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus);
         in_window_ = true;
     }
     void end_frame() {
@@ -94,11 +94,13 @@ public:
     void remember_item() {
         last_item_min = ImGui::GetItemRectMin();
         last_item_max = ImGui::GetItemRectMax();
-        last_item_centre = ImVec2((last_item_min.x + last_item_max.x) / 2, (last_item_min.y + last_item_max.y) / 2);
+        last_item_centre = ImVec2((last_item_min.x + last_item_max.x) / 2,
+                                  (last_item_min.y + last_item_max.y) / 2);
     }
     ImVec2 last_item_min{0, 0}, last_item_max{0, 0}, last_item_centre{0, 0};
 
-    // [Input] (seen by the next frame) -------------------------------------------------------------
+    // [Input] (seen by the next frame)
+    // -------------------------------------------------------------
 
     void mouse_move(ImVec2 p) { ImGui::GetIO().AddMousePosEvent(p.x, p.y); }
     void mouse_button(int button, bool down) { ImGui::GetIO().AddMouseButtonEvent(button, down); }
@@ -125,7 +127,8 @@ public:
         frame(body);
     }
     // Press at from, move in `steps` frames to to, release: 3 + steps frames.
-    void drag(ImVec2 from, ImVec2 to, int steps, const std::function<void()>& body, int button = 0) {
+    void drag(ImVec2 from, ImVec2 to, int steps, const std::function<void()>& body,
+              int button = 0) {
         mouse_move(from);
         frame(body);
         mouse_button(button, true);
@@ -151,8 +154,10 @@ private:
     void settle_textures() {
         int next_id = 1;
         for (ImTextureData* tex : ImGui::GetPlatformIO().Textures) {
-            if (tex->Status == ImTextureStatus_WantCreate || tex->Status == ImTextureStatus_WantUpdates) {
-                if (tex->GetTexID() == ImTextureID_Invalid) tex->SetTexID(static_cast<ImTextureID>(next_id));
+            if (tex->Status == ImTextureStatus_WantCreate ||
+                tex->Status == ImTextureStatus_WantUpdates) {
+                if (tex->GetTexID() == ImTextureID_Invalid)
+                    tex->SetTexID(static_cast<ImTextureID>(next_id));
                 tex->SetStatus(ImTextureStatus_OK);
             } else if (tex->Status == ImTextureStatus_WantDestroy && tex->UnusedFrames > 0) {
                 tex->SetTexID(ImTextureID_Invalid);

@@ -28,8 +28,10 @@ public:
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = 0;
         socklen_t len = sizeof addr;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        if (listener_ < 0 ||
+            ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listener_, 16) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
             return;
         port_ = ntohs(addr.sin_port);
         thread_ = std::thread([this] { serve(); });
@@ -43,7 +45,9 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     bool ok() const { return port_ != 0; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
+    }
     int requests() const { return requests_; }
 
 private:
@@ -85,10 +89,13 @@ private:
         if (request.rfind("GET /", 0) == 0) path = request.substr(5, request.find(' ', 5) - 5);
         path = path.substr(0, path.find('?'));
         const std::filesystem::path file = root_ / path;
-        const std::string body = path.find("..") == std::string::npos ? read_whole_file(file) : std::string();
-        const bool found = !body.empty() || (std::filesystem::is_regular_file(file) && path.find("..") == std::string::npos);
+        const std::string body =
+                path.find("..") == std::string::npos ? read_whole_file(file) : std::string();
+        const bool found = !body.empty() || (std::filesystem::is_regular_file(file) &&
+                                             path.find("..") == std::string::npos);
         std::string head = found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
-        head += std::string("Content-Type: ") + content_type(file) + "\r\nContent-Length: " + std::to_string(body.size()) +
+        head += std::string("Content-Type: ") + content_type(file) +
+                "\r\nContent-Length: " + std::to_string(body.size()) +
                 "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
         send_all(client, head + body);
     }

@@ -70,8 +70,8 @@ inline ImVec2 locate_item(HeadlessImGui& ui, const std::function<void()>& body, 
     const ImRect r = locate_rect(ui, body, id);
     return r.GetWidth() > 0.0f ? r.GetCenter() : ImVec2(-1, -1);
 }
-inline ImVec2 locate_item(HeadlessImGui& ui, const std::function<void()>& body, const char* window_name,
-                          std::initializer_list<const char*> path) {
+inline ImVec2 locate_item(HeadlessImGui& ui, const std::function<void()>& body,
+                          const char* window_name, std::initializer_list<const char*> path) {
     return locate_item(ui, body, item_id(window_name, path));
 }
 

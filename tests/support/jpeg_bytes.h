@@ -30,7 +30,8 @@ inline std::vector<uint8_t> encode_jpeg(int width, int height, int components, J
     if (space == JCS_CMYK) c.write_Adobe_marker = TRUE;
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
-        auto row = const_cast<JSAMPROW>(samples.data() + size_t(c.next_scanline) * width * components);
+        auto row =
+                const_cast<JSAMPROW>(samples.data() + size_t(c.next_scanline) * width * components);
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);

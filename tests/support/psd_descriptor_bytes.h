@@ -17,7 +17,10 @@ using Bytes = std::vector<uint8_t>;
 struct Writer {
     Bytes b;
 
-    Writer& u8(uint8_t v) { b.push_back(v); return *this; }
+    Writer& u8(uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
     Writer& u16(uint16_t v) { return u8(uint8_t(v >> 8)).u8(uint8_t(v)); }
     Writer& u32(uint32_t v) { return u16(uint16_t(v >> 16)).u16(uint16_t(v)); }
     Writer& i32(int32_t v) { return u32(uint32_t(v)); }
@@ -27,8 +30,14 @@ struct Writer {
         std::memcpy(&bits, &v, 8);
         return u64(bits);
     }
-    Writer& raw(std::string_view s) { b.insert(b.end(), s.begin(), s.end()); return *this; }
-    Writer& raw(const Bytes& v) { b.insert(b.end(), v.begin(), v.end()); return *this; }
+    Writer& raw(std::string_view s) {
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Writer& raw(const Bytes& v) {
+        b.insert(b.end(), v.begin(), v.end());
+        return *this;
+    }
     // u32 count of UTF-16 units, then the units (ASCII or UTF-16 given as char16_t).
     Writer& unicode(std::u16string_view s) {
         u32(uint32_t(s.size()));
@@ -71,7 +80,9 @@ struct Desc {
     Desc& enumerated(std::string_view key, std::string_view type, std::string_view value) {
         return item(key, "enum", Writer().id(type).id(value).b);
     }
-    Desc& list(std::string_view key, const Bytes& listValue) { return item(key, "VlLs", listValue); }
+    Desc& list(std::string_view key, const Bytes& listValue) {
+        return item(key, "VlLs", listValue);
+    }
     // Photoshop names most descriptors with a single U+0000 and some with nothing.
     Bytes bytes(std::string_view classId = "null", std::u16string_view name = u"") const {
         return Writer().unicode(name).id(classId).u32(count).raw(items.b).b;
@@ -104,7 +115,7 @@ struct PathBlock {
     Writer w;
     double cw, ch;
     PathBlock(double canvasWidth, double canvasHeight, uint32_t flags = 0)
-        : cw(canvasWidth), ch(canvasHeight) {
+            : cw(canvasWidth), ch(canvasHeight) {
         w.u32(3).u32(flags);
     }
 
@@ -129,7 +140,8 @@ struct PathBlock {
         return subpath(4, operation).corner(l, t).corner(r, t).corner(r, b).corner(l, b);
     }
     // A closed polygon of corner knots (selector 2, unlinked, as the polygon tool writes them).
-    PathBlock& polygon(const std::vector<std::pair<double, double>>& points, uint16_t operation = 1) {
+    PathBlock& polygon(const std::vector<std::pair<double, double>>& points,
+                       uint16_t operation = 1) {
         subpath(uint16_t(points.size()), operation);
         for (auto [x, y] : points) knot(x, y, x, y, x, y, 2);
         return *this;
@@ -139,10 +151,10 @@ struct PathBlock {
     PathBlock& ellipse(double cx, double cy, double rx, double ry, uint16_t operation = 1) {
         const double kx = 0.5522847498 * rx, ky = 0.5522847498 * ry;
         return subpath(4, operation)
-            .knot(cx - kx, cy - ry, cx, cy - ry, cx + kx, cy - ry)
-            .knot(cx + rx, cy - ky, cx + rx, cy, cx + rx, cy + ky)
-            .knot(cx + kx, cy + ry, cx, cy + ry, cx - kx, cy + ry)
-            .knot(cx - rx, cy + ky, cx - rx, cy, cx - rx, cy - ky);
+                .knot(cx - kx, cy - ry, cx, cy - ry, cx + kx, cy - ry)
+                .knot(cx + rx, cy - ky, cx + rx, cy, cx + rx, cy + ky)
+                .knot(cx + kx, cy + ry, cx, cy + ry, cx - kx, cy + ry)
+                .knot(cx - rx, cy + ky, cx - rx, cy, cx - rx, cy - ky);
     }
     // The fill rule (6) and initial fill (8) records Photoshop writes before the paths; readers
     // step over both.

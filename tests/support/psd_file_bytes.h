@@ -62,15 +62,18 @@ inline Layer solid_layer(std::string name, int32_t left, int32_t top, int32_t w,
     l.name = std::move(name);
     l.left = left, l.top = top, l.right = left + w, l.bottom = top + h;
     const size_t n = size_t(w) * size_t(h);
-    l.channels = {{-1, raw_channel(filled(n, a))}, {0, raw_channel(filled(n, r))},
-                  {1, raw_channel(filled(n, g))}, {2, raw_channel(filled(n, b))}};
+    l.channels = {{-1, raw_channel(filled(n, a))},
+                  {0, raw_channel(filled(n, r))},
+                  {1, raw_channel(filled(n, g))},
+                  {2, raw_channel(filled(n, b))}};
     return l;
 }
 
 inline Bytes section_block(uint32_t type) { return Writer().u32(type).b; }
 
 // A group's opening record (type 1 open, 2 closed) and its end marker; stored above the members.
-inline Layer group_open(std::string name, uint32_t type = 1, bool hidden = false, uint8_t opacity = 255) {
+inline Layer group_open(std::string name, uint32_t type = 1, bool hidden = false,
+                        uint8_t opacity = 255) {
     Layer l;
     l.name = std::move(name);
     l.flags = hidden ? 0x02 : 0;
@@ -120,8 +123,8 @@ inline Bytes layer_info(const std::vector<Layer>& layers, bool psb = false,
 }
 
 // Layer mask data of 20 bytes: rectangle, default colour, flags.
-inline Bytes mask_data(int32_t top, int32_t left, int32_t bottom, int32_t right, uint8_t defaultColor,
-                       uint8_t flags = 0) {
+inline Bytes mask_data(int32_t top, int32_t left, int32_t bottom, int32_t right,
+                       uint8_t defaultColor, uint8_t flags = 0) {
     return Writer().i32(top).i32(left).i32(bottom).i32(right).u8(defaultColor).u8(flags).u16(0).b;
 }
 
@@ -130,15 +133,15 @@ struct File {
     uint16_t depth = 8, mode = 3, channels = 3, version = 1;
     std::optional<Bytes> layerInfo; // written with its length; absent: length 0
     std::vector<std::pair<std::string, Bytes>> sectionBlocks; // after the global mask
-    bool emptyLayerSection = false; // layer-and-mask length 0
-    std::optional<Bytes> imageData; // from the compression word on; absent: raw, all 200
+    bool emptyLayerSection = false;                           // layer-and-mask length 0
+    std::optional<Bytes> imageData;      // from the compression word on; absent: raw, all 200
     Bytes colorModeData, imageResources; // written with their u32 lengths
 };
 
 // Keys whose tagged blocks have an 8-byte length in a PSB.
 inline bool long_length_key(const std::string& key) {
-    for (const char* k : {"LMsk", "Lr16", "Lr32", "Layr", "Mt16", "Mt32", "Mtrn", "Alph", "FMsk", "lnk2",
-                          "FEid", "FXid", "PxSD"})
+    for (const char* k : {"LMsk", "Lr16", "Lr32", "Layr", "Mt16", "Mt32", "Mtrn", "Alph", "FMsk",
+                          "lnk2", "FEid", "FXid", "PxSD"})
         if (key == k) return true;
     return false;
 }
@@ -181,8 +184,9 @@ struct TempFile {
     explicit TempFile(const Bytes& bytes, const std::string& name = "test.psd") {
         static int serial = 0;
         path = (std::filesystem::temp_directory_path() /
-                ("psdl-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" + name))
-                   .string();
+                ("psdl-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
+                 name))
+                       .string();
         FILE* f = std::fopen(path.c_str(), "wb");
         if (f) {
             std::fwrite(bytes.data(), 1, bytes.size(), f);

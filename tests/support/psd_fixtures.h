@@ -34,12 +34,17 @@ inline Layer background(uint32_t w, uint32_t h, const Encoding& e, uint16_t mode
 inline Bytes hidden_groups() {
     const Encoding e = kRle;
     Document d{100, 200};
-    Layer shape1 = pixel_layer(u"Shape 1", 25, 34, solid_picture(55, 54, 20, 60, 230), e, 3, true,
-                               {{"SoCo", solid_fill(20, 60, 230)},
-                                {"vmsk", PathBlock(100, 200).preamble().ellipse(52.5, 61, 27.5, 27).bytes()}});
+    Layer shape1 = pixel_layer(
+            u"Shape 1", 25, 34, solid_picture(55, 54, 20, 60, 230), e, 3, true,
+            {{"SoCo", solid_fill(20, 60, 230)},
+             {"vmsk", PathBlock(100, 200).preamble().ellipse(52.5, 61, 27.5, 27).bytes()}});
     shape1.flags = kFlagsGroup;
-    d.layers = {background(100, 200, e), photoshop_group_end(), shape1, photoshop_group(u"Group 1", true),
-                photoshop_group_end(), pixel_layer(u"Shape 2", 40, 72, solid_picture(43, 62, 230, 20, 20), e),
+    d.layers = {background(100, 200, e),
+                photoshop_group_end(),
+                shape1,
+                photoshop_group(u"Group 1", true),
+                photoshop_group_end(),
+                pixel_layer(u"Shape 2", 40, 72, solid_picture(43, 62, 230, 20, 20), e),
                 photoshop_group(u"Group 2")};
     d.merged = solid_picture(100, 200, 255, 255, 255);
     return write(d);
@@ -59,8 +64,9 @@ inline Bytes text(bool psb) {
     const Encoding e{8, psb, Packing::Rle};
     Document d{400, 400};
     d.encoding = e;
-    d.layers = {background(400, 400, e), pixel_layer(u"Line 1 Line 2 Line 3 and text", 84, 110, ink_picture(85, 41), e,
-                                                     3, true, {{"TySh", type_tool(three_lines())}})};
+    d.layers = {background(400, 400, e),
+                pixel_layer(u"Line 1 Line 2 Line 3 and text", 84, 110, ink_picture(85, 41), e, 3,
+                            true, {{"TySh", type_tool(three_lines())}})};
     d.merged = solid_picture(400, 400, 255, 255, 255);
     return write(d);
 }
@@ -98,7 +104,8 @@ inline Picture ramp() {
     Picture p{4, 4, {}};
     for (uint8_t y = 0; y < 4; ++y)
         for (uint8_t x = 0; x < 4; ++x)
-            p.rgba.insert(p.rgba.end(), {uint8_t(x * 80), uint8_t(y * 70), uint8_t(250 - x * 60), 255});
+            p.rgba.insert(p.rgba.end(),
+                          {uint8_t(x * 80), uint8_t(y * 70), uint8_t(250 - x * 60), 255});
     return p;
 }
 
@@ -112,13 +119,15 @@ inline Bytes colour_mode(uint16_t mode, uint16_t depth) {
     if (mode == 8) d.colorModeData = Bytes(524, 1);
     if (depth == 32) d.colorModeData = Bytes(112, 0);
     const Bytes gradient = gradient_fill({{0, 0, 0}, {255, 255, 255}});
-    Layer fill = depth == 8 ? pixel_layer(u"Gradient Fill 1", 0, 0, ramp(), e, mode, true, {{"GdFl", gradient}})
+    Layer fill = depth == 8 ? pixel_layer(u"Gradient Fill 1", 0, 0, ramp(), e, mode, true,
+                                          {{"GdFl", gradient}})
                             : blocks_layer(u"Gradient Fill 1", mode, {{"GdFl", gradient}});
     fill.flags = kFlagsGroup;
     if (depth == 8)
         add_plain_mask(fill, 255);
     else
-        add_user_mask(fill, 0, 0, 4, 4, Bytes(16, 255), 255, false, {depth, false, Packing::ZipPredicted});
+        add_user_mask(fill, 0, 0, 4, 4, Bytes(16, 255), 255, false,
+                      {depth, false, Packing::ZipPredicted});
     Layer empty = blocks_layer(u"Layer 1", mode, {});
     empty.flags = kFlagsLayer;
     d.layers = {empty, fill};
@@ -133,7 +142,8 @@ inline Bytes refused(uint16_t mode, uint16_t depth, uint16_t channels) {
     f.mode = mode, f.depth = depth, f.channels = channels;
     if (mode == 2) f.colorModeData = Bytes(768, 9); // the palette
     f.imageResources = photoshop_resources();
-    if (depth == 8) f.layerInfo = layer_info({pixel_layer(u"Layer 1", 0, 0, varied_picture(4, 4, true), kRle)});
+    if (depth == 8)
+        f.layerInfo = layer_info({pixel_layer(u"Layer 1", 0, 0, varied_picture(4, 4, true), kRle)});
     const size_t rowBytes = (size_t(f.width) * depth + 7) / 8;
     f.imageData = Writer().u16(0).raw(Bytes(rowBytes * f.height * channels, 0x5A)).b;
     return build(f);
@@ -163,7 +173,8 @@ inline Bytes one_layer() {
 inline Bytes group() {
     Document d{16, 16};
     d.layers = {background(16, 16, kRle), photoshop_group_end(),
-                pixel_layer(u"Layer 1", 2, 2, varied_picture(8, 8, false, 31), kRle), photoshop_group(u"Group 1")};
+                pixel_layer(u"Layer 1", 2, 2, varied_picture(8, 8, false, 31), kRle),
+                photoshop_group(u"Group 1")};
     d.merged = varied_picture(16, 16, true, 32);
     return write(d);
 }
@@ -177,14 +188,17 @@ inline Bytes vector_mask(bool disabled) {
     d.encoding = e;
     d.colorModeData = Bytes(112, 0);
     const auto polygon = PathBlock(128, 128).preamble().polygon(
-        {{50.5, 72}, {55.5, 46.5}, {49.5, 22}, {37.5, 17}, {28, 35.5}, {29, 63}, {39, 79.5}});
+            {{50.5, 72}, {55.5, 46.5}, {49.5, 22}, {37.5, 17}, {28, 35.5}, {29, 63}, {39, 79.5}});
     const auto ellipse = PathBlock(128, 128).preamble().ellipse(69, 69, 23.5, 31);
-    const auto cut = PathBlock(128, 128, disabled ? 4 : 0).preamble().ellipse(59.5, 67.5, 18.75, 34.5);
+    const auto cut =
+            PathBlock(128, 128, disabled ? 4 : 0).preamble().ellipse(59.5, 67.5, 18.75, 34.5);
     d.layers = {pixel_layer(u"Background", 0, 0, varied_picture(128, 128, true, 41), e, 3, false),
-                blocks_layer(u"Shape 1", 3, {{"SoCo", solid_fill(255, 0, 0)}, {"vmsk", polygon.bytes()}}),
-                blocks_layer(u"Shape 2", 3, {{"SoCo", solid_fill(0, 0, 255)}, {"vmsk", ellipse.bytes()}}),
-                pixel_layer(u"Background copy", 0, 0, varied_picture(128, 128, true, 42), e, 3, true,
-                            {{"vmsk", cut.bytes()}, {"vogk", Bytes(340, 0)}})};
+                blocks_layer(u"Shape 1", 3,
+                             {{"SoCo", solid_fill(255, 0, 0)}, {"vmsk", polygon.bytes()}}),
+                blocks_layer(u"Shape 2", 3,
+                             {{"SoCo", solid_fill(0, 0, 255)}, {"vmsk", ellipse.bytes()}}),
+                pixel_layer(u"Background copy", 0, 0, varied_picture(128, 128, true, 42), e, 3,
+                            true, {{"vmsk", cut.bytes()}, {"vogk", Bytes(340, 0)}})};
     d.merged = varied_picture(128, 128, true, 43);
     d.mergedPacking = Packing::Raw;
     return write(d);
@@ -198,25 +212,30 @@ struct PathOperation {
     bool (*inside)(bool a, bool b);
 };
 inline const PathOperation kPathOperations[] = {
-    {"combine", 1, 1, [](bool a, bool b) { return a || b; }},
-    {"exclude", 1, 0, [](bool a, bool b) { return a != b; }},
-    {"exclude-first", 0, 1, [](bool a, bool b) { return a || b; }},
-    {"intersect-all", 3, 3, [](bool a, bool b) { return a && b; }},
-    {"intersect-first", 3, 1, [](bool a, bool b) { return a || b; }},
-    {"subtract-first", 2, 1, [](bool, bool b) { return b; }},
-    {"subtract-second", 1, 2, [](bool a, bool b) { return a && !b; }},
+        {"combine", 1, 1, [](bool a, bool b) { return a || b; }},
+        {"exclude", 1, 0, [](bool a, bool b) { return a != b; }},
+        {"exclude-first", 0, 1, [](bool a, bool b) { return a || b; }},
+        {"intersect-all", 3, 3, [](bool a, bool b) { return a && b; }},
+        {"intersect-first", 3, 1, [](bool a, bool b) { return a || b; }},
+        {"subtract-first", 2, 1, [](bool, bool b) { return b; }},
+        {"subtract-second", 1, 2, [](bool a, bool b) { return a && !b; }},
 };
 
 // The shape layer alone (a black solid-colour fill with the two rectangles in "vsms"); the
 // merged image is the shape's coverage as its alpha, as Photoshop saves it.
 inline Bytes path_operation(const PathOperation& op) {
     Document d{64, 64};
-    const auto paths = PathBlock(64, 64).preamble().rect(8, 8, 40, 40, op.first).rect(24, 24, 56, 56, op.second);
-    d.layers = {blocks_layer(u"Shape 1", 3, {{"SoCo", solid_fill(0, 0, 0)}, {"vsms", paths.bytes()}})};
+    const auto paths = PathBlock(64, 64)
+                               .preamble()
+                               .rect(8, 8, 40, 40, op.first)
+                               .rect(24, 24, 56, 56, op.second);
+    d.layers = {
+            blocks_layer(u"Shape 1", 3, {{"SoCo", solid_fill(0, 0, 0)}, {"vsms", paths.bytes()}})};
     Picture merged = solid_picture(64, 64, 0, 0, 0, 0);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
-            const bool a = x >= 8 && x < 40 && y >= 8 && y < 40, b = x >= 24 && x < 56 && y >= 24 && y < 56;
+            const bool a = x >= 8 && x < 40 && y >= 8 && y < 40,
+                       b = x >= 24 && x < 56 && y >= 24 && y < 56;
             merged.rgba[size_t(y * 64 + x) * 4 + 3] = op.inside(a, b) ? 255 : 0;
         }
     d.merged = merged;
@@ -224,8 +243,9 @@ inline Bytes path_operation(const PathOperation& op) {
     return write(d);
 }
 
-inline TextStyle styled(std::u16string text, std::vector<std::u16string> fonts, int font, double size,
-                        std::array<double, 4> argb = {1, 0, 0, 0}, int justification = 0, double scale = 1) {
+inline TextStyle styled(std::u16string text, std::vector<std::u16string> fonts, int font,
+                        double size, std::array<double, 4> argb = {1, 0, 0, 0},
+                        int justification = 0, double scale = 1) {
     TextStyle t;
     t.text = std::move(text), t.fonts = std::move(fonts), t.font = font, t.size = size;
     std::copy(argb.begin(), argb.end(), t.argb);
@@ -240,34 +260,46 @@ inline TextStyle styled(std::u16string text, std::vector<std::u16string> fonts, 
 inline Bytes fillers() {
     const Encoding e = kRle;
     Document d{128, 128};
-    Layer colourFill = blocks_layer(u"Color Fill 1", 3,
-                                    {{"SoCo", solid_fill(101.99844360351562, 101.99844360351562, 101.99844360351562)},
-                                     {"vmsk", PathBlock(128, 128).preamble(1).bytes()}});
+    Layer colourFill = blocks_layer(
+            u"Color Fill 1", 3,
+            {{"SoCo", solid_fill(101.99844360351562, 101.99844360351562, 101.99844360351562)},
+             {"vmsk", PathBlock(128, 128).preamble(1).bytes()}});
     add_plain_mask(colourFill, 255);
     const Bytes stroke = stroke_settings(rgb_color(0, 0, 0), "RGBC");
     const auto pentagon = [](double dx) {
         return PathBlock(128, 128)
-            .preamble()
-            .polygon({{37 + dx, 12}, {19 + dx, 15}, {14.5 + dx, 42}, {36.5 + dx, 49.5}, {50.5 + dx, 31}})
-            .bytes();
+                .preamble()
+                .polygon({{37 + dx, 12},
+                          {19 + dx, 15},
+                          {14.5 + dx, 42},
+                          {36.5 + dx, 49.5},
+                          {50.5 + dx, 31}})
+                .bytes();
     };
     d.layers = {
-        background(128, 128, e),
-        colourFill,
-        blocks_layer(u"Polygon 1", 3,
-                     {{"SoCo", solid_fill(15.925158262252808, 8.899785540997982, 100.22019982337952)},
-                      {"vmsk", pentagon(0)}, {"vstk", stroke}}),
-        blocks_layer(u"Polygon 2", 3,
-                     {{"GdFl", gradient_fill({{9.575875662267208, 0.0038910505827516317, 178.00000458955765},
-                                              {255, 0.0038910505827516317, 0.027237354079261422},
-                                              {255, 251.996109187603, 0.0038910505827516317}})},
-                      {"vmsk", pentagon(60)}, {"vstk", stroke}}),
-        blocks_layer(u"Ellipse 1", 3,
-                     {{"PtFl", pattern_fill()},
-                      {"vmsk", PathBlock(128, 128).preamble().ellipse(23, 90, 12, 12).bytes()},
-                      {"vogk", Bytes(340, 0)}}),
-        pixel_layer(u"TEXT", 64, 100, ink_picture(40, 10), e, 3, true,
-                    {{"TySh", type_tool(styled(u"TEXT", {u"MyriadPro-Regular", u"AdobeInvisFont"}, 0, 12))}}),
+            background(128, 128, e),
+            colourFill,
+            blocks_layer(u"Polygon 1", 3,
+                         {{"SoCo",
+                           solid_fill(15.925158262252808, 8.899785540997982, 100.22019982337952)},
+                          {"vmsk", pentagon(0)},
+                          {"vstk", stroke}}),
+            blocks_layer(
+                    u"Polygon 2", 3,
+                    {{"GdFl",
+                      gradient_fill({{9.575875662267208, 0.0038910505827516317, 178.00000458955765},
+                                     {255, 0.0038910505827516317, 0.027237354079261422},
+                                     {255, 251.996109187603, 0.0038910505827516317}})},
+                     {"vmsk", pentagon(60)},
+                     {"vstk", stroke}}),
+            blocks_layer(u"Ellipse 1", 3,
+                         {{"PtFl", pattern_fill()},
+                          {"vmsk", PathBlock(128, 128).preamble().ellipse(23, 90, 12, 12).bytes()},
+                          {"vogk", Bytes(340, 0)}}),
+            pixel_layer(
+                    u"TEXT", 64, 100, ink_picture(40, 10), e, 3, true,
+                    {{"TySh", type_tool(styled(u"TEXT", {u"MyriadPro-Regular", u"AdobeInvisFont"},
+                                               0, 12))}}),
     };
     d.merged = varied_picture(128, 128, true, 51);
     return write(d);
@@ -278,13 +310,17 @@ inline Bytes fillers() {
 inline Bytes strokes(uint16_t mode, const Desc& colour, std::string_view colourClass) {
     const Encoding e = kRle;
     Document d{64, 64, mode};
-    const auto square = [](double at) { return PathBlock(64, 64).preamble().rect(at, at, at + 20, at + 20).bytes(); };
+    const auto square = [](double at) {
+        return PathBlock(64, 64).preamble().rect(at, at, at + 20, at + 20).bytes();
+    };
     d.layers = {background(64, 64, e, mode),
                 blocks_layer(u"Rectangle 1", mode,
-                             {{"SoCo", solid_fill(200, 200, 200)}, {"vmsk", square(4)},
+                             {{"SoCo", solid_fill(200, 200, 200)},
+                              {"vmsk", square(4)},
                               {"vstk", stroke_settings(colour, colourClass)}}),
                 blocks_layer(u"Rectangle 2", mode,
-                             {{"SoCo", solid_fill(90, 90, 90)}, {"vmsk", square(30)},
+                             {{"SoCo", solid_fill(90, 90, 90)},
+                              {"vmsk", square(30)},
                               {"vstk", stroke_settings(rgb_color(1, 2, 3), "RGBC")}})};
     d.merged = solid_picture(64, 64, 255, 255, 255);
     return write(d);
@@ -295,8 +331,8 @@ inline Bytes type_layer() {
     Document d{64, 64};
     TextStyle t = styled(u"A", {u"ArialMT", u"AdobeInvisFont"}, 0, 30, {1, 1, 0.00002, 0.00002}, 2);
     t.transform[0] = 1.0000000000000002, t.transform[5] = 4.978787878787878;
-    d.layers = {background(64, 64, kRle),
-                pixel_layer(u"A", 20, 18, ink_picture(20, 22), kRle, 3, true, {{"TySh", type_tool(t)}})};
+    d.layers = {background(64, 64, kRle), pixel_layer(u"A", 20, 18, ink_picture(20, 22), kRle, 3,
+                                                      true, {{"TySh", type_tool(t)}})};
     d.merged = solid_picture(64, 64, 255, 255, 255);
     return write(d);
 }
@@ -308,11 +344,14 @@ inline Bytes pen_text(bool psb) {
     Document d{120, 60};
     d.encoding = e;
     const TextStyle latin = styled(u"Vodka vodka", {u"Courier", u"AdobeInvisFont"}, 0, 12);
-    const TextStyle cyrillic = styled(u"Борис ельцин", {u"Courier", u"TimesNewRomanPSMT", u"AdobeInvisFont"}, 1, 15,
-                                      {1, 0, 0, 0}, 0, 2);
+    const TextStyle cyrillic =
+            styled(u"Борис ельцин", {u"Courier", u"TimesNewRomanPSMT", u"AdobeInvisFont"}, 1, 15,
+                   {1, 0, 0, 0}, 0, 2);
     d.layers = {background(120, 60, e),
-                pixel_layer(u"Vodka vodka", 4, 4, ink_picture(70, 12), e, 3, true, {{"TySh", type_tool(latin)}}),
-                pixel_layer(u"Борис ельцин", 4, 30, ink_picture(110, 24), e, 3, true, {{"TySh", type_tool(cyrillic)}})};
+                pixel_layer(u"Vodka vodka", 4, 4, ink_picture(70, 12), e, 3, true,
+                            {{"TySh", type_tool(latin)}}),
+                pixel_layer(u"Борис ельцин", 4, 30, ink_picture(110, 24), e, 3, true,
+                            {{"TySh", type_tool(cyrillic)}})};
     d.merged = solid_picture(120, 60, 255, 255, 255);
     return write(d);
 }
@@ -344,49 +383,56 @@ inline Bytes layer_masks(uint16_t depth, bool psb) {
 
 inline std::map<std::string, std::function<Bytes()>> builders() {
     std::map<std::string, std::function<Bytes()>> b = {
-        {"hidden-groups.psd", hidden_groups},
-        {"text.psd", [] { return text(false); }},
-        {"text.psb", [] { return text(true); }},
-        {"layer-name-emoji.psd", emoji_name},
-        {"16bit5x5.psd", [] { return five_by_five(16, false); }},
-        {"16bit5x5.psb", [] { return five_by_five(16, true); }},
-        {"32bit5x5.psd", [] { return five_by_five(32, false); }},
-        {"32bit5x5.psb", [] { return five_by_five(32, true); }},
-        {"colormodes/4x4_8bit_rgb.psd", [] { return colour_mode(3, 8); }},
-        {"colormodes/4x4_8bit_cmyk.psd", [] { return colour_mode(4, 8); }},
-        {"colormodes/4x4_16bit_cmyk.psd", [] { return colour_mode(4, 16); }},
-        {"colormodes/4x4_8bit_grayscale.psd", [] { return colour_mode(1, 8); }},
-        {"colormodes/4x4_8bit_duotone.psd", [] { return colour_mode(8, 8); }},
-        {"colormodes/4x4_16bit_grayscale.psd", [] { return colour_mode(1, 16); }},
-        {"colormodes/4x4_32bit_grayscale.psd", [] { return colour_mode(1, 32); }},
-        {"colormodes/4x4_8bit_lab.psd", [] { return refused(9, 8, 3); }},
-        {"colormodes/4x4_16bit_lab.psd", [] { return refused(9, 16, 3); }},
-        {"colormodes/4x4_16bit_multichannel.psd", [] { return refused(7, 16, 2); }},
-        {"colormodes/4x4_8bit_index_color.psd", [] { return refused(2, 8, 1); }},
-        {"colormodes/4x4_1bit_bitmap.psd", [] { return refused(0, 1, 1); }},
-        {"1layer.psd", one_layer},
-        {"2layers.psd", [] { return two_layers(false); }},
-        {"2layers.psb", [] { return two_layers(true); }},
-        {"group.psd", group},
-        {"vector-mask.psd", [] { return vector_mask(false); }},
-        {"vector-mask-disabled.psd", [] { return vector_mask(true); }},
-        {"adjustment-fillers.psd", fillers},
-        {"descriptors/stroke-color-descriptors-rgb.psd",
-         [] { return strokes(3, rgb_color(33.2, 38.7, 32.8), "RGBC"); }},
-        {"descriptors/stroke-color-descriptors-gray.psd",
-         [] { return strokes(1, Desc().num("Gry ", 92.7201509475708), "Grsc"); }},
-        {"descriptors/stroke-color-descriptors-hsb-with-rgb-mode.psd",
-         [] { return strokes(3, Desc().unit("H   ", "#Ang", 0).num("Strt", 0).num("Brgh", 100), "HSBC"); }},
-        {"descriptors/stroke-color-descriptors-lab.psd",
-         [] { return strokes(9, Desc().num("Lmnc", 45.88).num("A   ", 1).num("B   ", 2), "LbCl"); }},
-        {"layers/type-layer.psd", type_layer},
-        {"pen-text.psd", [] { return pen_text(false); }},
-        {"pen-text.psb", [] { return pen_text(true); }},
-        {"layer-masks.psd", [] { return layer_masks(8, false); }},
-        {"layer-masks-16bit.psb", [] { return layer_masks(16, true); }},
+            {"hidden-groups.psd", hidden_groups},
+            {"text.psd", [] { return text(false); }},
+            {"text.psb", [] { return text(true); }},
+            {"layer-name-emoji.psd", emoji_name},
+            {"16bit5x5.psd", [] { return five_by_five(16, false); }},
+            {"16bit5x5.psb", [] { return five_by_five(16, true); }},
+            {"32bit5x5.psd", [] { return five_by_five(32, false); }},
+            {"32bit5x5.psb", [] { return five_by_five(32, true); }},
+            {"colormodes/4x4_8bit_rgb.psd", [] { return colour_mode(3, 8); }},
+            {"colormodes/4x4_8bit_cmyk.psd", [] { return colour_mode(4, 8); }},
+            {"colormodes/4x4_16bit_cmyk.psd", [] { return colour_mode(4, 16); }},
+            {"colormodes/4x4_8bit_grayscale.psd", [] { return colour_mode(1, 8); }},
+            {"colormodes/4x4_8bit_duotone.psd", [] { return colour_mode(8, 8); }},
+            {"colormodes/4x4_16bit_grayscale.psd", [] { return colour_mode(1, 16); }},
+            {"colormodes/4x4_32bit_grayscale.psd", [] { return colour_mode(1, 32); }},
+            {"colormodes/4x4_8bit_lab.psd", [] { return refused(9, 8, 3); }},
+            {"colormodes/4x4_16bit_lab.psd", [] { return refused(9, 16, 3); }},
+            {"colormodes/4x4_16bit_multichannel.psd", [] { return refused(7, 16, 2); }},
+            {"colormodes/4x4_8bit_index_color.psd", [] { return refused(2, 8, 1); }},
+            {"colormodes/4x4_1bit_bitmap.psd", [] { return refused(0, 1, 1); }},
+            {"1layer.psd", one_layer},
+            {"2layers.psd", [] { return two_layers(false); }},
+            {"2layers.psb", [] { return two_layers(true); }},
+            {"group.psd", group},
+            {"vector-mask.psd", [] { return vector_mask(false); }},
+            {"vector-mask-disabled.psd", [] { return vector_mask(true); }},
+            {"adjustment-fillers.psd", fillers},
+            {"descriptors/stroke-color-descriptors-rgb.psd",
+             [] { return strokes(3, rgb_color(33.2, 38.7, 32.8), "RGBC"); }},
+            {"descriptors/stroke-color-descriptors-gray.psd",
+             [] { return strokes(1, Desc().num("Gry ", 92.7201509475708), "Grsc"); }},
+            {"descriptors/stroke-color-descriptors-hsb-with-rgb-mode.psd",
+             [] {
+                 return strokes(3, Desc().unit("H   ", "#Ang", 0).num("Strt", 0).num("Brgh", 100),
+                                "HSBC");
+             }},
+            {"descriptors/stroke-color-descriptors-lab.psd",
+             [] {
+                 return strokes(9, Desc().num("Lmnc", 45.88).num("A   ", 1).num("B   ", 2), "LbCl");
+             }},
+            {"layers/type-layer.psd", type_layer},
+            {"pen-text.psd", [] { return pen_text(false); }},
+            {"pen-text.psb", [] { return pen_text(true); }},
+            {"layer-masks.psd", [] { return layer_masks(8, false); }},
+            {"layer-masks-16bit.psb", [] { return layer_masks(16, true); }},
     };
     for (const PathOperation& op : kPathOperations)
-        b[std::string("path-operations/") + op.name + ".psd"] = [&op] { return path_operation(op); };
+        b[std::string("path-operations/") + op.name + ".psd"] = [&op] {
+            return path_operation(op);
+        };
     return b;
 }
 
@@ -439,7 +485,7 @@ inline std::string psd_path(Source source, const std::string& name) {
         std::filesystem::create_directories(path.parent_path());
         const Bytes bytes = psd_bytes(source, name);
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     return path.string();
 }
@@ -470,5 +516,6 @@ struct SourceTest : ::testing::TestWithParam<Source> {
 
 // Runs a parameterised suite over our own files and over the shared folder's.
 #define PSD_OWN_AND_SHARED(suite)                                                                  \
-    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(psdtest::Source::Own, psdtest::Source::Shared), \
+    INSTANTIATE_TEST_SUITE_P(, suite,                                                              \
+                             ::testing::Values(psdtest::Source::Own, psdtest::Source::Shared),     \
                              psdtest::source_name)

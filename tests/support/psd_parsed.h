@@ -15,7 +15,8 @@ struct Parsed {
     std::string error;
 };
 
-inline Parsed parse(std::span<const uint8_t> bytes, const tc::psd::PsdLimits& limits = tc::psd::PsdLimits{}) {
+inline Parsed parse(std::span<const uint8_t> bytes,
+                    const tc::psd::PsdLimits& limits = tc::psd::PsdLimits{}) {
     Parsed p;
     p.ok = tc::psd::psd_parse(bytes, p.doc, p.error, limits);
     return p;

@@ -43,7 +43,8 @@ struct Picture {
     Bytes rgba;
 };
 
-inline Picture solid_picture(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+inline Picture solid_picture(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b,
+                             uint8_t a = 255) {
     Picture p{w, h, {}};
     for (size_t i = 0; i < size_t(w) * h; ++i) p.rgba.insert(p.rgba.end(), {r, g, b, a});
     return p;
@@ -96,7 +97,8 @@ inline void cmyk_planes(const Picture& p, Bytes (&cmyk)[4]) {
 
 // The 8-bit planes (channel id, samples) that store a picture in a colour mode, transparency
 // first as in layer records. Grayscale and Duotone take the red component; CMYK as above.
-inline std::vector<std::pair<int16_t, Bytes>> mode_planes(const Picture& p, uint16_t mode, bool alpha) {
+inline std::vector<std::pair<int16_t, Bytes>> mode_planes(const Picture& p, uint16_t mode,
+                                                          bool alpha) {
     std::vector<std::pair<int16_t, Bytes>> planes;
     if (alpha) planes.push_back({-1, component(p, 3)});
     if (mode == 4) {
@@ -199,7 +201,8 @@ inline Bytes predicted(const Bytes& deep, uint32_t width, uint32_t height, uint1
 }
 
 // One layer channel: the compression word, then the samples at the encoding's depth, packed.
-inline Bytes channel_data(const Bytes& samples, uint32_t width, uint32_t height, const Encoding& e) {
+inline Bytes channel_data(const Bytes& samples, uint32_t width, uint32_t height,
+                          const Encoding& e) {
     const Bytes deep = deepen(samples, e.depth);
     Writer w;
     w.u16(uint16_t(e.packing));
@@ -260,12 +263,14 @@ inline Layer& photoshop_named(Layer& l, std::u16string_view name) {
 
 // Flags bytes as Photoshop sets them: bit 3 always, bit 0 on the background (transparency
 // locked), bit 4 on groups, fill and shape layers, bit 1 when hidden.
-inline constexpr uint8_t kFlagsLayer = 0x08, kFlagsBackground = 0x09, kFlagsGroup = 0x18, kFlagHidden = 0x02;
+inline constexpr uint8_t kFlagsLayer = 0x08, kFlagsBackground = 0x09, kFlagsGroup = 0x18,
+                         kFlagHidden = 0x02;
 
 // Channels of a record without pixels: each only its compression word (length 2).
 inline std::vector<Channel> empty_channels(uint16_t mode) {
     std::vector<Channel> channels;
-    for (const auto& [id, samples] : mode_planes(Picture{}, mode, true)) channels.push_back({id, Writer().u16(0).b});
+    for (const auto& [id, samples] : mode_planes(Picture{}, mode, true))
+        channels.push_back({id, Writer().u16(0).b});
     return channels;
 }
 
@@ -275,7 +280,8 @@ inline Layer pixel_layer(std::u16string_view name, int32_t left, int32_t top, co
                          const Encoding& e, uint16_t mode = 3, bool alpha = true,
                          std::vector<std::pair<std::string, Bytes>> before = {}) {
     Layer l;
-    l.left = left, l.top = top, l.right = left + int32_t(p.width), l.bottom = top + int32_t(p.height);
+    l.left = left, l.top = top, l.right = left + int32_t(p.width),
+    l.bottom = top + int32_t(p.height);
     l.flags = alpha ? kFlagsLayer : kFlagsBackground;
     for (const auto& [id, samples] : mode_planes(p, mode, alpha))
         l.channels.push_back({id, channel_data(samples, p.width, p.height, e)});
@@ -306,9 +312,11 @@ inline Layer photoshop_group_end(uint16_t mode = 3) {
 
 // Adds a raster layer mask: its record data (rectangle, default colour, disabled flag) and its
 // samples as channel -2.
-inline void add_user_mask(Layer& l, int32_t left, int32_t top, uint32_t w, uint32_t h, const Bytes& samples,
-                          uint8_t defaultColor, bool disabled, const Encoding& e) {
-    l.mask = mask_data(top, left, top + int32_t(h), left + int32_t(w), defaultColor, disabled ? 0x02 : 0);
+inline void add_user_mask(Layer& l, int32_t left, int32_t top, uint32_t w, uint32_t h,
+                          const Bytes& samples, uint8_t defaultColor, bool disabled,
+                          const Encoding& e) {
+    l.mask = mask_data(top, left, top + int32_t(h), left + int32_t(w), defaultColor,
+                       disabled ? 0x02 : 0);
     l.channels.push_back({-2, channel_data(samples, w, h, e)});
 }
 
@@ -322,13 +330,16 @@ inline void add_plain_mask(Layer& l, uint8_t defaultColor, bool disabled = false
 // [SECTION] Descriptors of fill, shape and stroke settings
 
 // Fill and stroke blocks: a u32 version (16), then the descriptor.
-inline Bytes versioned(const Bytes& descriptor) { return padded4(Writer().u32(16).raw(descriptor).b); }
+inline Bytes versioned(const Bytes& descriptor) {
+    return padded4(Writer().u32(16).raw(descriptor).b);
+}
 
 // Photoshop names most descriptors with a single U+0000.
 inline const std::u16string kNulName(1, u'\0');
 
 inline Bytes solid_fill(double r, double g, double b) {
-    return versioned(Desc().obj("Clr ", rgb_color(r, g, b), "RGBC", kNulName).bytes("null", kNulName));
+    return versioned(
+            Desc().obj("Clr ", rgb_color(r, g, b), "RGBC", kNulName).bytes("null", kNulName));
 }
 
 // A gradient fill: dither, angle, type, then the gradient with its colour stops ("Clrt" each
@@ -337,36 +348,39 @@ inline Bytes gradient_fill(const std::vector<std::array<double, 3>>& stops) {
     std::vector<std::pair<std::string, Bytes>> colours, opacities;
     for (size_t i = 0; i < stops.size(); ++i) {
         const int32_t at = stops.size() > 1 ? int32_t(4096 * i / (stops.size() - 1)) : 0;
-        colours.push_back({"Objc", Desc()
-                                       .obj("Clr ", rgb_color(stops[i][0], stops[i][1], stops[i][2]), "RGBC", kNulName)
-                                       .enumerated("Type", "Clry", "UsrS")
-                                       .integer("Lctn", at)
-                                       .integer("Mdpn", 50)
-                                       .bytes("Clrt", kNulName)});
+        colours.push_back(
+                {"Objc", Desc().obj("Clr ", rgb_color(stops[i][0], stops[i][1], stops[i][2]),
+                                    "RGBC", kNulName)
+                                 .enumerated("Type", "Clry", "UsrS")
+                                 .integer("Lctn", at)
+                                 .integer("Mdpn", 50)
+                                 .bytes("Clrt", kNulName)});
     }
     for (int32_t at : {0, 4096})
-        opacities.push_back(
-            {"Objc", Desc().unit("Opct", "#Prc", 100).integer("Lctn", at).integer("Mdpn", 50).bytes("TrnS", kNulName)});
-    const Desc gradient = Desc()
-                              .text("Nm  ", std::u16string(u"$$$/DefaultGradient/Custom=Custom") + kNulName)
-                              .enumerated("GrdF", "GrdF", "CstS")
-                              .num("Intr", 4096)
-                              .list("Clrs", list_value(colours))
-                              .list("Trns", list_value(opacities));
-    return versioned(Desc()
-                         .boolean("Dthr", true)
-                         .unit("Angl", "#Ang", 90)
-                         .enumerated("Type", "GrdT", "Lnr ")
-                         .obj("Grad", gradient, "Grdn", std::u16string(u"Gradient") + kNulName)
-                         .bytes("null", kNulName));
+        opacities.push_back({"Objc", Desc().unit("Opct", "#Prc", 100)
+                                             .integer("Lctn", at)
+                                             .integer("Mdpn", 50)
+                                             .bytes("TrnS", kNulName)});
+    const Desc gradient =
+            Desc().text("Nm  ", std::u16string(u"$$$/DefaultGradient/Custom=Custom") + kNulName)
+                    .enumerated("GrdF", "GrdF", "CstS")
+                    .num("Intr", 4096)
+                    .list("Clrs", list_value(colours))
+                    .list("Trns", list_value(opacities));
+    return versioned(Desc().boolean("Dthr", true)
+                             .unit("Angl", "#Ang", 90)
+                             .enumerated("Type", "GrdT", "Lnr ")
+                             .obj("Grad", gradient, "Grdn", std::u16string(u"Gradient") + kNulName)
+                             .bytes("null", kNulName));
 }
 
 // A pattern fill: the pattern's name and id, no colour anywhere.
 inline Bytes pattern_fill() {
     const std::u16string name = u"$$$/Patterns/Defaults/RightDiagonalLine1=Right Diagonal Line 1";
-    const Desc pattern = Desc()
-                             .text("Nm  ", name + kNulName)
-                             .text("Idnt", std::u16string(u"bf565312-67b6-1177-9181-9d5762aa7056") + kNulName);
+    const Desc pattern =
+            Desc().text("Nm  ", name + kNulName)
+                    .text("Idnt",
+                          std::u16string(u"bf565312-67b6-1177-9181-9d5762aa7056") + kNulName);
     return versioned(Desc().obj("Ptrn", pattern, "Ptrn", kNulName).bytes("null", kNulName));
 }
 
@@ -374,24 +388,26 @@ inline Bytes pattern_fill() {
 // `colourClass` ("RGBC", "Grsc", "HSBC", "LbCl" ...).
 inline Bytes stroke_settings(const Desc& colour, std::string_view colourClass) {
     const Desc content = Desc().obj("Clr ", colour, colourClass, kNulName);
-    return versioned(Desc()
-                         .integer("strokeStyleVersion", 2)
-                         .boolean("strokeEnabled", true)
-                         .boolean("fillEnabled", true)
-                         .unit("strokeStyleLineWidth", "#Pnt", 3)
-                         .unit("strokeStyleLineDashOffset", "#Pnt", 0)
-                         .num("strokeStyleMiterLimit", 100)
-                         .enumerated("strokeStyleLineCapType", "strokeStyleLineCapType", "strokeStyleButtCap")
-                         .enumerated("strokeStyleLineJoinType", "strokeStyleLineJoinType", "strokeStyleMiterJoin")
-                         .enumerated("strokeStyleLineAlignment", "strokeStyleLineAlignment", "strokeStyleAlignInside")
-                         .boolean("strokeStyleScaleLock", false)
-                         .boolean("strokeStyleStrokeAdjust", false)
-                         .list("strokeStyleLineDashSet", list_value({}))
-                         .enumerated("strokeStyleBlendMode", "BlnM", "Nrml")
-                         .unit("strokeStyleOpacity", "#Prc", 100)
-                         .obj("strokeStyleContent", content, "solidColorLayer", kNulName)
-                         .num("strokeStyleResolution", 72)
-                         .bytes("strokeStyle", kNulName));
+    return versioned(Desc().integer("strokeStyleVersion", 2)
+                             .boolean("strokeEnabled", true)
+                             .boolean("fillEnabled", true)
+                             .unit("strokeStyleLineWidth", "#Pnt", 3)
+                             .unit("strokeStyleLineDashOffset", "#Pnt", 0)
+                             .num("strokeStyleMiterLimit", 100)
+                             .enumerated("strokeStyleLineCapType", "strokeStyleLineCapType",
+                                         "strokeStyleButtCap")
+                             .enumerated("strokeStyleLineJoinType", "strokeStyleLineJoinType",
+                                         "strokeStyleMiterJoin")
+                             .enumerated("strokeStyleLineAlignment", "strokeStyleLineAlignment",
+                                         "strokeStyleAlignInside")
+                             .boolean("strokeStyleScaleLock", false)
+                             .boolean("strokeStyleStrokeAdjust", false)
+                             .list("strokeStyleLineDashSet", list_value({}))
+                             .enumerated("strokeStyleBlendMode", "BlnM", "Nrml")
+                             .unit("strokeStyleOpacity", "#Prc", 100)
+                             .obj("strokeStyleContent", content, "solidColorLayer", kNulName)
+                             .num("strokeStyleResolution", 72)
+                             .bytes("strokeStyle", kNulName));
 }
 
 // [SECTION] Text layers
@@ -440,37 +456,52 @@ inline std::string engine_data(const TextStyle& t) {
     for (const std::u16string& f : t.fonts)
         fonts += "\n\t\t\t<<\n\t\t\t\t/Name " + engine_string(f) +
                  "\n\t\t\t\t/Script 0\n\t\t\t\t/FontType 1\n\t\t\t\t/Synthetic 0\n\t\t\t>>";
-    const std::string colour = "/Values [ " + engine_number(t.argb[0]) + " " + engine_number(t.argb[1]) + " " +
-                               engine_number(t.argb[2]) + " " + engine_number(t.argb[3]) + " ]";
+    const std::string colour = "/Values [ " + engine_number(t.argb[0]) + " " +
+                               engine_number(t.argb[1]) + " " + engine_number(t.argb[2]) + " " +
+                               engine_number(t.argb[3]) + " ]";
     const std::string resources =
-        "\n\t<<\n\t\t/KinsokuSet [\n\t\t<<\n\t\t\t/Name " + engine_string(u"PhotoshopKinsokuHard") +
-        "\n\t\t\t/NoStart " + engine_string(u"\x3001\x3002)]}") + "\n\t\t>>\n\t\t]\n\t\t/ParagraphSheetSet [\n\t\t<<"
-        "\n\t\t\t/Name " + engine_string(u"Normal RGB") + "\n\t\t\t/DefaultStyleSheet 0\n\t\t\t/Properties\n\t\t\t<<"
-        "\n\t\t\t\t/Justification 0\n\t\t\t\t/AutoLeading 1.2\n\t\t\t>>\n\t\t>>\n\t\t]\n\t\t/StyleSheetSet [\n\t\t<<"
-        "\n\t\t\t/Name " + engine_string(u"Normal RGB") + "\n\t\t\t/StyleSheetData\n\t\t\t<<\n\t\t\t\t/Font 0"
-        "\n\t\t\t\t/FontSize 12.0\n\t\t\t\t/FillColor\n\t\t\t\t<<\n\t\t\t\t\t/Type 1"
-        "\n\t\t\t\t\t/Values [ 1.0 0.0 0.0 0.0 ]"
-        "\n\t\t\t\t>>\n\t\t\t>>\n\t\t>>\n\t\t]\n\t\t/FontSet [" + fonts + "\n\t\t]\n\t\t/SuperscriptSize .583\n\t>>";
-    return "\n\n<<\n\t/EngineDict\n\t<<\n\t\t/Editor\n\t\t<<\n\t\t\t/Text " + engine_string(t.text + u"\r") +
+            "\n\t<<\n\t\t/KinsokuSet [\n\t\t<<\n\t\t\t/Name " +
+            engine_string(u"PhotoshopKinsokuHard") + "\n\t\t\t/NoStart " +
+            engine_string(u"\x3001\x3002)]}") +
+            "\n\t\t>>\n\t\t]\n\t\t/ParagraphSheetSet [\n\t\t<<"
+            "\n\t\t\t/Name " +
+            engine_string(u"Normal RGB") +
+            "\n\t\t\t/DefaultStyleSheet 0\n\t\t\t/Properties\n\t\t\t<<"
+            "\n\t\t\t\t/Justification 0\n\t\t\t\t/AutoLeading 1.2\n\t\t\t>>\n\t\t>>\n\t\t]\n\t\t/StyleSheetSet [\n\t\t<<"
+            "\n\t\t\t/Name " +
+            engine_string(u"Normal RGB") +
+            "\n\t\t\t/StyleSheetData\n\t\t\t<<\n\t\t\t\t/Font 0"
+            "\n\t\t\t\t/FontSize 12.0\n\t\t\t\t/FillColor\n\t\t\t\t<<\n\t\t\t\t\t/Type 1"
+            "\n\t\t\t\t\t/Values [ 1.0 0.0 0.0 0.0 ]"
+            "\n\t\t\t\t>>\n\t\t\t>>\n\t\t>>\n\t\t]\n\t\t/FontSet [" +
+            fonts + "\n\t\t]\n\t\t/SuperscriptSize .583\n\t>>";
+    return "\n\n<<\n\t/EngineDict\n\t<<\n\t\t/Editor\n\t\t<<\n\t\t\t/Text " +
+           engine_string(t.text + u"\r") +
            "\n\t\t>>\n\t\t/ParagraphRun\n\t\t<<\n\t\t\t/DefaultRunData\n\t\t\t<<\n\t\t\t\t/ParagraphSheet\n\t\t\t\t<<"
            "\n\t\t\t\t\t/DefaultStyleSheet 0\n\t\t\t\t\t/Properties\n\t\t\t\t\t<<\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>"
            "\n\t\t\t/RunArray [\n\t\t\t<<\n\t\t\t\t/ParagraphSheet\n\t\t\t\t<<\n\t\t\t\t\t/DefaultStyleSheet 0"
-           "\n\t\t\t\t\t/Properties\n\t\t\t\t\t<<\n\t\t\t\t\t\t/Justification " + std::to_string(t.justification) +
+           "\n\t\t\t\t\t/Properties\n\t\t\t\t\t<<\n\t\t\t\t\t\t/Justification " +
+           std::to_string(t.justification) +
            "\n\t\t\t\t\t\t/FirstLineIndent 0.0\n\t\t\t\t\t\t/AutoLeading 1.2\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>"
-           "\n\t\t\t]\n\t\t\t/RunLengthArray [ " + n + " ]\n\t\t\t/IsJoinable 1\n\t\t>>\n\t\t/StyleRun\n\t\t<<"
+           "\n\t\t\t]\n\t\t\t/RunLengthArray [ " +
+           n +
+           " ]\n\t\t\t/IsJoinable 1\n\t\t>>\n\t\t/StyleRun\n\t\t<<"
            "\n\t\t\t/DefaultRunData\n\t\t\t<<\n\t\t\t\t/StyleSheet\n\t\t\t\t<<\n\t\t\t\t\t/StyleSheetData\n\t\t\t\t\t<<"
            "\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t/RunArray [\n\t\t\t<<\n\t\t\t\t/StyleSheet\n\t\t\t\t<<"
-           "\n\t\t\t\t\t/StyleSheetData\n\t\t\t\t\t<<\n\t\t\t\t\t\t/Font " + std::to_string(t.font) +
-           "\n\t\t\t\t\t\t/FontSize " + engine_number(t.size) +
+           "\n\t\t\t\t\t/StyleSheetData\n\t\t\t\t\t<<\n\t\t\t\t\t\t/Font " +
+           std::to_string(t.font) + "\n\t\t\t\t\t\t/FontSize " + engine_number(t.size) +
            "\n\t\t\t\t\t\t/FauxBold false\n\t\t\t\t\t\t/Leading .01\n\t\t\t\t\t\t/Tracking 0"
-           "\n\t\t\t\t\t\t/FillColor\n\t\t\t\t\t\t<<\n\t\t\t\t\t\t\t/Type 1\n\t\t\t\t\t\t\t" + colour +
+           "\n\t\t\t\t\t\t/FillColor\n\t\t\t\t\t\t<<\n\t\t\t\t\t\t\t/Type 1\n\t\t\t\t\t\t\t" +
+           colour +
            "\n\t\t\t\t\t\t>>\n\t\t\t\t\t\t/StrokeColor\n\t\t\t\t\t\t<<\n\t\t\t\t\t\t\t/Type 1"
            "\n\t\t\t\t\t\t\t/Values [ 1.0 1.0 1.0 1.0 ]\n\t\t\t\t\t\t>>\n\t\t\t\t\t\t/FillFlag true\n\t\t\t\t\t>>"
-           "\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t]\n\t\t\t/RunLengthArray [ " + n + " ]\n\t\t\t/IsJoinable 2\n\t\t>>"
+           "\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t]\n\t\t\t/RunLengthArray [ " +
+           n +
+           " ]\n\t\t\t/IsJoinable 2\n\t\t>>"
            "\n\t\t/GridInfo\n\t\t<<\n\t\t\t/GridIsOn false\n\t\t\t/GridColor\n\t\t\t<<\n\t\t\t\t/Type 1"
            "\n\t\t\t\t/Values [ 0.0 0.0 0.0 1.0 ]\n\t\t\t>>\n\t\t>>\n\t\t/AntiAlias 4\n\t>>"
-           "\n\t/ResourceDict" + resources +
-           "\n\t/DocumentResources" + resources + "\n>>";
+           "\n\t/ResourceDict" +
+           resources + "\n\t/DocumentResources" + resources + "\n>>";
 }
 
 // A "TySh" block: version, transform, text and descriptor versions, the text descriptor
@@ -481,22 +512,20 @@ inline Bytes type_tool(const TextStyle& t) {
     w.u16(1);
     for (double v : t.transform) w.f64(v);
     w.u16(50).u32(16);
-    w.raw(Desc()
-              .text("Txt ", t.text + kNulName)
-              .enumerated("textGridding", "textGridding", "None")
-              .enumerated("Ornt", "Ornt", "Hrzn")
-              .enumerated("AntA", "Annt", "AnSm")
-              .integer("TextIndex", 0)
-              .tdta("EngineData", engine_data(t))
-              .bytes("TxLr", kNulName));
+    w.raw(Desc().text("Txt ", t.text + kNulName)
+                  .enumerated("textGridding", "textGridding", "None")
+                  .enumerated("Ornt", "Ornt", "Hrzn")
+                  .enumerated("AntA", "Annt", "AnSm")
+                  .integer("TextIndex", 0)
+                  .tdta("EngineData", engine_data(t))
+                  .bytes("TxLr", kNulName));
     w.u16(1).u32(16);
-    w.raw(Desc()
-              .enumerated("warpStyle", "warpStyle", "warpNone")
-              .num("warpValue", 0)
-              .num("warpPerspective", 0)
-              .num("warpPerspectiveOther", 0)
-              .enumerated("warpRotate", "Ornt", "Hrzn")
-              .bytes("warp", kNulName));
+    w.raw(Desc().enumerated("warpStyle", "warpStyle", "warpNone")
+                  .num("warpValue", 0)
+                  .num("warpPerspective", 0)
+                  .num("warpPerspectiveOther", 0)
+                  .enumerated("warpRotate", "Ornt", "Hrzn")
+                  .bytes("warp", kNulName));
     w.i32(0).i32(0).i32(0).i32(0);
     return padded4(w.b);
 }
@@ -504,16 +533,17 @@ inline Bytes type_tool(const TextStyle& t) {
 // [SECTION] Whole files
 
 struct Document {
-    Document(uint32_t w, uint32_t h, uint16_t colourMode = 3) : width(w), height(h), mode(colourMode) {}
+    Document(uint32_t w, uint32_t h, uint16_t colourMode = 3)
+            : width(w), height(h), mode(colourMode) {}
 
     uint32_t width = 0, height = 0;
     uint16_t mode = 3;
     Encoding encoding;
-    std::vector<Layer> layers;    // bottom first
+    std::vector<Layer> layers;     // bottom first
     std::optional<Picture> merged; // absent: the file ends after the layer section
     bool mergedAlpha = false;      // the merged image has a transparency channel
     Packing mergedPacking = Packing::Rle;
-    Bytes colorModeData;           // Duotone and 32-bit files carry some
+    Bytes colorModeData; // Duotone and 32-bit files carry some
 };
 
 // Image resources as Photoshop starts them: resolution info (1005) and a version block (1057),
@@ -542,11 +572,13 @@ inline Bytes write(const Document& d) {
     } else {
         f.layerInfo = Bytes{};
         f.sectionBlocks.push_back({e.depth == 16 ? "Lr16" : "Lr32", info});
-        f.sectionBlocks.push_back({"LMsk", Writer().u16(0).u16(0xFFFF).u32(0).u32(0).u16(0x3200).b});
+        f.sectionBlocks.push_back(
+                {"LMsk", Writer().u16(0).u16(0xFFFF).u32(0).u32(0).u16(0x3200).b});
     }
     f.sectionBlocks.push_back({"Patt", Bytes{}});
     f.sectionBlocks.push_back({"FMsk", Writer().u16(0).u16(0xFFFF).u32(0).u16(0).u16(50).b});
-    f.imageData = d.merged ? image_data(*d.merged, d.mode, d.mergedAlpha, {e.depth, e.psb, d.mergedPacking})
+    f.imageData = d.merged ? image_data(*d.merged, d.mode, d.mergedAlpha,
+                                        {e.depth, e.psb, d.mergedPacking})
                            : Bytes{};
     return build(f);
 }

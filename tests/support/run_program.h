@@ -25,7 +25,8 @@ inline void set_sanitizer_exit_codes() {
     static const bool done = [] {
         auto add = [](const char* name, int code) {
             const char* old = std::getenv(name);
-            const std::string value = (old && *old ? std::string(old) + ":" : std::string()) + "exitcode=" + std::to_string(code);
+            const std::string value = (old && *old ? std::string(old) + ":" : std::string()) +
+                                      "exitcode=" + std::to_string(code);
             ::setenv(name, value.c_str(), 1);
         };
         add("ASAN_OPTIONS", kAsanExitCode);
@@ -56,19 +57,23 @@ inline std::string read_whole_file(const std::filesystem::path& p) {
 }
 
 struct ProgramRun {
-    int status = -1; // exit status; -1 when the shell could not start or the program did not exit normally
+    int status = -1; // exit status; -1 when the shell could not start or the program did not exit
+                     // normally
     std::string out; // standard output
     std::string err; // standard error, when it was captured
     bool sanitizer_report() const { return status == kAsanExitCode || status == kUbsanExitCode; }
 };
 
 // Exit status of a wait status, -1 unless the process exited normally.
-inline int exit_status(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1; }
+inline int exit_status(int wait_status) {
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
 
 // Runs command (a shell command line, arguments already quoted) and captures its standard
 // output. With stderr_file given, standard error is redirected there and returned in err;
 // otherwise it goes wherever the command line sends it.
-inline ProgramRun run_program(const std::string& command, const std::filesystem::path& stderr_file = {}) {
+inline ProgramRun run_program(const std::string& command,
+                              const std::filesystem::path& stderr_file = {}) {
     set_sanitizer_exit_codes();
     std::string cmd = command;
     if (!stderr_file.empty()) cmd += " 2>" + shell_quote(stderr_file.string());
@@ -87,13 +92,17 @@ inline ProgramRun run_program(const std::string& command, const std::filesystem:
 // where interactive runs register the program, in its "data"), within timeout seconds.
 // Mesa leaks a few blocks the sanitizer cannot attribute, so leak reports are printed but do not
 // decide the exit status; the editor's own code is leak-checked by the unit tests.
-inline std::string designer_command(const std::string& args, const std::filesystem::path& settings_dir,
+inline std::string designer_command(const std::string& args,
+                                    const std::filesystem::path& settings_dir,
                                     const std::string& lsan_suppressions, int timeout = 180) {
     const char* lsan = std::getenv("LSAN_OPTIONS");
-    const std::string base = lsan && *lsan ? std::string(lsan) : "suppressions=" + lsan_suppressions;
+    const std::string base =
+            lsan && *lsan ? std::string(lsan) : "suppressions=" + lsan_suppressions;
     return "env HALVORN_DESIGNER_DIR=" + shell_quote(settings_dir.string()) +
-           " XDG_DATA_HOME=" + shell_quote((settings_dir / "data").string()) + " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0") +
-           " timeout " + std::to_string(timeout) + " xvfb-run -a " + shell_quote(std::string(HV_BIN_DIR) + "/halvorn-designer") + " " + args;
+           " XDG_DATA_HOME=" + shell_quote((settings_dir / "data").string()) +
+           " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0") + " timeout " +
+           std::to_string(timeout) + " xvfb-run -a " +
+           shell_quote(std::string(HV_BIN_DIR) + "/halvorn-designer") + " " + args;
 }
 
 } // namespace hvtest

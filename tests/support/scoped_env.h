@@ -44,7 +44,8 @@ private:
 class TempFolder {
 public:
     explicit TempFolder(const std::string& tag)
-        : path_(std::filesystem::temp_directory_path() / (tag + "_" + std::to_string(::getpid()))) {
+            : path_(std::filesystem::temp_directory_path() /
+                    (tag + "_" + std::to_string(::getpid()))) {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
         std::filesystem::create_directories(path_);
@@ -56,7 +57,8 @@ public:
         // Folders a test made read-only are opened up again so they can go.
         for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path_, ec);
     }
     const std::filesystem::path& path() const { return path_; }

@@ -11,7 +11,9 @@ namespace hvtest {
 
 using TitlePtr = std::unique_ptr<TitleDocument, void (*)(TitleDocument*)>;
 
-inline TitlePtr new_title(uint32_t w, uint32_t h) { return TitlePtr(tc_new_title(w, h), &tc_free_title); }
+inline TitlePtr new_title(uint32_t w, uint32_t h) {
+    return TitlePtr(tc_new_title(w, h), &tc_free_title);
+}
 
 inline void set_string(char* field, size_t capacity, const std::string& text) {
     std::strncpy(field, text.c_str(), capacity - 1);
@@ -21,7 +23,8 @@ inline void set_string(char* field, size_t capacity, const std::string& text) {
 // Adds a layer of kind with this name and box, lets fill change its record, stores it; returns
 // its index.
 template <typename Fill>
-int32_t add_layer(TitleDocument* doc, int32_t kind, const std::string& name, float x, float y, float w, float h, Fill fill) {
+int32_t add_layer(TitleDocument* doc, int32_t kind, const std::string& name, float x, float y,
+                  float w, float h, Fill fill) {
     const int32_t index = tc_add_object(doc, static_cast<uint32_t>(kind));
     auto r = std::make_unique<ObjectRecord>();
     tc_get_object(doc, index, r.get());
@@ -39,8 +42,8 @@ int32_t add_layer(TitleDocument* doc, int32_t kind, const std::string& name, flo
 
 // A text layer with this text; fill may change the rest.
 template <typename Fill>
-int32_t add_text(TitleDocument* doc, const std::string& name, const std::string& text, float x, float y, float w, float h,
-                 Fill fill) {
+int32_t add_text(TitleDocument* doc, const std::string& name, const std::string& text, float x,
+                 float y, float w, float h, Fill fill) {
     return add_layer(doc, TC_KIND_TEXT, name, x, y, w, h, [&](ObjectRecord& r) {
         set_string(r.text, sizeof r.text, text);
         fill(r);
@@ -57,7 +60,9 @@ namespace hvtest {
 // outlines and In and Out presets, spread over a title of w x h: a busy title for speed checks.
 inline void add_busy_layers(TitleDocument* doc, int count, float w, float h) {
     for (int i = 0; i < count; ++i) {
-        const int32_t kind = i % 3 == 0 ? TC_KIND_RECT : i % 3 == 1 ? TC_KIND_ELLIPSE : TC_KIND_TEXT;
+        const int32_t kind = i % 3 == 0   ? TC_KIND_RECT
+                             : i % 3 == 1 ? TC_KIND_ELLIPSE
+                                          : TC_KIND_TEXT;
         const float x = static_cast<float>((i * 97) % static_cast<int>(w - 200));
         const float y = static_cast<float>((i * 53) % static_cast<int>(h - 120));
         add_layer(doc, kind, "Layer " + std::to_string(i), x, y, 180, 100, [&](ObjectRecord& r) {

@@ -16,15 +16,18 @@ using hvtest::ProgramRun;
 
 // Runs hvtool with the arguments (already quoted for the shell); stdout only.
 ProgramRun hvtool(const std::string& args) {
-    return hvtest::run_program(hvtest::shell_quote(HV_BIN_DIR "/hvtool") + " " + args + " 2>/dev/null");
+    return hvtest::run_program(hvtest::shell_quote(HV_BIN_DIR "/hvtool") + " " + args +
+                               " 2>/dev/null");
 }
 
 class AnimCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists(std::string(HV_BIN_DIR) + "/hvtool")) << "build hvtool first";
+        ASSERT_TRUE(std::filesystem::exists(std::string(HV_BIN_DIR) + "/hvtool"))
+                << "build hvtool first";
         path_ = (std::filesystem::temp_directory_path() /
-                 ("anim_cmd_" + std::to_string(getpid()) + ".hvnt")).string();
+                 ("anim_cmd_" + std::to_string(getpid()) + ".hvnt"))
+                        .string();
         TitleDocument* doc = tc_new_title(1280, 720);
         const int32_t index = tc_add_object(doc, TC_KIND_RECT);
         auto r = std::make_unique<ObjectRecord>();
@@ -69,9 +72,10 @@ TEST_F(AnimCommands, SampleAndLength) {
 TEST_F(AnimCommands, BadArgumentsFail) {
     const std::string q = hvtest::shell_quote(path_);
     const std::vector<std::string> cases = {
-        "sample " + q + " 1 0 0",    "sample " + q + " -1 0 0",         "sample " + q + " x 0 0",
-        "sample " + q + " 0 0 0.5s", "sample " + q + " 0 0",            "sample /nonexistent.hvnt 0 0 0",
-        "length " + q + " sideways", "length /nonexistent.hvnt in",
+            "sample " + q + " 1 0 0",    "sample " + q + " -1 0 0",
+            "sample " + q + " x 0 0",    "sample " + q + " 0 0 0.5s",
+            "sample " + q + " 0 0",      "sample /nonexistent.hvnt 0 0 0",
+            "length " + q + " sideways", "length /nonexistent.hvnt in",
     };
     for (const std::string& args : cases) {
         const ProgramRun r = hvtool(args);

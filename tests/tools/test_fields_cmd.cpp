@@ -24,8 +24,9 @@ struct FieldsCommand : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(fs::exists(fs::path(HV_BIN_DIR) / "hvtool")) << "build hvtool first";
         hv_register_codecs();
-        dir = fs::temp_directory_path() / ("hvtool-fields-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("hvtool-fields-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -42,14 +43,16 @@ struct FieldsCommand : ::testing::Test {
             tc_set_object(doc, i, r.get());
         }
         if (!layers.empty() && layers[0].first == TC_KIND_TEXT)
-            tc::content_of(*doc).objects[0].text = std::string(5000, 'y'); // only a file holds this much
+            tc::content_of(*doc).objects[0].text =
+                    std::string(5000, 'y'); // only a file holds this much
         const std::string path = (dir / "t.hvnt").string();
         EXPECT_EQ(tc_save_title(doc, path.c_str()), 0) << tc_last_error();
         tc_free_title(doc);
         return path;
     }
     hvtest::ProgramRun run(const std::vector<std::string>& args) {
-        return hvtest::run_program(hvtest::command_line(HV_BIN_DIR "/hvtool", args), dir / "stderr.txt");
+        return hvtest::run_program(hvtest::command_line(HV_BIN_DIR "/hvtool", args),
+                                   dir / "stderr.txt");
     }
     // The fields array, as (name, duplicate, generic) per entry.
     struct Field {
@@ -63,7 +66,8 @@ struct FieldsCommand : ::testing::Test {
         std::vector<Field> out;
         const tc::JsonValue root = hvtest::parse_json_checked(r.out);
         for (const auto& f : root.items())
-            out.push_back({f.get_string("name", "?"), f.find("duplicate")->as_bool(), f.find("generic")->as_bool()});
+            out.push_back({f.get_string("name", "?"), f.find("duplicate")->as_bool(),
+                           f.find("generic")->as_bool()});
         return out;
     }
 };
@@ -71,7 +75,8 @@ struct FieldsCommand : ::testing::Test {
 constexpr int32_t T = TC_KIND_TEXT;
 
 TEST_F(FieldsCommand, ListsEveryTextLayerBottomFirstWithItsWholeText) {
-    const hvtest::ProgramRun r = run({"fields", title({{T, "Guest Name"}, {TC_KIND_RECT, "Bar"}, {T, "Role"}})});
+    const hvtest::ProgramRun r =
+            run({"fields", title({{T, "Guest Name"}, {TC_KIND_RECT, "Bar"}, {T, "Role"}})});
     ASSERT_EQ(r.status, 0) << r.err;
     const tc::JsonValue root = hvtest::parse_json_checked(r.out);
     ASSERT_TRUE(root.is_array());
@@ -90,13 +95,26 @@ TEST_F(FieldsCommand, ListsEveryTextLayerBottomFirstWithItsWholeText) {
 TEST_F(FieldsCommand, DuplicateAndGenericFlags) {
     using F = Field;
     EXPECT_EQ(fields_of({{T, "Guest Name"}, {T, "guest_name"}, {T, "Guest  Name"}}),
-              (std::vector<F>{{"Guest Name", true, false}, {"guest_name", true, false}, {"Guest  Name", false, false}}));
-    EXPECT_EQ(fields_of({{T, "Gr\xC3\xB6\xC3\x9F" "e"}, {T, "Gr\xC3\xBC\xC3\x9F" "e"}}),
-              (std::vector<F>{{"Gr\xC3\xB6\xC3\x9F" "e", true, false}, {"Gr\xC3\xBC\xC3\x9F" "e", true, false}}));
+              (std::vector<F>{{"Guest Name", true, false},
+                              {"guest_name", true, false},
+                              {"Guest  Name", false, false}}));
+    EXPECT_EQ(fields_of({{T, "Gr\xC3\xB6\xC3\x9F"
+                             "e"},
+                         {T, "Gr\xC3\xBC\xC3\x9F"
+                             "e"}}),
+              (std::vector<F>{{"Gr\xC3\xB6\xC3\x9F"
+                               "e",
+                               true, false},
+                              {"Gr\xC3\xBC\xC3\x9F"
+                               "e",
+                               true, false}}));
     EXPECT_EQ(fields_of({{T, ""}, {T, ""}}), (std::vector<F>{{"", true, true}, {"", true, true}}));
     EXPECT_EQ(fields_of({{T, "Text"}, {T, "Text 2"}, {T, "Text 2b"}, {T, "Text "}, {T, "Title"}}),
-              (std::vector<F>{{"Text", false, true}, {"Text 2", false, true}, {"Text 2b", false, false},
-                              {"Text ", false, false}, {"Title", false, false}}));
+              (std::vector<F>{{"Text", false, true},
+                              {"Text 2", false, true},
+                              {"Text 2b", false, false},
+                              {"Text ", false, false},
+                              {"Title", false, false}}));
 }
 
 TEST_F(FieldsCommand, NoTextLayerPrintsAnEmptyArrayAndFailuresGoToStandardError) {

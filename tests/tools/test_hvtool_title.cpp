@@ -19,22 +19,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using hvtest::ProgramRun;
 using hvtest::parse_json_checked;
+using hvtest::ProgramRun;
 
 struct HvtoolTest : ::testing::Test {
     fs::path dir;
     void SetUp() override {
         ASSERT_TRUE(fs::exists(fs::path(HV_BIN_DIR) / "hvtool")) << "build hvtool first";
         hv_register_codecs();
-        dir = fs::temp_directory_path() / ("coredoc-hvtool-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("coredoc-hvtool-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
 
     ProgramRun run(const std::vector<std::string>& args) {
-        return hvtest::run_program(hvtest::command_line(HV_BIN_DIR "/hvtool", args), dir / "stderr.txt");
+        return hvtest::run_program(hvtest::command_line(HV_BIN_DIR "/hvtool", args),
+                                   dir / "stderr.txt");
     }
     std::string picture(const std::string& name, int w, int h) {
         const std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0x33);
@@ -89,19 +91,57 @@ TEST_F(HvtoolTest, TitleListsInfoEveryFieldAndUsedAssets) {
 
     const auto& objects = root.get_array("objects");
     ASSERT_EQ(objects.size(), 3u);
-    const char* const keys[] = {"id", "type", "name", "x", "y", "w", "h", "rotation", "opacity", "scale",
-                                "visible", "locked", "fill", "fillGradient", "stroke", "strokeWidth",
-                                "cornerRadius", "text", "font", "fontSize", "color", "colorGradient",
-                                "alignH", "alignV", "autofit", "wrap", "outlineColor", "outlineWidth",
-                                "shadowColor", "shadowX", "shadowY", "shadowBlur", "lineSpacing", "asset",
-                                "keepAspect", "skewX", "skewY", "feather", "reflect", "reflectSize",
-                                "reflectGap", "in", "out", "keys"};
+    const char* const keys[] = {"id",
+                                "type",
+                                "name",
+                                "x",
+                                "y",
+                                "w",
+                                "h",
+                                "rotation",
+                                "opacity",
+                                "scale",
+                                "visible",
+                                "locked",
+                                "fill",
+                                "fillGradient",
+                                "stroke",
+                                "strokeWidth",
+                                "cornerRadius",
+                                "text",
+                                "font",
+                                "fontSize",
+                                "color",
+                                "colorGradient",
+                                "alignH",
+                                "alignV",
+                                "autofit",
+                                "wrap",
+                                "outlineColor",
+                                "outlineWidth",
+                                "shadowColor",
+                                "shadowX",
+                                "shadowY",
+                                "shadowBlur",
+                                "lineSpacing",
+                                "asset",
+                                "keepAspect",
+                                "skewX",
+                                "skewY",
+                                "feather",
+                                "reflect",
+                                "reflectSize",
+                                "reflectGap",
+                                "in",
+                                "out",
+                                "keys"};
     for (const auto& o : objects)
         for (const char* k : keys) EXPECT_NE(o.find(k), nullptr) << k;
 
     const tc::JsonValue& t = objects[0];
     EXPECT_EQ(t.get_int("type", -1), TC_KIND_TEXT);
-    EXPECT_EQ(t.get_string("text", ""), std::string(5000, 'x')); // whole, beyond a record's 4095 bytes
+    EXPECT_EQ(t.get_string("text", ""),
+              std::string(5000, 'x')); // whole, beyond a record's 4095 bytes
     EXPECT_EQ(numbers(*t.find("fill")), (std::vector<float>{0, 0, 0, 0}));
     const tc::JsonValue* g = t.get_object("fillGradient");
     ASSERT_NE(g, nullptr);
@@ -116,7 +156,8 @@ TEST_F(HvtoolTest, TitleListsInfoEveryFieldAndUsedAssets) {
     const tc::JsonValue* k = t.get_object("keys");
     ASSERT_NE(k, nullptr);
     ASSERT_EQ(k->get_array("position").size(), 1u);
-    EXPECT_EQ(numbers(k->get_array("position")[0]), (std::vector<float>{1, 10, 20, TC_INTERP_HOLD}));
+    EXPECT_EQ(numbers(k->get_array("position")[0]),
+              (std::vector<float>{1, 10, 20, TC_INTERP_HOLD}));
     EXPECT_TRUE(k->get_array("opacity").empty());
 
     const auto& assets = root.get_array("assets");
@@ -175,7 +216,8 @@ TEST_F(HvtoolTest, ImportImageFailuresWriteNothing) {
     const std::string out = (dir / "out.hvnt").string();
     ProgramRun r = run({"import-image", "-", notes.string(), out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "'" + notes.string() + "' is not a supported image (PNG, JPG, BMP, TGA, GIF)\n");
+    EXPECT_EQ(r.err,
+              "'" + notes.string() + "' is not a supported image (PNG, JPG, BMP, TGA, GIF)\n");
     EXPECT_FALSE(fs::exists(out));
     const std::string missing = (dir / "none.hvnt").string();
     r = run({"import-image", missing, notes.string(), out});

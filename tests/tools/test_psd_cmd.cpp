@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using hvtest::ProgramRun;
 using hvtest::parse_json_checked;
+using hvtest::ProgramRun;
 
 struct PsdCommands : psdtest::SourceTest {
     fs::path dir;
@@ -36,7 +36,8 @@ struct PsdCommands : psdtest::SourceTest {
     }
 
     ProgramRun run(const std::vector<std::string>& args) {
-        return hvtest::run_program(hvtest::command_line(HV_BIN_DIR "/hvtool", args), dir / "stderr.txt");
+        return hvtest::run_program(hvtest::command_line(HV_BIN_DIR "/hvtool", args),
+                                   dir / "stderr.txt");
     }
 };
 
@@ -67,13 +68,16 @@ TEST_P(PsdCommands, DescribesFileAndLayers) {
 
     const ProgramRun lab = run({"psd", path("colormodes/4x4_8bit_lab.psd")});
     EXPECT_EQ(lab.status, 1);
-    EXPECT_NE(lab.err.find("unsupported color mode: Lab \xE2\x80\x94 convert to RGB in Photoshop first"),
-              std::string::npos) << lab.err;
+    EXPECT_NE(lab.err.find(
+                      "unsupported color mode: Lab \xE2\x80\x94 convert to RGB in Photoshop first"),
+              std::string::npos)
+            << lab.err;
 }
 
 TEST_P(PsdCommands, ImportsIntoANewTitle) {
     const std::string out = (dir / "text.hvnt").string();
-    ProgramRun r = run({"import-psd", path("text.psd"), out, "--text", "--fit", "--size", "800", "400"});
+    ProgramRun r =
+            run({"import-psd", path("text.psd"), out, "--text", "--fit", "--size", "800", "400"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(parse_json_checked(r.out).get_int("added", 0), 2);
     TitleDocument* doc = tc_open_title(out.c_str());

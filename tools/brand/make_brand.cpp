@@ -3,7 +3,8 @@
 // title-file icons in the hicolor sizes ("icons/hicolor/NxN/apps/halvorn-designer.png",
 // ".../mimetypes/application-x-halvorn-title.png").
 //
-//   make_brand BRAND_DIR FONT_DIR     (FONT_DIR holds Inter-Regular and Inter-SemiBold, .ttf or .otf)
+//   make_brand BRAND_DIR FONT_DIR     (FONT_DIR holds Inter-Regular and Inter-SemiBold, .ttf or
+//   .otf)
 //
 // Run by hand when the pictures change; its output is kept in the repository.
 #include "codecs.h"
@@ -77,7 +78,8 @@ void fill(RgbaPicture& pic, const Shape& shape, uint32_t rgb, float alpha = 1.0f
             if (t <= 0) continue;
             uint8_t* p = &pic.pixels[(size_t(y) * size_t(pic.width) + size_t(x)) * 4];
             const float a = p[3] / 255.0f, out = t + a * (1 - t);
-            for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::lround((c[i] * t + p[i] * a * (1 - t)) / out));
+            for (int i = 0; i < 3; ++i)
+                p[i] = uint8_t(std::lround((c[i] * t + p[i] * a * (1 - t)) / out));
             p[3] = uint8_t(std::lround(out * 255));
         }
 }
@@ -93,7 +95,9 @@ RgbaPicture blank(int w, int h) {
 // side s at (x, y).
 void draw_mark(RgbaPicture& pic, float x, float y, float s) {
     fill(pic, rounded_box(x, y, x + s, y + s, s * 0.22f), kAccent);
-    auto at = [&](float fx0, float fy0, float fx1, float fy1) { return box(x + fx0 * s, y + fy0 * s, x + fx1 * s, y + fy1 * s); };
+    auto at = [&](float fx0, float fy0, float fx1, float fy1) {
+        return box(x + fx0 * s, y + fy0 * s, x + fx1 * s, y + fy1 * s);
+    };
     fill(pic, at(0.24f, 0.26f, 0.37f, 0.74f), 0xFFFFFF);
     fill(pic, at(0.61f, 0.26f, 0.74f, 0.74f), 0xFFFFFF);
     fill(pic, at(0.37f, 0.46f, 0.61f, 0.57f), kOrange);
@@ -118,7 +122,8 @@ RgbaPicture title_file_icon(int size) {
     fill(pic, box(x0 + s * 0.08f, by, x0 + s * 0.15f, by + bh + s * 0.08f), kAccent);
     fill(pic, box(x0 + s * 0.15f, by, x1 - s * 0.08f, by + bh), kPanel);
     fill(pic, box(x0 + s * 0.15f, by + bh, x1 - s * 0.22f, by + bh + s * 0.08f), kOrange);
-    if (size >= 32) fill(pic, box(x0 + s * 0.21f, by + bh * 0.38f, x1 - s * 0.2f, by + bh * 0.62f), kText);
+    if (size >= 32)
+        fill(pic, box(x0 + s * 0.21f, by + bh * 0.38f, x1 - s * 0.2f, by + bh * 0.62f), kText);
     return pic;
 }
 
@@ -172,13 +177,16 @@ int main(int argc, char** argv) {
     hv_register_codecs();
     const fs::path brand = argv[1], fonts = argv[2];
     TextFace regular, bold;
-    if (!load_face(regular, fonts, "Inter-Regular") || !load_face(bold, fonts, "Inter-SemiBold")) return 1;
+    if (!load_face(regular, fonts, "Inter-Regular") || !load_face(bold, fonts, "Inter-SemiBold"))
+        return 1;
     bool ok = write(brand / "splash.png", splash(1, regular, bold));
     ok = write(brand / "splash@2x.png", splash(2, regular, bold)) && ok;
     for (int size : icon_sizes()) {
-        const fs::path dir = brand / "icons" / "hicolor" / (std::to_string(size) + "x" + std::to_string(size));
+        const fs::path dir =
+                brand / "icons" / "hicolor" / (std::to_string(size) + "x" + std::to_string(size));
         ok = write(dir / "apps" / "halvorn-designer.png", program_icon(size)) && ok;
-        ok = write(dir / "mimetypes" / "application-x-halvorn-title.png", title_file_icon(size)) && ok;
+        ok = write(dir / "mimetypes" / "application-x-halvorn-title.png", title_file_icon(size)) &&
+             ok;
     }
     return ok ? 0 : 1;
 }

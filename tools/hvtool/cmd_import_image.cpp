@@ -9,8 +9,8 @@ namespace {
 
 int run_import_image(const std::vector<std::string>& args) {
     if (args.size() != 3) return usage_error("import-image");
-    DocPtr doc(
-        args[0] == "-" ? tc_new_title(1920, 1080) : tc_open_title(args[0].c_str()), tc_free_title);
+    DocPtr doc(args[0] == "-" ? tc_new_title(1920, 1080) : tc_open_title(args[0].c_str()),
+               tc_free_title);
     if (!doc) return fail_with_core_error();
     const int32_t index = tc_import_image(doc.get(), args[1].c_str());
     if (index < 0) return fail_with_core_error();

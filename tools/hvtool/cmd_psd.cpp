@@ -34,8 +34,10 @@ void write_pixel_stats(JsonWriter& j, const uint8_t* rgba, int32_t width, int32_
     const char* names[3] = {"meanR", "meanG", "meanB"};
     for (int k = 0; k < 3; ++k) {
         j.key(names[k]);
-        if (visible) j.value(sum[k] / double(visible));
-        else j.null();
+        if (visible)
+            j.value(sum[k] / double(visible));
+        else
+            j.null();
     }
     j.end_object();
 }
@@ -111,16 +113,23 @@ int run_import_psd(const std::vector<std::string>& args) {
     uint32_t flags = 0, width = 1920, height = 1080;
     for (size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--text") flags |= PSD_IMPORT_TEXT;
-        else if (a == "--fit") flags |= PSD_IMPORT_FIT;
-        else if (a == "--set-size") flags |= PSD_IMPORT_SET_SIZE;
-        else if (a == "--group-prefix") flags |= PSD_IMPORT_GROUP_PREFIX;
-        else if (a == "--hidden") flags |= PSD_IMPORT_HIDDEN;
-        else if (a == "--flattened") flags |= PSD_IMPORT_FLATTENED;
+        if (a == "--text")
+            flags |= PSD_IMPORT_TEXT;
+        else if (a == "--fit")
+            flags |= PSD_IMPORT_FIT;
+        else if (a == "--set-size")
+            flags |= PSD_IMPORT_SET_SIZE;
+        else if (a == "--group-prefix")
+            flags |= PSD_IMPORT_GROUP_PREFIX;
+        else if (a == "--hidden")
+            flags |= PSD_IMPORT_HIDDEN;
+        else if (a == "--flattened")
+            flags |= PSD_IMPORT_FLATTENED;
         else if (a == "--size" && i + 2 < args.size() && parse_size(args[i + 1], width) &&
                  parse_size(args[i + 2], height))
             i += 2;
-        else return usage_error("import-psd");
+        else
+            return usage_error("import-psd");
     }
     PsdPtr psd(tc_open_psd(args[0].c_str()), tc_free_psd);
     if (!psd) return fail_with_core_error();
@@ -129,7 +138,8 @@ int run_import_psd(const std::vector<std::string>& args) {
     tc_psd_info(psd.get(), info.get());
     std::vector<int32_t> all(static_cast<size_t>(info->layerCount));
     for (int32_t i = 0; i < info->layerCount; ++i) all[size_t(i)] = i;
-    const int32_t added = tc_import_psd_layers(doc.get(), psd.get(), all.data(), info->layerCount, flags);
+    const int32_t added =
+            tc_import_psd_layers(doc.get(), psd.get(), all.data(), info->layerCount, flags);
     if (added < 0) return fail_with_core_error();
     if (tc_save_title(doc.get(), args[1].c_str()) != 0) return fail_with_core_error();
     TitleInfo title{};
@@ -147,8 +157,9 @@ int run_import_psd(const std::vector<std::string>& args) {
 } // namespace
 
 HV_COMMAND(psd, "psd", "FILE.psd", run_psd);
-HV_COMMAND(import_psd, "import-psd",
-           "IN.psd OUT.hvnt [--text] [--fit] [--set-size] [--group-prefix] [--hidden] [--flattened] [--size W H]",
-           run_import_psd);
+HV_COMMAND(
+        import_psd, "import-psd",
+        "IN.psd OUT.hvnt [--text] [--fit] [--set-size] [--group-prefix] [--hidden] [--flattened] [--size W H]",
+        run_import_psd);
 
 } // namespace hvtool

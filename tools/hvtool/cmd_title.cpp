@@ -33,7 +33,9 @@ void write_keys(JsonWriter& j, const KeyTrack (&tracks)[TC_KEY_PROPERTY_COUNT]) 
     j.begin_object();
     for (int p = 0; p < TC_KEY_PROPERTY_COUNT; ++p) {
         j.key(kTrackKeys[p]).begin_array();
-        const int32_t n = tracks[p].count < 0 ? 0 : tracks[p].count > TC_MAX_KEYS ? TC_MAX_KEYS : tracks[p].count;
+        const int32_t n = tracks[p].count < 0             ? 0
+                          : tracks[p].count > TC_MAX_KEYS ? TC_MAX_KEYS
+                                                          : tracks[p].count;
         for (int32_t i = 0; i < n; ++i) {
             const Keyframe& k = tracks[p].keys[i];
             j.begin_array();
@@ -136,14 +138,16 @@ int run_title(const std::vector<std::string>& args) {
     for (int32_t i = 0; i < static_cast<int32_t>(info.objectCount); ++i) {
         if (tc_get_object(doc.get(), i, record.get()) != 0) continue;
         write_object(j, *record, whole_text(doc.get(), i));
-        if (record->kind == TC_KIND_IMAGE && record->asset != 0 && seen.insert(record->asset).second)
+        if (record->kind == TC_KIND_IMAGE && record->asset != 0 &&
+            seen.insert(record->asset).second)
             asset_ids.push_back(record->asset);
     }
     j.end_array();
     j.key("assets").begin_array();
     for (uint32_t id : asset_ids) {
         AssetInfo a{};
-        if (tc_asset_info(doc.get(), static_cast<int32_t>(id), &a) != 0) continue; // a dangling reference
+        if (tc_asset_info(doc.get(), static_cast<int32_t>(id), &a) != 0)
+            continue; // a dangling reference
         j.begin_object();
         j.key("id").value(a.id).key("width").value(a.width).key("height").value(a.height);
         j.key("name").value(a.name);

@@ -31,7 +31,8 @@ struct Registration {
     Registration(const char* name, const char* usage, CommandFn run);
 };
 
-#define HV_COMMAND(ident, name, usage, fn) static ::hvtool::Registration hv_command_##ident(name, usage, fn)
+#define HV_COMMAND(ident, name, usage, fn)                                                         \
+    static ::hvtool::Registration hv_command_##ident(name, usage, fn)
 
 // Prints "hvtool: " + message to standard error and returns 1.
 int fail(std::string_view message);

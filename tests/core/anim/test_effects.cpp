@@ -63,6 +63,7 @@ struct EffectRow {
 
 // Layer box at (100, 200), title 1920 x 1080. Linear ease unless the row says otherwise, so
 // that e = h = progress.
+// clang-format off
 const EffectRow kEffectRows[] = {
     {"fade", TC_KIND_RECT, 400, 100, 0, TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_LINEAR, 0.5f, {.effectOpacity = 0.5f}},
     {"fade smooth", TC_KIND_RECT, 400, 100, 0, TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_SMOOTH, 0.25f, {.effectOpacity = 0.0625f}},
@@ -108,6 +109,7 @@ const EffectRow kEffectRows[] = {
     {"typewriter picture", TC_KIND_IMAGE, 400, 100, 0, TC_EFFECT_TYPEWRITER, TC_FROM_RIGHT, TC_EASE_LINEAR, 0.5f, {.clipRight = 0.5f}},
     {"cut mid-way is on", TC_KIND_RECT, 400, 100, 0, TC_EFFECT_NONE, TC_FROM_LEFT, TC_EASE_LINEAR, 0.5f, {}},
 };
+// clang-format on
 
 TEST(Effects, EveryEffectAndDirection) {
     for (const EffectRow& row : kEffectRows) {
@@ -135,7 +137,8 @@ TEST(Effects, GrowKeepsItsSideInPlaceUnderRotation) {
                 const float ay = from == 2 ? -h / 2 : from == 3 ? h / 2 : 0;
                 const float cx = x + w / 2 + s.offsetX, cy = y + h / 2 + s.offsetY;
                 const float dx = ax * s.scaleX, dy = ay * s.scaleY;
-                SCOPED_TRACE("rotation " + std::to_string(rotation) + " from " + std::to_string(from));
+                SCOPED_TRACE("rotation " + std::to_string(rotation) + " from " +
+                             std::to_string(from));
                 EXPECT_NEAR(cx + cs * dx - sn * dy, x + w / 2 + cs * ax - sn * ay, 1e-2f);
                 EXPECT_NEAR(cy + sn * dx + cs * dy, y + h / 2 + sn * ax + cs * ay, 1e-2f);
             }
@@ -152,29 +155,85 @@ struct TimeRow {
 };
 
 const TimeRow kTimeRows[] = {
-    {"fade before its delay is hidden", TC_PHASE_IN, {TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.5f, 1}, 0.25f, kHidden},
-    {"fade at its start is hidden", TC_PHASE_IN, {TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.5f, 1}, 0.5f, kHidden},
-    {"fade half-way eased out", TC_PHASE_IN, {TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.5f, 1}, 1.0f, {.effectOpacity = 0.875f}},
-    {"fade at its end is on", TC_PHASE_IN, {TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.5f, 1}, 1.5f, kOn},
-    {"fade long after is on", TC_PHASE_IN, {TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.5f, 1}, 500.0f, kOn},
-    {"In cut before delay", TC_PHASE_IN, {TC_EFFECT_NONE, 0, 0, 0.3f, 1}, 0.29f, kHidden},
-    {"In cut at delay", TC_PHASE_IN, {TC_EFFECT_NONE, 0, 0, 0.3f, 1}, 0.3f, kOn},
-    {"Out cut before delay is on", TC_PHASE_OUT, {TC_EFFECT_NONE, 0, 0, 0.3f, 0.5f}, 0.29f, kOn},
-    {"Out cut at delay is hidden", TC_PHASE_OUT, {TC_EFFECT_NONE, 0, 0, 0.3f, 0.5f}, 0.3f, kHidden},
-    {"Out cut long after is hidden", TC_PHASE_OUT, {TC_EFFECT_NONE, 0, 0, 0.3f, 0.5f}, 9.0f, kHidden},
-    {"slide of duration 0 before delay", TC_PHASE_IN, {TC_EFFECT_SLIDE, 0, 0, 0.4f, 0}, 0.39f, kHidden},
-    {"slide of duration 0 at delay", TC_PHASE_IN, {TC_EFFECT_SLIDE, 0, 0, 0.4f, 0}, 0.4f, kOn},
-    // Out plays the In motion backwards: at a quarter of the way it is three quarters on.
-    {"Out fade at start is on", TC_PHASE_OUT, {TC_EFFECT_FADE, 0, TC_EASE_LINEAR, 0, 1}, 0.0f, kOn},
-    {"Out fade a quarter in", TC_PHASE_OUT, {TC_EFFECT_FADE, 0, TC_EASE_LINEAR, 0, 1}, 0.25f, {.effectOpacity = 0.75f}},
-    {"Out fade at end is hidden", TC_PHASE_OUT, {TC_EFFECT_FADE, 0, TC_EASE_LINEAR, 0, 1}, 1.0f, kHidden},
-    {"Out slide leaves to the left", TC_PHASE_OUT, {TC_EFFECT_SLIDE, TC_FROM_LEFT, TC_EASE_LINEAR, 0, 1}, 0.25f, {.offsetX = -50, .effectOpacity = 0.75f}},
-    {"Out wipe shrinks from the right", TC_PHASE_OUT, {TC_EFFECT_WIPE, TC_FROM_LEFT, TC_EASE_LINEAR, 0, 1}, 0.75f, {.clipRight = 0.25f}},
-    // Held and Edit show no preset, whatever time is asked for; other phases act as Held.
-    {"Held ignores the In preset", TC_PHASE_HELD, {TC_EFFECT_FADE, 0, 0, 0, 1}, 0.0f, kOn},
-    {"Edit ignores the In preset", TC_PHASE_EDIT, {TC_EFFECT_FADE, 0, 0, 0, 1}, 0.0f, kOn},
-    {"phase 4 acts as Held", 4, {TC_EFFECT_FADE, 0, 0, 0, 1}, 0.0f, kOn},
-    {"phase -1 acts as Held", -1, {TC_EFFECT_FADE, 0, 0, 0, 1}, 0.0f, kOn},
+        {"fade before its delay is hidden",
+         TC_PHASE_IN,
+         {TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.5f, 1},
+         0.25f,
+         kHidden},
+        {"fade at its start is hidden",
+         TC_PHASE_IN,
+         {TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.5f, 1},
+         0.5f,
+         kHidden},
+        {"fade half-way eased out",
+         TC_PHASE_IN,
+         {TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.5f, 1},
+         1.0f,
+         {.effectOpacity = 0.875f}},
+        {"fade at its end is on",
+         TC_PHASE_IN,
+         {TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.5f, 1},
+         1.5f,
+         kOn},
+        {"fade long after is on",
+         TC_PHASE_IN,
+         {TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.5f, 1},
+         500.0f,
+         kOn},
+        {"In cut before delay", TC_PHASE_IN, {TC_EFFECT_NONE, 0, 0, 0.3f, 1}, 0.29f, kHidden},
+        {"In cut at delay", TC_PHASE_IN, {TC_EFFECT_NONE, 0, 0, 0.3f, 1}, 0.3f, kOn},
+        {"Out cut before delay is on",
+         TC_PHASE_OUT,
+         {TC_EFFECT_NONE, 0, 0, 0.3f, 0.5f},
+         0.29f,
+         kOn},
+        {"Out cut at delay is hidden",
+         TC_PHASE_OUT,
+         {TC_EFFECT_NONE, 0, 0, 0.3f, 0.5f},
+         0.3f,
+         kHidden},
+        {"Out cut long after is hidden",
+         TC_PHASE_OUT,
+         {TC_EFFECT_NONE, 0, 0, 0.3f, 0.5f},
+         9.0f,
+         kHidden},
+        {"slide of duration 0 before delay",
+         TC_PHASE_IN,
+         {TC_EFFECT_SLIDE, 0, 0, 0.4f, 0},
+         0.39f,
+         kHidden},
+        {"slide of duration 0 at delay", TC_PHASE_IN, {TC_EFFECT_SLIDE, 0, 0, 0.4f, 0}, 0.4f, kOn},
+        // Out plays the In motion backwards: at a quarter of the way it is three quarters on.
+        {"Out fade at start is on",
+         TC_PHASE_OUT,
+         {TC_EFFECT_FADE, 0, TC_EASE_LINEAR, 0, 1},
+         0.0f,
+         kOn},
+        {"Out fade a quarter in",
+         TC_PHASE_OUT,
+         {TC_EFFECT_FADE, 0, TC_EASE_LINEAR, 0, 1},
+         0.25f,
+         {.effectOpacity = 0.75f}},
+        {"Out fade at end is hidden",
+         TC_PHASE_OUT,
+         {TC_EFFECT_FADE, 0, TC_EASE_LINEAR, 0, 1},
+         1.0f,
+         kHidden},
+        {"Out slide leaves to the left",
+         TC_PHASE_OUT,
+         {TC_EFFECT_SLIDE, TC_FROM_LEFT, TC_EASE_LINEAR, 0, 1},
+         0.25f,
+         {.offsetX = -50, .effectOpacity = 0.75f}},
+        {"Out wipe shrinks from the right",
+         TC_PHASE_OUT,
+         {TC_EFFECT_WIPE, TC_FROM_LEFT, TC_EASE_LINEAR, 0, 1},
+         0.75f,
+         {.clipRight = 0.25f}},
+        // Held and Edit show no preset, whatever time is asked for; other phases act as Held.
+        {"Held ignores the In preset", TC_PHASE_HELD, {TC_EFFECT_FADE, 0, 0, 0, 1}, 0.0f, kOn},
+        {"Edit ignores the In preset", TC_PHASE_EDIT, {TC_EFFECT_FADE, 0, 0, 0, 1}, 0.0f, kOn},
+        {"phase 4 acts as Held", 4, {TC_EFFECT_FADE, 0, 0, 0, 1}, 0.0f, kOn},
+        {"phase -1 acts as Held", -1, {TC_EFFECT_FADE, 0, 0, 0, 1}, 0.0f, kOn},
 };
 
 TEST(Effects, DelaysPhasesAndTheOutClock) {
@@ -242,7 +301,8 @@ TEST(Effects, PresetsCombineWithKeyedValues) {
 }
 
 TEST(Effects, EffectNames) {
-    const char* names[] = {"Cut", "Fade", "Slide", "Fly", "Wipe", "Grow", "Zoom", "Pop", "Typewriter"};
+    const char* names[] = {"Cut",  "Fade", "Slide", "Fly",       "Wipe",
+                           "Grow", "Zoom", "Pop",   "Typewriter"};
     for (uint32_t i = 0; i < 9; ++i) EXPECT_STREQ(tc_effect_name(i), names[i]);
     EXPECT_STREQ(tc_effect_name(9), "");
     EXPECT_STREQ(tc_effect_name(UINT32_MAX), "");

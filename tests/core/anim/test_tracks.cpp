@@ -25,28 +25,31 @@ struct NormalizeRow {
 };
 
 const NormalizeRow kNormalizeRows[] = {
-    {"non-finite keys are dropped",
-     {{kNaN, 1, 0, 0}, {1, kInf, 0, 0}, {2, 0, -kInf, 0}, {3, 4, kNaN, 0}, {kInf, 0, 0, 0}, {5, 6, 7, 1}},
-     {{5, 6, 7, 1}}},
-    {"times and interp are clamped",
-     {{-5, 1, 0, -1}, {700, 2, 0, 9}},
-     {{0, 1, 0, 0}, {600, 2, 0, 2}}},
-    {"sorted by time",
-     {{3, 3, 0, 0}, {1, 1, 0, 1}, {2, 2, 0, 2}},
-     {{1, 1, 0, 1}, {2, 2, 0, 2}, {3, 3, 0, 0}}},
-    {"keys 0.4 ms apart keep the later one",
-     {{1.0f, 1, 1, 0}, {1.0004f, 2, 2, 2}},
-     {{1.0004f, 2, 2, 2}}},
-    {"equal times keep their order, so the later replaces",
-     {{2, 9, 0, 0}, {1, 1, 0, 0}, {1, 2, 0, 1}},
-     {{1, 2, 0, 1}, {2, 9, 0, 0}}},
-    {"merging compares with the last kept key",
-     {{0, 0, 0, 0}, {0.0006f, 1, 0, 0}, {0.0012f, 2, 0, 0}},
-     {{0.0012f, 2, 0, 0}}},
-    {"times clamped onto each other merge",
-     {{601, 1, 0, 0}, {900, 2, 0, 0}},
-     {{600, 2, 0, 0}}},
-    {"empty stays empty", {}, {}},
+        {"non-finite keys are dropped",
+         {{kNaN, 1, 0, 0},
+          {1, kInf, 0, 0},
+          {2, 0, -kInf, 0},
+          {3, 4, kNaN, 0},
+          {kInf, 0, 0, 0},
+          {5, 6, 7, 1}},
+         {{5, 6, 7, 1}}},
+        {"times and interp are clamped",
+         {{-5, 1, 0, -1}, {700, 2, 0, 9}},
+         {{0, 1, 0, 0}, {600, 2, 0, 2}}},
+        {"sorted by time",
+         {{3, 3, 0, 0}, {1, 1, 0, 1}, {2, 2, 0, 2}},
+         {{1, 1, 0, 1}, {2, 2, 0, 2}, {3, 3, 0, 0}}},
+        {"keys 0.4 ms apart keep the later one",
+         {{1.0f, 1, 1, 0}, {1.0004f, 2, 2, 2}},
+         {{1.0004f, 2, 2, 2}}},
+        {"equal times keep their order, so the later replaces",
+         {{2, 9, 0, 0}, {1, 1, 0, 0}, {1, 2, 0, 1}},
+         {{1, 2, 0, 1}, {2, 9, 0, 0}}},
+        {"merging compares with the last kept key",
+         {{0, 0, 0, 0}, {0.0006f, 1, 0, 0}, {0.0012f, 2, 0, 0}},
+         {{0.0012f, 2, 0, 0}}},
+        {"times clamped onto each other merge", {{601, 1, 0, 0}, {900, 2, 0, 0}}, {{600, 2, 0, 0}}},
+        {"empty stays empty", {}, {}},
 };
 
 TEST(Tracks, Normalize) {
@@ -89,12 +92,12 @@ TEST(Tracks, ClampPreset) {
     struct Row {
         AnimPreset in, out;
     } rows[] = {
-        {{4, 2, 1, 3, 2}, {4, 2, 1, 3, 2}},
-        {{-1, -1, -1, -1, -1}, {0, 0, 0, 0, 0}},
-        {{9, 4, 4, 601, 61}, {8, 3, 3, 600, 60}},
-        {{INT32_MIN, INT32_MAX, INT32_MAX, kNaN, kNaN}, {0, 3, 3, 0, 0.5f}},
-        {{1, 0, 0, kInf, kInf}, {1, 0, 0, 0, 0.5f}},
-        {{1, 0, 0, -kInf, -kInf}, {1, 0, 0, 0, 0.5f}},
+            {{4, 2, 1, 3, 2}, {4, 2, 1, 3, 2}},
+            {{-1, -1, -1, -1, -1}, {0, 0, 0, 0, 0}},
+            {{9, 4, 4, 601, 61}, {8, 3, 3, 600, 60}},
+            {{INT32_MIN, INT32_MAX, INT32_MAX, kNaN, kNaN}, {0, 3, 3, 0, 0.5f}},
+            {{1, 0, 0, kInf, kInf}, {1, 0, 0, 0, 0.5f}},
+            {{1, 0, 0, -kInf, -kInf}, {1, 0, 0, 0, 0.5f}},
     };
     for (const Row& r : rows) {
         const AnimPreset p = tc::clamp_preset(r.in);
@@ -115,14 +118,16 @@ float rotation_at(const ObjectRecord& r, int32_t phase, float t) {
 TEST(Tracks, SamplingBetweenKeys) {
     auto r = make_layer(TC_KIND_RECT, 0, 0, 100, 100);
     // linear 1 -> 2, ease 2 -> 3, hold 3 -> 4.
-    set_keys(r->keys[TC_KEY_ROTATION],
-             {{1, 10, 0, TC_INTERP_LINEAR}, {2, 20, 0, TC_INTERP_EASE}, {3, 30, 0, TC_INTERP_HOLD}, {4, 40, 0, 0}});
+    set_keys(r->keys[TC_KEY_ROTATION], {{1, 10, 0, TC_INTERP_LINEAR},
+                                        {2, 20, 0, TC_INTERP_EASE},
+                                        {3, 30, 0, TC_INTERP_HOLD},
+                                        {4, 40, 0, 0}});
     const struct {
         float t, rotation;
     } rows[] = {
-        {0, 10},      {1, 10},    {1.5f, 15},   {2, 20},   {2.25f, 20.625f}, {2.5f, 25},
-        {2.75f, 29.375f}, {3, 30}, {3.5f, 30},  {3.999f, 30}, {4, 40},      {10, 40},
-        {kNaN, 10},   {-kInf, 10}, {kInf, 40},
+            {0, 10},    {1, 10},          {1.5f, 15}, {2, 20},     {2.25f, 20.625f},
+            {2.5f, 25}, {2.75f, 29.375f}, {3, 30},    {3.5f, 30},  {3.999f, 30},
+            {4, 40},    {10, 40},         {kNaN, 10}, {-kInf, 10}, {kInf, 40},
     };
     for (const auto& row : rows) {
         EXPECT_NEAR(rotation_at(*r, TC_PHASE_EDIT, row.t), row.rotation, 1e-3f) << "t " << row.t;
@@ -164,10 +169,10 @@ TEST(Tracks, KeyedValuesReplaceBaseValues) {
         float value;
         float opacity, scale;
     } rows[] = {
-        {TC_KEY_OPACITY, 1.5f, 1, 1},
-        {TC_KEY_OPACITY, -0.5f, 0, 1},
-        {TC_KEY_SCALE, -2, 0.3f, 0},
-        {TC_KEY_SCALE, 2.5f, 0.3f, 2.5f},
+            {TC_KEY_OPACITY, 1.5f, 1, 1},
+            {TC_KEY_OPACITY, -0.5f, 0, 1},
+            {TC_KEY_SCALE, -2, 0.3f, 0},
+            {TC_KEY_SCALE, 2.5f, 0.3f, 2.5f},
     };
     for (const auto& row : rows) {
         auto k = make_layer(TC_KIND_RECT, 0, 0, 10, 10);
@@ -179,7 +184,8 @@ TEST(Tracks, KeyedValuesReplaceBaseValues) {
     }
 
     // Base scales: non-finite counts as 1, negative as 0.
-    for (const auto& [base, shown] : {std::pair{kNaN, 1.0f}, {kInf, 1.0f}, {-3.0f, 0.0f}, {0.5f, 0.5f}}) {
+    for (const auto& [base, shown] :
+         {std::pair{kNaN, 1.0f}, {kInf, 1.0f}, {-3.0f, 0.0f}, {0.5f, 0.5f}}) {
         auto k = make_layer(TC_KIND_RECT, 0, 0, 10, 10);
         k->scale = base;
         ASSERT_EQ(tc_evaluate_animation(k.get(), 1920, 1080, TC_PHASE_HELD, 0, &s), 0);
@@ -209,7 +215,8 @@ TEST(Tracks, SampleObject) {
     EXPECT_STREQ(out->name, "Headline");
     EXPECT_EQ(std::memcmp(out->keys, r->keys, sizeof r->keys), 0);
     EXPECT_EQ(std::memcmp(&out->fillGradient, &r->fillGradient,
-                          sizeof(ObjectRecord) - offsetof(ObjectRecord, fillGradient)), 0);
+                          sizeof(ObjectRecord) - offsetof(ObjectRecord, fillGradient)),
+              0);
     EXPECT_EQ(std::memcmp(r.get(), expected.get(), sizeof(ObjectRecord)), 0) << "input changed";
 
     // In place gives the same record.
@@ -240,9 +247,9 @@ TEST(Tracks, BrokenRecordsNeverCrash) {
             r->out = AnimPreset{effect, -effect, effect * 3, -kInf, 0.1f};
             for (int32_t p = 0; p < TC_KEY_PROPERTY_COUNT; ++p) {
                 for (int32_t i = 0; i < TC_MAX_KEYS; ++i) {
-                    r->keys[p].keys[i] = Keyframe{i % 3 == 0 ? kNaN : i * 0.5f,
-                                                  values[i % 5], i % 2 ? values[(i + 1) % 5] : 1.0f,
-                                                  i * 1000 - 20000};
+                    r->keys[p].keys[i] =
+                            Keyframe{i % 3 == 0 ? kNaN : i * 0.5f, values[i % 5],
+                                     i % 2 ? values[(i + 1) % 5] : 1.0f, i * 1000 - 20000};
                 }
                 r->keys[p].count = count;
             }

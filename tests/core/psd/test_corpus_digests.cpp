@@ -35,7 +35,10 @@ struct Digest {
         const auto* b = static_cast<const uint8_t*>(p);
         for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
     }
-    template <typename T> void value(const T& v) { bytes(&v, sizeof v); }
+    template <typename T>
+    void value(const T& v) {
+        bytes(&v, sizeof v);
+    }
     void text(const char* s) { bytes(s, std::strlen(s) + 1); }
     void pixels(const uint8_t* px, int32_t w, int32_t h) {
         value(w), value(h);
@@ -68,7 +71,8 @@ std::string digest_file(const fs::path& path) {
         auto info = std::make_unique<PsdInfo>();
         tc_psd_info(psd, info.get());
         for (uint32_t v : {info->width, info->height}) d.value(v);
-        for (int32_t v : {info->depth, info->colorMode, info->isPsb, info->layerCount, info->hasComposite})
+        for (int32_t v :
+             {info->depth, info->colorMode, info->isPsb, info->layerCount, info->hasComposite})
             d.value(v);
         d.text(info->warnings);
         int32_t w = 0, h = 0;
@@ -87,7 +91,8 @@ std::map<std::string, std::string> digest_folder() {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(kDir)) {
         const std::string ext = e.path().extension().string();
-        if (ext == ".psd" || ext == ".psb") out[fs::relative(e.path(), kDir).string()] = digest_file(e.path());
+        if (ext == ".psd" || ext == ".psb")
+            out[fs::relative(e.path(), kDir).string()] = digest_file(e.path());
     }
     return out;
 }
@@ -120,8 +125,10 @@ TEST(PsdCorpusDigests, EveryFileReadsAsRecorded) {
     ASSERT_FALSE(recorded.empty()) << "no digests in " << kList;
     for (const auto& [path, digest] : now) {
         const auto it = recorded.find(path);
-        if (it == recorded.end()) ADD_FAILURE() << path << ": not in the list";
-        else EXPECT_EQ(digest, it->second) << path << " reads differently";
+        if (it == recorded.end())
+            ADD_FAILURE() << path << ": not in the list";
+        else
+            EXPECT_EQ(digest, it->second) << path << " reads differently";
     }
     for (const auto& [path, digest] : recorded)
         EXPECT_TRUE(now.count(path)) << path << ": listed but missing from the folder";

@@ -37,36 +37,52 @@ ReadResult read(const Bytes& bytes) {
 Desc every_item_type() {
     Desc d;
     d.num("doub", 1.5)
-        .item("UntF", "UntF", Writer().raw("#Pxl").f64(12.5).b)
-        .item("long", "long", Writer().i32(-7).b)
-        .item("comp", "comp", Writer().u64(uint64_t(-5)).b)
-        .item("bool", "bool", {1})
-        .text("TEXT", u"Hi\u00e9")
-        .item("enum", "enum", Writer().id("Ornt").id("Hrzn").b)
-        .tdta("tdta", "abc")
-        .item("alis", "alis", Writer().u32(3).raw("xyz").b)
-        .item("Pth ", "Pth ", Writer().u32(2).raw("pq").b)
-        .item("UnFl", "UnFl", Writer().raw("#Pxl").u32(2).f64(1).f64(2).b)
-        .item("type", "type", Writer().unicode(u"cls").id("Clss").b)
-        .item("GlbC", "GlbC", Writer().unicode(u"").id("Clss").b)
-        .item("obj ", "obj ",
-              Writer()
-                  .u32(7)
-                  .raw("prop").unicode(u"").id("Lyr ").id("Nm  ")
-                  .raw("Clss").unicode(u"").id("Lyr ")
-                  .raw("Enmr").unicode(u"").id("Lyr ").id("Ordn").id("Trgt")
-                  .raw("rele").unicode(u"").id("Lyr ").u32(1)
-                  .raw("Idnt").u32(5)
-                  .raw("indx").u32(2)
-                  .raw("name").unicode(u"").id("Lyr ").unicode(u"Back")
-                  .b)
-        .item("VlLs", "VlLs",
-              psdtest::list_value({{"long", Writer().i32(3).b},
-                                   {"Objc", Desc().num("x", 1).bytes()},
-                                   {"VlLs", psdtest::list_value({{"bool", {0}}})}}))
-        .obj("Objc", Desc().text("Nm  ", u"inner"))
-        .item("GlbO", "GlbO", Desc().bytes())
-        .num("longerKeyName", 2);
+            .item("UntF", "UntF", Writer().raw("#Pxl").f64(12.5).b)
+            .item("long", "long", Writer().i32(-7).b)
+            .item("comp", "comp", Writer().u64(uint64_t(-5)).b)
+            .item("bool", "bool", {1})
+            .text("TEXT", u"Hi\u00e9")
+            .item("enum", "enum", Writer().id("Ornt").id("Hrzn").b)
+            .tdta("tdta", "abc")
+            .item("alis", "alis", Writer().u32(3).raw("xyz").b)
+            .item("Pth ", "Pth ", Writer().u32(2).raw("pq").b)
+            .item("UnFl", "UnFl", Writer().raw("#Pxl").u32(2).f64(1).f64(2).b)
+            .item("type", "type", Writer().unicode(u"cls").id("Clss").b)
+            .item("GlbC", "GlbC", Writer().unicode(u"").id("Clss").b)
+            .item("obj ", "obj ",
+                  Writer().u32(7)
+                          .raw("prop")
+                          .unicode(u"")
+                          .id("Lyr ")
+                          .id("Nm  ")
+                          .raw("Clss")
+                          .unicode(u"")
+                          .id("Lyr ")
+                          .raw("Enmr")
+                          .unicode(u"")
+                          .id("Lyr ")
+                          .id("Ordn")
+                          .id("Trgt")
+                          .raw("rele")
+                          .unicode(u"")
+                          .id("Lyr ")
+                          .u32(1)
+                          .raw("Idnt")
+                          .u32(5)
+                          .raw("indx")
+                          .u32(2)
+                          .raw("name")
+                          .unicode(u"")
+                          .id("Lyr ")
+                          .unicode(u"Back")
+                          .b)
+            .item("VlLs", "VlLs",
+                  psdtest::list_value({{"long", Writer().i32(3).b},
+                                       {"Objc", Desc().num("x", 1).bytes()},
+                                       {"VlLs", psdtest::list_value({{"bool", {0}}})}}))
+            .obj("Objc", Desc().text("Nm  ", u"inner"))
+            .item("GlbO", "GlbO", Desc().bytes())
+            .num("longerKeyName", 2);
     return d;
 }
 
@@ -123,27 +139,33 @@ TEST(Descriptor, MalformedItemsFailWithTheirTexts) {
         std::string error;
     };
     const Case cases[] = {
-        {"unknown type", Desc().item("key ", "XYZW", {}).bytes(), "unknown descriptor type 'XYZW'"},
-        {"unknown reference item", Desc().item("ref ", "obj ", Writer().u32(1).raw("what").b).bytes(),
-         "unknown reference item"},
-        {"id too long", Writer().unicode(u"").u32(1048577).b, "bad id"},
-        {"id at the limit reads its bytes", Writer().unicode(u"").u32(1048576).b,
-         "unexpected end of file at offset 8 (need 1048576 bytes)"},
-        {"name too long", Writer().u32(0x1000001).b, "bad unicode string length"},
-        {"huge item count", Writer().unicode(u"").id("null").u32(0xFFFFFFFF).b,
-         "unexpected end of file at offset 16 (need 4 bytes)"},
-        {"huge list count", Desc().item("list", "VlLs", Writer().u32(0xFFFFFFFF).b).bytes(),
-         "unexpected end of file at offset 32 (need 4 bytes)"},
-        {"huge raw length", Desc().item("data", "tdta", Writer().u32(0xFFFFFFFF).b).bytes(),
-         "unexpected end of file at offset 32 (need 4294967295 bytes)"},
+            {"unknown type", Desc().item("key ", "XYZW", {}).bytes(),
+             "unknown descriptor type 'XYZW'"},
+            {"unknown reference item",
+             Desc().item("ref ", "obj ", Writer().u32(1).raw("what").b).bytes(),
+             "unknown reference item"},
+            {"id too long", Writer().unicode(u"").u32(1048577).b, "bad id"},
+            {"id at the limit reads its bytes", Writer().unicode(u"").u32(1048576).b,
+             "unexpected end of file at offset 8 (need 1048576 bytes)"},
+            {"name too long", Writer().u32(0x1000001).b, "bad unicode string length"},
+            {"huge item count", Writer().unicode(u"").id("null").u32(0xFFFFFFFF).b,
+             "unexpected end of file at offset 16 (need 4 bytes)"},
+            {"huge list count", Desc().item("list", "VlLs", Writer().u32(0xFFFFFFFF).b).bytes(),
+             "unexpected end of file at offset 32 (need 4 bytes)"},
+            {"huge raw length", Desc().item("data", "tdta", Writer().u32(0xFFFFFFFF).b).bytes(),
+             "unexpected end of file at offset 32 (need 4294967295 bytes)"},
     };
     for (const Case& c : cases) EXPECT_EQ(read(c.bytes).error, c.error) << c.what;
 }
 
 TEST(Descriptor, IdsAreFourBytesWhenZeroAndLossyUtf8) {
-    const Bytes bad = Writer().u32(3).raw("a\xFF" "b").b;
+    const Bytes bad = Writer().u32(3)
+                              .raw("a\xFF"
+                                   "b")
+                              .b;
     PsdReader r(bad);
-    EXPECT_EQ(read_id(r), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(read_id(r), "a\xEF\xBF\xBD"
+                          "b");
     const Bytes four = Writer().u32(0).raw("Clr ").b;
     PsdReader r4(four);
     EXPECT_EQ(read_id(r4), "Clr ");
@@ -219,46 +241,50 @@ TEST(DescriptorColor, ColourModels) {
         std::optional<PsdRgb> expected;
     };
     const Case cases[] = {
-        {"RGB rounded and clamped", psdtest::rgb_color(255.4, -3, 300), PsdRgb{255, 0, 255}},
-        {"RGB half rounds up", psdtest::rgb_color(0.5, 127.5, 254.49), PsdRgb{1, 128, 254}},
-        {"RGB floats", Desc().num("redFloat", 1).num("greenFloat", 0.5).num("blueFloat", -1),
-         PsdRgb{255, 128, 0}},
-        {"grey percent of black", Desc().num("Gry ", 25), PsdRgb{191, 191, 191}},
-        {"CMYK", Desc().num("Cyn ", 0).num("Mgnt", 100).num("Ylw ", 50).num("Blck", 50),
-         PsdRgb{128, 0, 64}},
-        {"HSB negative hue", Desc().num("H   ", -90).num("Strt", 100).num("Brgh", 100),
-         PsdRgb{128, 0, 255}},
-        {"HSB last sector", Desc().num("H   ", 330).num("Strt", 100).num("Brgh", 100),
-         PsdRgb{255, 0, 128}},
-        {"HSB unsaturated", Desc().num("H   ", 720).num("Strt", 0).num("Brgh", 50),
-         PsdRgb{128, 128, 128}},
-        {"a text where a number belongs skips the model",
-         Desc().text("Rd  ", u"1").num("Grn ", 2).num("Bl  ", 3).num("Gry ", 0),
-         PsdRgb{255, 255, 255}},
-        {"the first item of a key counts", Desc().text("Gry ", u"x").num("Gry ", 0), std::nullopt},
-        {"Lab is not a model", Desc().num("Lmnc", 50).num("A   ", 1).num("B   ", 2), std::nullopt},
+            {"RGB rounded and clamped", psdtest::rgb_color(255.4, -3, 300), PsdRgb{255, 0, 255}},
+            {"RGB half rounds up", psdtest::rgb_color(0.5, 127.5, 254.49), PsdRgb{1, 128, 254}},
+            {"RGB floats", Desc().num("redFloat", 1).num("greenFloat", 0.5).num("blueFloat", -1),
+             PsdRgb{255, 128, 0}},
+            {"grey percent of black", Desc().num("Gry ", 25), PsdRgb{191, 191, 191}},
+            {"CMYK", Desc().num("Cyn ", 0).num("Mgnt", 100).num("Ylw ", 50).num("Blck", 50),
+             PsdRgb{128, 0, 64}},
+            {"HSB negative hue", Desc().num("H   ", -90).num("Strt", 100).num("Brgh", 100),
+             PsdRgb{128, 0, 255}},
+            {"HSB last sector", Desc().num("H   ", 330).num("Strt", 100).num("Brgh", 100),
+             PsdRgb{255, 0, 128}},
+            {"HSB unsaturated", Desc().num("H   ", 720).num("Strt", 0).num("Brgh", 50),
+             PsdRgb{128, 128, 128}},
+            {"a text where a number belongs skips the model",
+             Desc().text("Rd  ", u"1").num("Grn ", 2).num("Bl  ", 3).num("Gry ", 0),
+             PsdRgb{255, 255, 255}},
+            {"the first item of a key counts", Desc().text("Gry ", u"x").num("Gry ", 0),
+             std::nullopt},
+            {"Lab is not a model", Desc().num("Lmnc", 50).num("A   ", 1).num("B   ", 2),
+             std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(color_in(Desc().obj("Clr ", c.color)), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(color_in(Desc().obj("Clr ", c.color)), c.expected) << c.what;
 }
 
 TEST(DescriptorColor, SearchOrder) {
     const PsdRgb red{255, 0, 0}, blue{0, 0, 255};
     // Depth first: a colour inside an earlier item wins over a later top-level one.
-    EXPECT_EQ(color_in(Desc()
-                           .obj("Strk", Desc().obj("Clr ", psdtest::rgb_color(255, 0, 0)))
-                           .obj("Clr ", psdtest::rgb_color(0, 0, 255))),
+    EXPECT_EQ(color_in(Desc().obj("Strk", Desc().obj("Clr ", psdtest::rgb_color(255, 0, 0)))
+                               .obj("Clr ", psdtest::rgb_color(0, 0, 255))),
               red);
     // A "Clr " without a model is searched inside, then the search goes on after it.
-    EXPECT_EQ(color_in(Desc().obj("Clr ", Desc().obj("Clr ", psdtest::rgb_color(0, 0, 255)))), blue);
-    EXPECT_EQ(color_in(Desc().obj("Clr ", Desc().num("Lmnc", 1)).obj("Clr ", psdtest::rgb_color(255, 0, 0))),
+    EXPECT_EQ(color_in(Desc().obj("Clr ", Desc().obj("Clr ", psdtest::rgb_color(0, 0, 255)))),
+              blue);
+    EXPECT_EQ(color_in(Desc().obj("Clr ", Desc().num("Lmnc", 1))
+                               .obj("Clr ", psdtest::rgb_color(255, 0, 0))),
               red);
     // An empty "Clr " and a colour model under another key give nothing.
     EXPECT_EQ(color_in(Desc().obj("Clr ", Desc()).obj("Colr", psdtest::rgb_color(1, 2, 3))),
               std::nullopt);
     // Descriptors inside lists are searched.
     const Bytes stops = psdtest::list_value(
-        {{"long", Writer().i32(1).b},
-         {"Objc", Desc().obj("Clr ", psdtest::rgb_color(0, 0, 255)).bytes()}});
+            {{"long", Writer().i32(1).b},
+             {"Objc", Desc().obj("Clr ", psdtest::rgb_color(0, 0, 255)).bytes()}});
     EXPECT_EQ(color_in(Desc().item("Clrs", "VlLs", stops)), blue);
 }
 
@@ -277,10 +303,10 @@ TEST_P(DescriptorFiles, StrokeDescriptors) {
         std::optional<PsdRgb> first;
     };
     const Case cases[] = {
-        {"stroke-color-descriptors-rgb.psd", PsdRgb{33, 39, 33}},
-        {"stroke-color-descriptors-gray.psd", PsdRgb{19, 19, 19}},
-        {"stroke-color-descriptors-hsb-with-rgb-mode.psd", PsdRgb{255, 255, 255}},
-        {"stroke-color-descriptors-lab.psd", std::nullopt},
+            {"stroke-color-descriptors-rgb.psd", PsdRgb{33, 39, 33}},
+            {"stroke-color-descriptors-gray.psd", PsdRgb{19, 19, 19}},
+            {"stroke-color-descriptors-hsb-with-rgb-mode.psd", PsdRgb{255, 255, 255}},
+            {"stroke-color-descriptors-lab.psd", std::nullopt},
     };
     for (const Case& c : cases) {
         const Bytes file = bytes(std::string("descriptors/") + c.file);

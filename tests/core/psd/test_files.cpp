@@ -68,9 +68,9 @@ std::string check_and_describe(const PsdHandle* h) {
         EXPECT_EQ(uint32_t(cw), info.width);
         EXPECT_EQ(uint32_t(ch), info.height);
     }
-    std::string s = std::to_string(info.width) + "x" + std::to_string(info.height) + " " + mode_name(info.colorMode) +
-                    " " + std::to_string(info.depth) + "-bit" + (info.isPsb ? " PSB" : "") +
-                    (composite ? "" : " without merged image") + ":";
+    std::string s = std::to_string(info.width) + "x" + std::to_string(info.height) + " " +
+                    mode_name(info.colorMode) + " " + std::to_string(info.depth) + "-bit" +
+                    (info.isPsb ? " PSB" : "") + (composite ? "" : " without merged image") + ":";
     int open = 0;
     for (int32_t i = 0; i < info.layerCount; ++i) {
         PsdLayerInfo L{};
@@ -124,56 +124,76 @@ struct PsdFilesOnDisk : ::testing::Test {
 
 TEST_F(PsdFilesOnDisk, EveryOwnFileOpensWithItsSummaryOrFailsWithItsText) {
     const std::map<std::string, std::string> expected = {
-        {"1layer.psd", "8x6 RGB 8-bit: Layer 1 6x4"},
-        {"16bit5x5.psd", "5x5 RGB 16-bit: Background copy 2 1x3, Background copy 5x5, Background 5x5"},
-        {"16bit5x5.psb", "5x5 RGB 16-bit PSB: Background copy 2 1x3, Background copy 5x5, Background 5x5"},
-        {"2layers.psd", "24x16 RGB 8-bit: Layer 1 15x9, Background 24x16"},
-        {"2layers.psb", "24x16 RGB 8-bit PSB: Layer 1 15x9, Background 24x16"},
-        {"32bit5x5.psd", "5x5 RGB 32-bit: Background copy 2 1x3, Background copy 5x5, Background 5x5"},
-        {"32bit5x5.psb", "5x5 RGB 32-bit PSB: Background copy 2 1x3, Background copy 5x5, Background 5x5"},
-        {"adjustment-fillers.psd", "128x128 RGB 8-bit: TEXT 40x10 text, Ellipse 1 24x24, Polygon 2 37x38, "
-                                   "Polygon 1 37x38, Color Fill 1 128x128, Background 128x128 [1 warning]"},
-        {"colormodes/4x4_16bit_cmyk.psd", "4x4 CMYK 16-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
-        {"colormodes/4x4_16bit_grayscale.psd", "4x4 Grayscale 16-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
-        {"colormodes/4x4_16bit_lab.psd", "unsupported color mode: Lab" + kConvert},
-        {"colormodes/4x4_16bit_multichannel.psd", "unsupported color mode: Multichannel" + kConvert},
-        {"colormodes/4x4_1bit_bitmap.psd", "unsupported bit depth 1 (8, 16 and 32 supported)"},
-        {"colormodes/4x4_32bit_grayscale.psd", "4x4 Grayscale 32-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
-        {"colormodes/4x4_8bit_cmyk.psd", "4x4 CMYK 8-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
-        {"colormodes/4x4_8bit_duotone.psd", "4x4 Duotone 8-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
-        {"colormodes/4x4_8bit_grayscale.psd", "4x4 Grayscale 8-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
-        {"colormodes/4x4_8bit_index_color.psd", "unsupported color mode: Indexed" + kConvert},
-        {"colormodes/4x4_8bit_lab.psd", "unsupported color mode: Lab" + kConvert},
-        {"colormodes/4x4_8bit_rgb.psd", "4x4 RGB 8-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
-        {"descriptors/stroke-color-descriptors-gray.psd",
-         "64x64 Grayscale 8-bit: Rectangle 2 20x20, Rectangle 1 20x20, Background 64x64"},
-        {"descriptors/stroke-color-descriptors-hsb-with-rgb-mode.psd",
-         "64x64 RGB 8-bit: Rectangle 2 20x20, Rectangle 1 20x20, Background 64x64"},
-        {"descriptors/stroke-color-descriptors-lab.psd", "unsupported color mode: Lab" + kConvert},
-        {"descriptors/stroke-color-descriptors-rgb.psd",
-         "64x64 RGB 8-bit: Rectangle 2 20x20, Rectangle 1 20x20, Background 64x64"},
-        {"group.psd", "16x16 RGB 8-bit: Group 1 {Layer 1 8x8}, Background 16x16"},
-        {"hidden-groups.psd",
-         "100x200 RGB 8-bit: Group 2 {Shape 2 43x62}, Group 1 hidden {Shape 1 55x54}, Background 100x200"},
-        {"layer-masks.psd", "16x8 RGB 8-bit: Mask off 16x2, Faded 8x6, Masked 8x6, Background 16x8"},
-        {"layer-masks-16bit.psb", "16x8 RGB 16-bit PSB: Mask off 16x2, Faded 8x6, Masked 8x6, Background 16x8"},
-        {"layer-name-emoji.psd", "4x4 RGB 8-bit: \xF0\x9F\x91\xBD 4x4"},
-        {"layers/type-layer.psd", "64x64 RGB 8-bit: A 20x22 text, Background 64x64"},
-        {"path-operations/combine.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
-        {"path-operations/exclude.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
-        {"path-operations/exclude-first.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
-        {"path-operations/intersect-all.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
-        {"path-operations/intersect-first.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
-        {"path-operations/subtract-first.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
-        {"path-operations/subtract-second.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
-        {"pen-text.psd", "120x60 RGB 8-bit: Борис ельцин 110x24 text, Vodka vodka 70x12 text, Background 120x60"},
-        {"pen-text.psb", "120x60 RGB 8-bit PSB: Борис ельцин 110x24 text, Vodka vodka 70x12 text, Background 120x60"},
-        {"text.psd", "400x400 RGB 8-bit: Line 1 Line 2 Line 3 and text 85x41 text, Background 400x400"},
-        {"text.psb", "400x400 RGB 8-bit PSB: Line 1 Line 2 Line 3 and text 85x41 text, Background 400x400"},
-        {"vector-mask.psd",
-         "128x128 RGB 32-bit: Background copy 128x128, Shape 2 48x62, Shape 1 28x63, Background 128x128"},
-        {"vector-mask-disabled.psd",
-         "128x128 RGB 32-bit: Background copy 128x128, Shape 2 48x62, Shape 1 28x63, Background 128x128"},
+            {"1layer.psd", "8x6 RGB 8-bit: Layer 1 6x4"},
+            {"16bit5x5.psd",
+             "5x5 RGB 16-bit: Background copy 2 1x3, Background copy 5x5, Background 5x5"},
+            {"16bit5x5.psb",
+             "5x5 RGB 16-bit PSB: Background copy 2 1x3, Background copy 5x5, Background 5x5"},
+            {"2layers.psd", "24x16 RGB 8-bit: Layer 1 15x9, Background 24x16"},
+            {"2layers.psb", "24x16 RGB 8-bit PSB: Layer 1 15x9, Background 24x16"},
+            {"32bit5x5.psd",
+             "5x5 RGB 32-bit: Background copy 2 1x3, Background copy 5x5, Background 5x5"},
+            {"32bit5x5.psb",
+             "5x5 RGB 32-bit PSB: Background copy 2 1x3, Background copy 5x5, Background 5x5"},
+            {"adjustment-fillers.psd",
+             "128x128 RGB 8-bit: TEXT 40x10 text, Ellipse 1 24x24, Polygon 2 37x38, "
+             "Polygon 1 37x38, Color Fill 1 128x128, Background 128x128 [1 warning]"},
+            {"colormodes/4x4_16bit_cmyk.psd",
+             "4x4 CMYK 16-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+            {"colormodes/4x4_16bit_grayscale.psd",
+             "4x4 Grayscale 16-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+            {"colormodes/4x4_16bit_lab.psd", "unsupported color mode: Lab" + kConvert},
+            {"colormodes/4x4_16bit_multichannel.psd",
+             "unsupported color mode: Multichannel" + kConvert},
+            {"colormodes/4x4_1bit_bitmap.psd", "unsupported bit depth 1 (8, 16 and 32 supported)"},
+            {"colormodes/4x4_32bit_grayscale.psd",
+             "4x4 Grayscale 32-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+            {"colormodes/4x4_8bit_cmyk.psd",
+             "4x4 CMYK 8-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+            {"colormodes/4x4_8bit_duotone.psd",
+             "4x4 Duotone 8-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+            {"colormodes/4x4_8bit_grayscale.psd",
+             "4x4 Grayscale 8-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+            {"colormodes/4x4_8bit_index_color.psd", "unsupported color mode: Indexed" + kConvert},
+            {"colormodes/4x4_8bit_lab.psd", "unsupported color mode: Lab" + kConvert},
+            {"colormodes/4x4_8bit_rgb.psd",
+             "4x4 RGB 8-bit: Gradient Fill 1 4x4, Layer 1 [1 warning]"},
+            {"descriptors/stroke-color-descriptors-gray.psd",
+             "64x64 Grayscale 8-bit: Rectangle 2 20x20, Rectangle 1 20x20, Background 64x64"},
+            {"descriptors/stroke-color-descriptors-hsb-with-rgb-mode.psd",
+             "64x64 RGB 8-bit: Rectangle 2 20x20, Rectangle 1 20x20, Background 64x64"},
+            {"descriptors/stroke-color-descriptors-lab.psd",
+             "unsupported color mode: Lab" + kConvert},
+            {"descriptors/stroke-color-descriptors-rgb.psd",
+             "64x64 RGB 8-bit: Rectangle 2 20x20, Rectangle 1 20x20, Background 64x64"},
+            {"group.psd", "16x16 RGB 8-bit: Group 1 {Layer 1 8x8}, Background 16x16"},
+            {"hidden-groups.psd",
+             "100x200 RGB 8-bit: Group 2 {Shape 2 43x62}, Group 1 hidden {Shape 1 55x54}, Background 100x200"},
+            {"layer-masks.psd",
+             "16x8 RGB 8-bit: Mask off 16x2, Faded 8x6, Masked 8x6, Background 16x8"},
+            {"layer-masks-16bit.psb",
+             "16x8 RGB 16-bit PSB: Mask off 16x2, Faded 8x6, Masked 8x6, Background 16x8"},
+            {"layer-name-emoji.psd", "4x4 RGB 8-bit: \xF0\x9F\x91\xBD 4x4"},
+            {"layers/type-layer.psd", "64x64 RGB 8-bit: A 20x22 text, Background 64x64"},
+            {"path-operations/combine.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+            {"path-operations/exclude.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+            {"path-operations/exclude-first.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+            {"path-operations/intersect-all.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+            {"path-operations/intersect-first.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+            {"path-operations/subtract-first.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+            {"path-operations/subtract-second.psd", "64x64 RGB 8-bit: Shape 1 48x48"},
+            {"pen-text.psd",
+             "120x60 RGB 8-bit: Борис ельцин 110x24 text, Vodka vodka 70x12 text, Background 120x60"},
+            {"pen-text.psb",
+             "120x60 RGB 8-bit PSB: Борис ельцин 110x24 text, Vodka vodka 70x12 text, Background 120x60"},
+            {"text.psd",
+             "400x400 RGB 8-bit: Line 1 Line 2 Line 3 and text 85x41 text, Background 400x400"},
+            {"text.psb",
+             "400x400 RGB 8-bit PSB: Line 1 Line 2 Line 3 and text 85x41 text, Background 400x400"},
+            {"vector-mask.psd",
+             "128x128 RGB 32-bit: Background copy 128x128, Shape 2 48x62, Shape 1 28x63, Background 128x128"},
+            {"vector-mask-disabled.psd",
+             "128x128 RGB 32-bit: Background copy 128x128, Shape 2 48x62, Shape 1 28x63, Background 128x128"},
     };
     const std::vector<std::string> names = psdtest::own_names();
     EXPECT_EQ(names.size(), expected.size()) << "every own file has its summary here";
@@ -191,7 +211,8 @@ TEST_F(PsdFilesOnDisk, EveryOwnFileOpensWithItsSummaryOrFailsWithItsText) {
 // samples go through the gamma curve for all 256 values.
 psdtest::Picture every_value() {
     psdtest::Picture p = psdtest::varied_picture(16, 16, false, 3);
-    for (size_t i = 0; i < 256; ++i) p.rgba[i * 4] = uint8_t(i), p.rgba[i * 4 + 1] = uint8_t(255 - i);
+    for (size_t i = 0; i < 256; ++i)
+        p.rgba[i * 4] = uint8_t(i), p.rgba[i * 4 + 1] = uint8_t(255 - i);
     return p;
 }
 
@@ -206,8 +227,10 @@ TEST(PsdWrittenFiles, PicturesComeBackExactlyAtEveryDepthFormatAndPacking) {
     const psdtest::Picture picture = every_value();
     for (uint16_t depth : {8, 16, 32})
         for (bool psb : {false, true})
-            for (Packing packing : {Packing::Raw, Packing::Rle, Packing::Zip, Packing::ZipPredicted}) {
-                SCOPED_TRACE(std::to_string(depth) + (psb ? " PSB " : " PSD ") + std::to_string(int(packing)));
+            for (Packing packing :
+                 {Packing::Raw, Packing::Rle, Packing::Zip, Packing::ZipPredicted}) {
+                SCOPED_TRACE(std::to_string(depth) + (psb ? " PSB " : " PSD ") +
+                             std::to_string(int(packing)));
                 const psdtest::Encoding e{depth, psb, packing};
                 psdtest::Document d{20, 18};
                 d.encoding = e;
@@ -243,7 +266,8 @@ TEST(PsdWrittenFiles, ColourModesGiveTheirRgb) {
             // Grey modes repeat their one channel (the picture's red); CMYK gives the picture back.
             psdtest::Picture want = picture;
             if (mode != TC_PSD_CMYK)
-                for (size_t i = 0; i < want.rgba.size(); i += 4) want.rgba[i + 1] = want.rgba[i + 2] = want.rgba[i];
+                for (size_t i = 0; i < want.rgba.size(); i += 4)
+                    want.rgba[i + 1] = want.rgba[i + 2] = want.rgba[i];
             EXPECT_EQ(p.doc.layers[0].pixels, want.rgba);
             EXPECT_EQ(*p.doc.composite, opaque(want).rgba);
         }
@@ -257,8 +281,10 @@ TEST(PsdWrittenFiles, LayerMasksCutTheAlpha) {
         ASSERT_TRUE(p.ok) << p.error;
         ASSERT_EQ(p.doc.layers.size(), 4u);
         const PsdLayer &off = p.doc.layers[0], &faded = p.doc.layers[1], &masked = p.doc.layers[2];
-        for (size_t i = 0; i < off.pixels.size(); i += 4) ASSERT_EQ(off.pixels[i + 3], 255) << "disabled";
-        for (size_t i = 0; i < faded.pixels.size(); i += 4) ASSERT_EQ(faded.pixels[i + 3], 128) << "default 128";
+        for (size_t i = 0; i < off.pixels.size(); i += 4)
+            ASSERT_EQ(off.pixels[i + 3], 255) << "disabled";
+        for (size_t i = 0; i < faded.pixels.size(); i += 4)
+            ASSERT_EQ(faded.pixels[i + 3], 128) << "default 128";
         // Inside the 4 x 4 mask at (2, 1) the alpha is the mask sample; outside, the default 0.
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x) {
@@ -275,12 +301,14 @@ TEST(PsdWrittenFiles, LayerMasksCutTheAlpha) {
 TEST_F(PsdFilesOnDisk, EverySharedFileOpensOrFailsWithItsOwnText) {
     PSD_SKIP_WITHOUT_SHARED(Source::Shared);
     const std::map<std::string, std::string> refused = {
-        {"colormodes/4x4_16bit_lab.psd", "unsupported color mode: Lab" + kConvert},
-        {"colormodes/4x4_8bit_lab.psd", "unsupported color mode: Lab" + kConvert},
-        {"descriptors/stroke-color-descriptors-lab.psd", "unsupported color mode: Lab" + kConvert},
-        {"colormodes/4x4_16bit_multichannel.psd", "unsupported color mode: Multichannel" + kConvert},
-        {"colormodes/4x4_8bit_index_color.psd", "unsupported color mode: Indexed" + kConvert},
-        {"colormodes/4x4_1bit_bitmap.psd", "unsupported bit depth 1 (8, 16 and 32 supported)"},
+            {"colormodes/4x4_16bit_lab.psd", "unsupported color mode: Lab" + kConvert},
+            {"colormodes/4x4_8bit_lab.psd", "unsupported color mode: Lab" + kConvert},
+            {"descriptors/stroke-color-descriptors-lab.psd",
+             "unsupported color mode: Lab" + kConvert},
+            {"colormodes/4x4_16bit_multichannel.psd",
+             "unsupported color mode: Multichannel" + kConvert},
+            {"colormodes/4x4_8bit_index_color.psd", "unsupported color mode: Indexed" + kConvert},
+            {"colormodes/4x4_1bit_bitmap.psd", "unsupported bit depth 1 (8, 16 and 32 supported)"},
     };
     int opened = 0, failed = 0;
     const std::string dir = psdtest::shared_dir();
@@ -335,11 +363,11 @@ TEST_P(PsdFiles, GroupsAndHiddenLayersAsDesignersSeeThem) {
         int left, top, width, height, depth, parent;
         bool group, visible, effective;
     } expected[] = {
-        {"Group 2", 0, 0, 0, 0, 0, -1, true, true, true},
-        {"Shape 2", 40, 72, 43, 62, 1, 0, false, true, true},
-        {"Group 1", 0, 0, 0, 0, 0, -1, true, false, false},
-        {"Shape 1", 25, 34, 55, 54, 1, 2, false, true, false},
-        {"Background", 0, 0, 100, 200, 0, -1, false, true, true},
+            {"Group 2", 0, 0, 0, 0, 0, -1, true, true, true},
+            {"Shape 2", 40, 72, 43, 62, 1, 0, false, true, true},
+            {"Group 1", 0, 0, 0, 0, 0, -1, true, false, false},
+            {"Shape 1", 25, 34, 55, 54, 1, 2, false, true, false},
+            {"Background", 0, 0, 100, 200, 0, -1, false, true, true},
     };
     ASSERT_EQ(p.doc.layers.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -401,8 +429,9 @@ TEST_P(PsdFiles, DepthsAndModesAgree) {
     EXPECT_EQ(*a.doc.composite, *b.doc.composite);
 
     // Grayscale, CMYK and Duotone versions of one 4 x 4 picture give grey or colour pixels.
-    for (const char* name : {"colormodes/4x4_8bit_grayscale.psd", "colormodes/4x4_8bit_duotone.psd",
-                             "colormodes/4x4_16bit_grayscale.psd", "colormodes/4x4_32bit_grayscale.psd"}) {
+    for (const char* name :
+         {"colormodes/4x4_8bit_grayscale.psd", "colormodes/4x4_8bit_duotone.psd",
+          "colormodes/4x4_16bit_grayscale.psd", "colormodes/4x4_32bit_grayscale.psd"}) {
         const Parsed g = open(name);
         ASSERT_TRUE(g.ok) << name;
         const Bytes& px = *g.doc.composite;
@@ -411,7 +440,8 @@ TEST_P(PsdFiles, DepthsAndModesAgree) {
             EXPECT_EQ(px[i], px[i + 2]) << name;
         }
     }
-    const Parsed rgb = open("colormodes/4x4_8bit_rgb.psd"), cmyk = open("colormodes/4x4_8bit_cmyk.psd");
+    const Parsed rgb = open("colormodes/4x4_8bit_rgb.psd"),
+                 cmyk = open("colormodes/4x4_8bit_cmyk.psd");
     ASSERT_TRUE(rgb.ok && cmyk.ok);
     ASSERT_EQ(rgb.doc.composite->size(), cmyk.doc.composite->size());
     // Naive CMYK conversion is not colour-managed; the brightness order of the pixels is kept.
@@ -429,9 +459,28 @@ TEST_P(PsdFiles, CutAtEverySectionBoundary) {
         const Parsed whole = parse(full);
         ASSERT_TRUE(whole.ok);
         const Sections s = sections_of(full);
-        const uint64_t cuts[] = {0, 3, 4, 11, 25, 26, 29, s.resources, s.resources + 3, s.layerLength,
-                                 s.layerLength + 2, s.S, s.S + 1, s.S + 4, (s.S + s.E) / 2, s.E - 1,
-                                 s.E, s.E + 1, s.E + 2, s.E + 3, (s.E + full.size()) / 2, full.size() - 1};
+        const uint64_t cuts[] = {0,
+                                 3,
+                                 4,
+                                 11,
+                                 25,
+                                 26,
+                                 29,
+                                 s.resources,
+                                 s.resources + 3,
+                                 s.layerLength,
+                                 s.layerLength + 2,
+                                 s.S,
+                                 s.S + 1,
+                                 s.S + 4,
+                                 (s.S + s.E) / 2,
+                                 s.E - 1,
+                                 s.E,
+                                 s.E + 1,
+                                 s.E + 2,
+                                 s.E + 3,
+                                 (s.E + full.size()) / 2,
+                                 full.size() - 1};
         for (uint64_t cut : cuts) {
             SCOPED_TRACE(cut);
             const Parsed p = parse(Bytes(full.begin(), full.begin() + long(cut)));
@@ -478,7 +527,8 @@ TEST_P(PsdFiles, HugeCountsAndLengths) {
     };
     // Records are read from whatever follows: a fatal record error, never a crash.
     auto record_fault = [](const std::string& e) {
-        return e.rfind("unexpected end of file at offset ", 0) == 0 || e.rfind("corrupt layer record", 0) == 0;
+        return e.rfind("unexpected end of file at offset ", 0) == 0 ||
+               e.rfind("corrupt layer record", 0) == 0;
     };
     Parsed p = patched(count_at, {0x7F, 0xFF});
     EXPECT_TRUE(record_fault(p.error)) << p.error;
@@ -490,9 +540,11 @@ TEST_P(PsdFiles, HugeCountsAndLengths) {
     p = patched(size_t(s.S), {0x7F, 0xFF, 0xFF, 0xFF});
     EXPECT_TRUE(p.ok) << p.error;
     // A first layer whose rectangle claims 2^31 x 2^31 pixels is refused with a warning.
-    p = patched(size_t(s.S + 6), {0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF});
+    p = patched(size_t(s.S + 6),
+                {0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF});
     ASSERT_TRUE(p.ok) << p.error;
     ASSERT_FALSE(p.doc.warnings.empty());
     EXPECT_NE(p.doc.warnings[0].find("layer too large (2147483647 x 2147483647 pixels), left out"),
-              std::string::npos) << p.doc.warnings[0];
+              std::string::npos)
+            << p.doc.warnings[0];
 }

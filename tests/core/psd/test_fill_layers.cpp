@@ -31,9 +31,11 @@ Bytes solid(double r, double g, double b) {
 // A gradient whose colour stops are descriptors in a list, as Photoshop writes them.
 Bytes gradient() {
     const Bytes stops = psdtest::list_value(
-        {{"Objc", Desc().obj("Clr ", psdtest::rgb_color(10, 20, 30)).num("Lctn", 0).bytes()},
-         {"Objc", Desc().obj("Clr ", psdtest::rgb_color(200, 100, 0)).num("Lctn", 4096).bytes()}});
-    return fill_block(Desc().obj("Grad", Desc().text("Nm  ", u"Custom").item("Clrs", "VlLs", stops)));
+            {{"Objc", Desc().obj("Clr ", psdtest::rgb_color(10, 20, 30)).num("Lctn", 0).bytes()},
+             {"Objc",
+              Desc().obj("Clr ", psdtest::rgb_color(200, 100, 0)).num("Lctn", 4096).bytes()}});
+    return fill_block(
+            Desc().obj("Grad", Desc().text("Nm  ", u"Custom").item("Clrs", "VlLs", stops)));
 }
 
 } // namespace
@@ -48,15 +50,15 @@ TEST(FillBlock, ColourWarningAndFallback) {
         bool warns;
     };
     const Case cases[] = {
-        {"solid colour", "SoCo", solid(255, 0, 0), PsdRgb{255, 0, 0}, false},
-        {"gradient: first stop", "GdFl", gradient(), PsdRgb{10, 20, 30}, true},
-        {"gradient without a colour", "GdFl", fill_block(Desc()), kFillFallbackColor, true},
-        {"pattern without a colour", "PtFl", fill_block(Desc().text("Nm  ", u"Bubbles")),
-         kFillFallbackColor, false},
-        {"unreadable descriptor", "SoCo", fill_block(Desc().item("Clr ", "XXXX", {})),
-         kFillFallbackColor, false},
-        {"too short for a descriptor", "SoCo", Bytes{0, 0, 0, 16}, kFillFallbackColor, false},
-        {"not a fill key", "lfx2", solid(255, 0, 0), std::nullopt, false},
+            {"solid colour", "SoCo", solid(255, 0, 0), PsdRgb{255, 0, 0}, false},
+            {"gradient: first stop", "GdFl", gradient(), PsdRgb{10, 20, 30}, true},
+            {"gradient without a colour", "GdFl", fill_block(Desc()), kFillFallbackColor, true},
+            {"pattern without a colour", "PtFl", fill_block(Desc().text("Nm  ", u"Bubbles")),
+             kFillFallbackColor, false},
+            {"unreadable descriptor", "SoCo", fill_block(Desc().item("Clr ", "XXXX", {})),
+             kFillFallbackColor, false},
+            {"too short for a descriptor", "SoCo", Bytes{0, 0, 0, 16}, kFillFallbackColor, false},
+            {"not a fill key", "lfx2", solid(255, 0, 0), std::nullopt, false},
     };
     for (const Case& c : cases) {
         PsdLayerRecord rec;
@@ -64,7 +66,8 @@ TEST(FillBlock, ColourWarningAndFallback) {
         std::vector<std::string> warnings;
         read_fill_block(c.key, c.block, rec, warnings);
         EXPECT_EQ(rec.fill, c.fill) << c.what;
-        EXPECT_EQ(warnings, c.warns ? std::vector{gradientWarning} : std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(warnings, c.warns ? std::vector{gradientWarning} : std::vector<std::string>{})
+                << c.what;
     }
 }
 
@@ -75,7 +78,8 @@ TEST(FillPixels, CanvasSizedWithoutAMask) {
     EXPECT_EQ(edges(rec), (Edges{0, 0, 8, 4}));
     ASSERT_EQ(rec.pixels.size(), 8u * 4 * 4);
     for (size_t i = 0; i < rec.pixels.size(); i += 4)
-        ASSERT_EQ(Bytes(rec.pixels.begin() + i, rec.pixels.begin() + i + 4), (Bytes{255, 0, 0, 255}));
+        ASSERT_EQ(Bytes(rec.pixels.begin() + i, rec.pixels.begin() + i + 4),
+                  (Bytes{255, 0, 0, 255}));
 
     PsdLayerRecord none; // not a fill layer: nothing happens
     make_fill_pixels(none, 8, 4);
@@ -85,7 +89,8 @@ TEST(FillPixels, CanvasSizedWithoutAMask) {
 TEST(FillPixels, ShapedByTheVectorMask) {
     PsdLayerRecord rec;
     rec.fill = PsdRgb{0, 128, 255};
-    rec.vectorMask = read_vector_mask(psdtest::PathBlock(256, 128).rect(2.5, 1, 6, 3).bytes(), 256, 128);
+    rec.vectorMask =
+            read_vector_mask(psdtest::PathBlock(256, 128).rect(2.5, 1, 6, 3).bytes(), 256, 128);
     ASSERT_TRUE(rec.vectorMask);
     make_fill_pixels(rec, 256, 128);
     EXPECT_EQ(edges(rec), (Edges{2, 1, 6, 3}));
@@ -95,7 +100,8 @@ TEST(FillPixels, ShapedByTheVectorMask) {
 
     PsdLayerRecord outside; // a mask wholly off the canvas leaves the layer without pixels
     outside.fill = PsdRgb{1, 2, 3};
-    outside.vectorMask = read_vector_mask(psdtest::PathBlock(256, 128).rect(-20, -20, -4, -4).bytes(), 256, 128);
+    outside.vectorMask =
+            read_vector_mask(psdtest::PathBlock(256, 128).rect(-20, -20, -4, -4).bytes(), 256, 128);
     make_fill_pixels(outside, 256, 128);
     EXPECT_TRUE(outside.pixels.empty());
     EXPECT_TRUE(PsdRect({outside.left, outside.top, outside.right, outside.bottom}).empty());
@@ -107,9 +113,10 @@ namespace {
 // and the given tagged blocks in its extra data.
 Bytes fill_layer_info(const std::vector<std::pair<std::string, Bytes>>& blocks) {
     Writer extra;
-    extra.u32(0).u32(0);               // no mask data, no blending ranges
+    extra.u32(0).u32(0);                      // no mask data, no blending ranges
     extra.u8(4).raw("Fill").raw(Bytes(3, 0)); // Pascal name padded to a multiple of 4
-    for (const auto& [key, data] : blocks) extra.raw("8BIM").raw(key).u32(uint32_t(data.size())).raw(data);
+    for (const auto& [key, data] : blocks)
+        extra.raw("8BIM").raw(key).u32(uint32_t(data.size())).raw(data);
     Writer w;
     w.u16(1);
     w.i32(0).i32(0).i32(0).i32(0).u16(0); // rectangle, no channels
@@ -126,7 +133,8 @@ TEST(FillPixels, FillLayerRecordWithoutChannels) {
     format.height = 5;
     std::vector<std::string> warnings;
     PsdBudget budget;
-    auto records = read_layer_info(fill_layer_info({{"SoCo", solid(255, 0, 0)}}), format, warnings, budget);
+    auto records = read_layer_info(fill_layer_info({{"SoCo", solid(255, 0, 0)}}), format, warnings,
+                                   budget);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(records[0].width(), 6);
@@ -135,16 +143,18 @@ TEST(FillPixels, FillLayerRecordWithoutChannels) {
     EXPECT_EQ(Bytes(records[0].pixels.end() - 4, records[0].pixels.end()), (Bytes{255, 0, 0, 255}));
 
     records = read_layer_info(
-        fill_layer_info({{"GdFl", gradient()},
-                         {"vmsk", psdtest::PathBlock(8, 8).rect(1, 1, 3, 4).bytes()}}),
-        format, warnings, budget);
+            fill_layer_info({{"GdFl", gradient()},
+                             {"vmsk", psdtest::PathBlock(8, 8).rect(1, 1, 3, 4).bytes()}}),
+            format, warnings, budget);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(warnings, std::vector<std::string>{"'Fill': gradient fill imported as a solid colour"});
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{"'Fill': gradient fill imported as a solid colour"});
     const PsdLayerRecord& shaped = records[0];
     // The path is a fraction of the canvas: (1/8 .. 3/8) × 6 wide, (1/8 .. 4/8) × 5 high.
     EXPECT_EQ(edges(shaped), (Edges{0, 0, 3, 3}));
     ASSERT_EQ(shaped.pixels.size(), 3u * 3 * 4);
-    EXPECT_EQ(Bytes(shaped.pixels.begin() + 16, shaped.pixels.begin() + 20), (Bytes{10, 20, 30, 255}));
+    EXPECT_EQ(Bytes(shaped.pixels.begin() + 16, shaped.pixels.begin() + 20),
+              (Bytes{10, 20, 30, 255}));
 }
 
 namespace {
@@ -180,7 +190,8 @@ TEST_P(FillFiles, ColoursOfFillBlocksAndTheirLayers) {
             EXPECT_EQ(Bytes(l.pixels.begin(), l.pixels.begin() + 4), (Bytes{102, 102, 102, 255}));
         }
         if (l.name == "Ellipse 1") {
-            const size_t centre = (size_t(l.height / 2) * size_t(l.width) + size_t(l.width / 2)) * 4;
+            const size_t centre =
+                    (size_t(l.height / 2) * size_t(l.width) + size_t(l.width / 2)) * 4;
             EXPECT_EQ(Bytes(l.pixels.begin() + long(centre), l.pixels.begin() + long(centre) + 4),
                       (Bytes{128, 128, 128, 255}));
         }

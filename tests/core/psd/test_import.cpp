@@ -19,7 +19,9 @@ namespace {
 using PsdPtr = std::unique_ptr<PsdHandle, void (*)(PsdHandle*)>;
 using DocPtr = std::unique_ptr<TitleDocument, void (*)(TitleDocument*)>;
 
-DocPtr new_title(uint32_t w = 1920, uint32_t h = 1080) { return DocPtr(tc_new_title(w, h), tc_free_title); }
+DocPtr new_title(uint32_t w = 1920, uint32_t h = 1080) {
+    return DocPtr(tc_new_title(w, h), tc_free_title);
+}
 
 // Opens bytes as a Photoshop file through a temporary file.
 PsdPtr open_bytes(const Bytes& bytes) {
@@ -30,7 +32,8 @@ PsdPtr open_bytes(const Bytes& bytes) {
 }
 
 // A file of the given canvas whose layers are given bottom first; no merged image unless asked.
-PsdPtr open_layers(uint32_t w, uint32_t h, const std::vector<Layer>& layers, bool composite = false) {
+PsdPtr open_layers(uint32_t w, uint32_t h, const std::vector<Layer>& layers,
+                   bool composite = false) {
     psdtest::File f;
     f.width = w, f.height = h;
     f.layerInfo = psdtest::layer_info(layers);
@@ -46,18 +49,23 @@ int32_t import_all(TitleDocument* doc, const PsdHandle* psd, uint32_t flags) {
     return tc_import_psd_layers(doc, psd, all.data(), int32_t(all.size()), flags);
 }
 
-const std::vector<tc::TitleObject>& objects(TitleDocument* doc) { return tc::content_of(*doc).objects; }
+const std::vector<tc::TitleObject>& objects(TitleDocument* doc) {
+    return tc::content_of(*doc).objects;
+}
 
 // A text layer: "TySh" with the text and engine data giving size, colour and font.
-Layer text_layer(std::string name, std::u16string text, int32_t left, int32_t top, int32_t w, int32_t h,
-                 float size, float alpha = 1.0f, const char* font = "Inter-Bold") {
+Layer text_layer(std::string name, std::u16string text, int32_t left, int32_t top, int32_t w,
+                 int32_t h, float size, float alpha = 1.0f, const char* font = "Inter-Bold") {
     Layer l = w > 0 ? psdtest::solid_layer(name, left, top, w, h, 0, 0, 0) : Layer{};
     l.name = std::move(name);
     l.left = left, l.top = top, l.right = left + w, l.bottom = top + h;
-    const std::string engine = "<< /EngineDict << /StyleRun << /RunArray [ << /StyleSheet << /StyleSheetData << "
-                               "/Font 0 /FontSize " + std::to_string(size) + " /FillColor << /Type 1 /Values [ " +
-                               std::to_string(alpha) + " 1.0 0.5 0.25 ] >> >> >> >> ] >> >> /ResourceDict << "
-                               "/FontSet [ << /Name (" + font + ") >> ] /StyleSheetSet [ ] >> >>";
+    const std::string engine =
+            "<< /EngineDict << /StyleRun << /RunArray [ << /StyleSheet << /StyleSheetData << "
+            "/Font 0 /FontSize " +
+            std::to_string(size) + " /FillColor << /Type 1 /Values [ " + std::to_string(alpha) +
+            " 1.0 0.5 0.25 ] >> >> >> >> ] >> >> /ResourceDict << "
+            "/FontSet [ << /Name (" +
+            font + ") >> ] /StyleSheetSet [ ] >> >>";
     psdtest::Desc d;
     d.text("Txt ", text).tdta("EngineData", engine);
     l.blocks.push_back({"TySh", psdtest::type_tool_block(d)});
@@ -108,7 +116,8 @@ TEST_F(PsdImport, LayerRecordsAndNullArguments) {
 TEST_F(PsdImport, WarningsAreJoinedAndCut) {
     std::vector<Layer> layers;
     for (int i = 0; i < 40; ++i) {
-        Layer l = psdtest::solid_layer("Layer with a long name number " + std::to_string(i), 0, 0, 1, 1, 0, 0, 0);
+        Layer l = psdtest::solid_layer("Layer with a long name number " + std::to_string(i), 0, 0,
+                                       1, 1, 0, 0, 0);
         l.channels[1].data = Writer().u16(9).b;
         layers.push_back(l);
     }
@@ -117,7 +126,9 @@ TEST_F(PsdImport, WarningsAreJoinedAndCut) {
     ASSERT_EQ(tc_psd_info(p.get(), &info), 0);
     const std::string w = info.warnings;
     EXPECT_EQ(w.rfind("layer 'Layer with a long name number 0' channel 0: unknown compression 9\n"
-                      "layer 'Layer with a long name number 1' channel 0: unknown compression 9\n", 0), 0u);
+                      "layer 'Layer with a long name number 1' channel 0: unknown compression 9\n",
+                      0),
+              0u);
     EXPECT_LE(w.size(), 1023u);
     EXPECT_EQ(info.layerCount, 40);
     EXPECT_EQ(info.hasComposite, 0);
@@ -128,15 +139,16 @@ TEST_F(PsdImport, PlacementAndScaling) {
         uint32_t canvasW, canvasH, flags;
         float x, y, w, h;
     } cases[] = {
-        {1920, 1080, PSD_IMPORT_FIT, 100, 50, 300, 101},
-        {3840, 2160, PSD_IMPORT_FIT, 50, 25, 150, 51},  // 101 x 0.5 = 50.5 rounds up
-        {1000, 1000, PSD_IMPORT_FIT, 528, 54, 324, 109}, // s = 1.08, offset (420, 0)
-        {3840, 2160, 0, 100, 50, 300, 101},
-        {4000, 3000, PSD_IMPORT_SET_SIZE | PSD_IMPORT_FIT, 100, 50, 300, 101},
+            {1920, 1080, PSD_IMPORT_FIT, 100, 50, 300, 101},
+            {3840, 2160, PSD_IMPORT_FIT, 50, 25, 150, 51},   // 101 x 0.5 = 50.5 rounds up
+            {1000, 1000, PSD_IMPORT_FIT, 528, 54, 324, 109}, // s = 1.08, offset (420, 0)
+            {3840, 2160, 0, 100, 50, 300, 101},
+            {4000, 3000, PSD_IMPORT_SET_SIZE | PSD_IMPORT_FIT, 100, 50, 300, 101},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.canvasW);
-        PsdPtr p = open_layers(c.canvasW, c.canvasH, {psdtest::solid_layer("L", 100, 50, 300, 101, 9, 9, 9)});
+        PsdPtr p = open_layers(c.canvasW, c.canvasH,
+                               {psdtest::solid_layer("L", 100, 50, 300, 101, 9, 9, 9)});
         DocPtr doc = new_title();
         ASSERT_EQ(import_all(doc.get(), p.get(), c.flags), 1);
         const tc::TitleObject& o = objects(doc.get()).back();
@@ -159,7 +171,8 @@ TEST_F(PsdImport, PlacementAndScaling) {
 
 TEST_F(PsdImport, ChoiceOrderIdsAndChangeMarks) {
     std::vector<Layer> layers;
-    for (int i = 4; i >= 0; --i) layers.push_back(psdtest::solid_layer("L" + std::to_string(i), i, 0, 2, 2, 1, 1, 1));
+    for (int i = 4; i >= 0; --i)
+        layers.push_back(psdtest::solid_layer("L" + std::to_string(i), i, 0, 2, 2, 1, 1, 1));
     PsdPtr p = open_layers(64, 64, layers);
     DocPtr doc = new_title();
     for (int i = 0; i < 4; ++i) tc_add_object(doc.get(), TC_KIND_RECT); // ids 1 to 4
@@ -195,9 +208,13 @@ TEST_F(PsdImport, GroupPrefixAndHiddenLayers) {
     Layer hidden = psdtest::solid_layer("Ghost", 0, 0, 1, 1, 1, 1, 1);
     hidden.flags = 0x02;
     const std::vector<Layer> layers = {
-        psdtest::group_end(), psdtest::group_end(),
-        psdtest::solid_layer("Name", 0, 0, 1, 1, 1, 1, 1), psdtest::solid_layer("Name", 0, 0, 1, 1, 1, 1, 1),
-        hidden, psdtest::group_open("Lower third"), psdtest::group_open("Show", 2, false, 128),
+            psdtest::group_end(),
+            psdtest::group_end(),
+            psdtest::solid_layer("Name", 0, 0, 1, 1, 1, 1, 1),
+            psdtest::solid_layer("Name", 0, 0, 1, 1, 1, 1, 1),
+            hidden,
+            psdtest::group_open("Lower third"),
+            psdtest::group_open("Show", 2, false, 128),
     };
     PsdPtr p = open_layers(8, 8, layers);
     DocPtr doc = new_title();
@@ -216,9 +233,9 @@ TEST_F(PsdImport, GroupPrefixAndHiddenLayers) {
 
 TEST_F(PsdImport, TextLayers) {
     const std::vector<Layer> layers = {
-        text_layer("With pixels", u"Breaking\rnews\r", 100, 200, 500, 60, 40),
-        text_layer("LIVE", u"LIVE", 10, 20, 0, 0, 40, 0.0f),
-        text_layer("Fallback", u"", 0, 0, 0, 0, 10),
+            text_layer("With pixels", u"Breaking\rnews\r", 100, 200, 500, 60, 40),
+            text_layer("LIVE", u"LIVE", 10, 20, 0, 0, 40, 0.0f),
+            text_layer("Fallback", u"", 0, 0, 0, 0, 10),
     };
     PsdPtr p = open_layers(1920, 1080, layers);
     PsdLayerInfo L{};
@@ -269,15 +286,23 @@ TEST_F(PsdImport, TextLayers) {
 TEST_F(PsdImport, Flattened) {
     PsdPtr none = open_layers(8, 8, {psdtest::solid_layer("L", 0, 0, 1, 1, 1, 1, 1)});
     DocPtr doc = new_title();
-    EXPECT_EQ(tc_import_psd_layers(doc.get(), none.get(), nullptr, 0, PSD_IMPORT_FLATTENED | PSD_IMPORT_SET_SIZE), -1);
-    EXPECT_STREQ(tc_last_error(), "this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
-    EXPECT_EQ(tc::content_of(*doc).width, 1920u) << "a failed import changes nothing, not even the size";
+    EXPECT_EQ(tc_import_psd_layers(doc.get(), none.get(), nullptr, 0,
+                                   PSD_IMPORT_FLATTENED | PSD_IMPORT_SET_SIZE),
+              -1);
+    EXPECT_STREQ(tc_last_error(),
+                 "this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
+    EXPECT_EQ(tc::content_of(*doc).width, 1920u)
+            << "a failed import changes nothing, not even the size";
 
     PsdPtr with = open_layers(1000, 1000, {}, true);
     DocPtr title = new_title();
     const int32_t ignored[] = {0};
-    ASSERT_EQ(tc_import_psd_layers(title.get(), with.get(), ignored, 1, PSD_IMPORT_FLATTENED | PSD_IMPORT_FIT), 1);
-    ASSERT_EQ(tc_import_psd_layers(title.get(), with.get(), nullptr, 0, PSD_IMPORT_FLATTENED | PSD_IMPORT_FIT), 1);
+    ASSERT_EQ(tc_import_psd_layers(title.get(), with.get(), ignored, 1,
+                                   PSD_IMPORT_FLATTENED | PSD_IMPORT_FIT),
+              1);
+    ASSERT_EQ(tc_import_psd_layers(title.get(), with.get(), nullptr, 0,
+                                   PSD_IMPORT_FLATTENED | PSD_IMPORT_FIT),
+              1);
     const auto& objs = objects(title.get());
     ASSERT_EQ(objs.size(), 2u);
     EXPECT_EQ(objs[0].name, "PSD Flattened");
@@ -313,7 +338,8 @@ TEST_P(PsdImportFiles, ImportedTitleSurvivesSaveAndOpen) {
     DocPtr doc = new_title();
     ASSERT_EQ(import_all(doc.get(), p.get(), PSD_IMPORT_TEXT | PSD_IMPORT_FIT), 2);
     const std::string path = (std::filesystem::temp_directory_path() /
-                              ("psdl-roundtrip-" + std::to_string(::getpid()) + ".hvnt")).string();
+                              ("psdl-roundtrip-" + std::to_string(::getpid()) + ".hvnt"))
+                                     .string();
     ASSERT_EQ(tc_save_title(doc.get(), path.c_str()), 0) << tc_last_error();
     DocPtr back(tc_open_title(path.c_str()), tc_free_title);
     std::remove(path.c_str());
@@ -335,6 +361,7 @@ TEST_P(PsdImportFiles, ImportedTitleSurvivesSaveAndOpen) {
     const tc::TitleContent& ca = tc::content_of(*doc);
     const tc::TitleContent& cb = tc::content_of(*back);
     ASSERT_EQ(ca.assets.size(), cb.assets.size());
-    for (size_t i = 0; i < ca.assets.size(); ++i) EXPECT_EQ(*ca.assets[i].pixels, *cb.assets[i].pixels);
+    for (size_t i = 0; i < ca.assets.size(); ++i)
+        EXPECT_EQ(*ca.assets[i].pixels, *cb.assets[i].pixels);
     EXPECT_EQ(ca.nextId, cb.nextId);
 }

@@ -55,21 +55,23 @@ Bytes f32_bytes(float v) {
 TEST(PsdRecords, ChannelCountAndBlendSignatureAreChecked) {
     Layer many;
     many.channelCount = 65;
-    EXPECT_EQ(read_block(psdtest::layer_info({many})).error, "corrupt layer record (channel count)");
+    EXPECT_EQ(read_block(psdtest::layer_info({many})).error,
+              "corrupt layer record (channel count)");
     Layer ok64;
     for (int i = 0; i < 64; ++i) ok64.channels.push_back({int16_t(i % 3), Bytes{}});
     EXPECT_EQ(read_block(psdtest::layer_info({ok64})).error, "");
     Layer bad_sig;
     bad_sig.signature = "8BIX";
-    EXPECT_EQ(read_block(psdtest::layer_info({bad_sig})).error, "corrupt layer record (blend signature)");
+    EXPECT_EQ(read_block(psdtest::layer_info({bad_sig})).error,
+              "corrupt layer record (blend signature)");
 }
 
 TEST(PsdRecords, NegativeCountNamesAndNameBlocks) {
     Layer a, b, c;
-    a.name = "caf\xE9";                                         // Latin-1 é
+    a.name = "caf\xE9"; // Latin-1 é
     b.name = "Kept";
-    b.blocks = {{"luni", Writer().unicode(u"").b}};              // empty: Pascal name stays
-    c.name = "";                                                 // padded by three bytes
+    b.blocks = {{"luni", Writer().unicode(u"").b}}; // empty: Pascal name stays
+    c.name = "";                                    // padded by three bytes
     c.blocks = {{"luni", Writer().unicode(u"Zoë ✓").b}};
     const Block r = read_block(psdtest::layer_info({a, b, c}, false, int16_t(-3)));
     ASSERT_EQ(r.error, "");
@@ -104,8 +106,8 @@ TEST(PsdRecords, DataPastTheBlockIsFatalWithBlockOffsets) {
     Bytes b = psdtest::layer_info({l});
     b.resize(b.size() - 1); // the last channel is one byte short
     // Channel data starts after count (2) and the record; the last channel is 6 bytes long.
-    EXPECT_EQ(read_block(b).error, "unexpected end of file at offset " + std::to_string(b.size() - 5) +
-                                       " (need 6 bytes)");
+    EXPECT_EQ(read_block(b).error, "unexpected end of file at offset " +
+                                           std::to_string(b.size() - 5) + " (need 6 bytes)");
     Bytes rec = psdtest::layer_info({l});
     rec.resize(30);
     EXPECT_EQ(read_block(rec).error, "unexpected end of file at offset 28 (need 4 bytes)");
@@ -141,29 +143,34 @@ TEST(PsdChannels, RawRleAndZip) {
     const Bytes rle_psb = Writer().u32(2).u32(2).u8(253).u8(9).u8(0x81).u8(7).b;
     EXPECT_EQ(decode_channel(rle_psb, 1, 2, 2, 8, true), (Bytes{9, 9, 7, 7}));
     // A row whose declared range runs past the data, and a header without its byte.
-    EXPECT_EQ(decode_channel(Writer().u16(9).u8(0x80).u8(0xFE).b, 1, 3, 1, 8, false), (Bytes{0, 0, 0}));
+    EXPECT_EQ(decode_channel(Writer().u16(9).u8(0x80).u8(0xFE).b, 1, 3, 1, 8, false),
+              (Bytes{0, 0, 0}));
     EXPECT_EQ(channel_error(Bytes{0, 1, 0}, 1, 1, 2), "RLE table too short");
     EXPECT_EQ(channel_error(Bytes{1, 2, 3}, 0, 2, 2), "raw data too short");
     EXPECT_EQ(channel_error(Bytes{}, 4, 1, 1), "unknown compression 4");
 
     hv_register_codecs();
-    EXPECT_EQ(decode_channel(psdtest::zlib_stored({5, 6, 7, 8}), 2, 2, 2, 8, false), (Bytes{5, 6, 7, 8}));
+    EXPECT_EQ(decode_channel(psdtest::zlib_stored({5, 6, 7, 8}), 2, 2, 2, 8, false),
+              (Bytes{5, 6, 7, 8}));
     EXPECT_EQ(decode_channel(psdtest::zlib_stored({5, 6}), 2, 2, 2, 8, false), (Bytes{5, 6, 0, 0}));
     // Prediction: 8 bits adds the previous byte, 16 bits the previous sample (wrapping).
     EXPECT_EQ(decode_channel(psdtest::zlib_stored({10, 1, 255, 3, 0, 0}), 3, 3, 2, 8, false),
               (Bytes{10, 11, 10, 3, 3, 3}));
-    EXPECT_EQ(decode_channel(psdtest::zlib_stored({0x12, 0x00, 0x01, 0x00, 0xFF, 0x00}), 3, 3, 1, 16, false),
+    EXPECT_EQ(decode_channel(psdtest::zlib_stored({0x12, 0x00, 0x01, 0x00, 0xFF, 0x00}), 3, 3, 1,
+                             16, false),
               (Bytes{0x12, 0x13, 0x12}));
     // 32 bits: byte deltas over the row, then bytes stored plane by plane.
     Bytes a = f32_bytes(0.5f), b = f32_bytes(1.0f);
     Bytes planar = {a[0], b[0], a[1], b[1], a[2], b[2], a[3], b[3]};
     Bytes delta(planar.size());
-    for (size_t i = 0; i < planar.size(); ++i) delta[i] = uint8_t(planar[i] - (i ? planar[i - 1] : 0));
+    for (size_t i = 0; i < planar.size(); ++i)
+        delta[i] = uint8_t(planar[i] - (i ? planar[i - 1] : 0));
     EXPECT_EQ(decode_channel(psdtest::zlib_stored(delta), 3, 2, 1, 32, false), (Bytes{186, 255}));
 }
 
 TEST(PsdChannels, DepthReduction) {
-    EXPECT_EQ(decode_channel(Bytes{0x12, 0x34, 0xFF, 0xFF}, 0, 2, 1, 16, false), (Bytes{0x12, 0xFF}));
+    EXPECT_EQ(decode_channel(Bytes{0x12, 0x34, 0xFF, 0xFF}, 0, 2, 1, 16, false),
+              (Bytes{0x12, 0xFF}));
     Bytes floats;
     for (float v : {0.5f, 1.0f, 2.0f, -1.0f, 0.0f, 0.2f}) {
         Bytes f = f32_bytes(v);
@@ -184,9 +191,10 @@ TEST(PsdChannels, ZipWithoutInflaterIsAWarningAndTheChannelIsLeftOut) {
     const Block r = read_block(psdtest::layer_info({l}));
     hv_register_codecs();
     ASSERT_EQ(r.error, "");
-    const std::string tail = ": ZIP-compressed data needs the zlib codec (not registered or failed)";
+    const std::string tail =
+            ": ZIP-compressed data needs the zlib codec (not registered or failed)";
     EXPECT_EQ(r.warnings, (std::vector<std::string>{"layer 'Zipped' channel -1" + tail,
-                                                     "layer 'Zipped' channel 0" + tail}));
+                                                    "layer 'Zipped' channel 0" + tail}));
     EXPECT_EQ(r.records[0].pixels, (Bytes{0, 20, 30, 255}));
 }
 
@@ -241,7 +249,10 @@ TEST(PsdCompose, MaskChannelsAreDecodedAtTheMaskRectangle) {
 TEST(PsdComposite, UnmattesPartlyTransparentPixels) {
     // RGB + alpha, 3 pixels, raw: red 255/127/200 with alpha 128/128/0.
     Writer w;
-    w.u16(0).raw(Bytes{255, 127, 200}).raw(Bytes{255, 255, 9}).raw(Bytes{0, 0, 0}).raw(Bytes{128, 128, 0});
+    w.u16(0).raw(Bytes{255, 127, 200})
+            .raw(Bytes{255, 255, 9})
+            .raw(Bytes{0, 0, 0})
+            .raw(Bytes{128, 128, 0});
     PsdReader r(w.b);
     const Bytes rgba = read_composite(r, 3, 1, 4, 8, TC_PSD_RGB, false);
     EXPECT_EQ(rgba[0], 255);
@@ -253,7 +264,8 @@ TEST(PsdComposite, UnmattesPartlyTransparentPixels) {
     rle.u16(1).u16(2).u16(2).u16(2); // gray, alpha, one spot channel: one row each
     rle.raw(Bytes{0xFF, 60}).raw(Bytes{0xFF, 255}).raw(Bytes{0xFF, 1});
     PsdReader rr(rle.b);
-    EXPECT_EQ(read_composite(rr, 2, 1, 3, 8, TC_PSD_GRAYSCALE, false), (Bytes{60, 60, 60, 255, 60, 60, 60, 255}));
+    EXPECT_EQ(read_composite(rr, 2, 1, 3, 8, TC_PSD_GRAYSCALE, false),
+              (Bytes{60, 60, 60, 255, 60, 60, 60, 255}));
 }
 
 TEST(PsdTree, GroupsDepthsParentsAndEffectiveValues) {
@@ -305,9 +317,9 @@ TEST(PsdTree, GroupsDepthsParentsAndEffectiveValues) {
 
 TEST(PsdTree, BlendModeNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"pass", "Pass Through"}, {"mul ", "Multiply"}, {"lddg", "Linear Dodge (Add)"},
-        {"smud", "Exclusion"},   {"lum ", "Luminosity"}, {"xxxx", "Normal"},
-        {"mul", "Normal"},       {"norm ", "Normal"},   {"", "Normal"},
+            {"pass", "Pass Through"}, {"mul ", "Multiply"},   {"lddg", "Linear Dodge (Add)"},
+            {"smud", "Exclusion"},    {"lum ", "Luminosity"}, {"xxxx", "Normal"},
+            {"mul", "Normal"},        {"norm ", "Normal"},    {"", "Normal"},
     };
     for (auto [key, name] : cases) EXPECT_STREQ(blend_mode_name(key), name) << key;
 }
@@ -321,7 +333,9 @@ TEST(PsdLimits, OversizedRectanglesAreRefusedPerLayer) {
     Layer ok = psdtest::solid_layer("Fine", 0, 0, 1, 1, 1, 2, 3);
     Block r = read_block(psdtest::layer_info({huge, ok}));
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.warnings, std::vector<std::string>{"layer 'Huge': layer too large (100000 x 100000 pixels), left out"});
+    EXPECT_EQ(r.warnings,
+              std::vector<std::string>{
+                      "layer 'Huge': layer too large (100000 x 100000 pixels), left out"});
     EXPECT_TRUE(r.records[0].pixels.empty());
     EXPECT_EQ(r.records[1].pixels, (Bytes{1, 2, 3, 255}));
 
@@ -329,7 +343,8 @@ TEST(PsdLimits, OversizedRectanglesAreRefusedPerLayer) {
     Layer a = psdtest::solid_layer("A", 0, 0, 2, 2, 1, 1, 1);
     Layer b = psdtest::solid_layer("B", 0, 0, 2, 2, 1, 1, 1);
     r = read_block(psdtest::layer_info({a, b}), {false, 8, TC_PSD_RGB, 2, 2}, PsdLimits{4, 6});
-    EXPECT_EQ(r.warnings, std::vector<std::string>{"layer 'B': layer too large (2 x 2 pixels), left out"});
+    EXPECT_EQ(r.warnings,
+              std::vector<std::string>{"layer 'B': layer too large (2 x 2 pixels), left out"});
     EXPECT_FALSE(r.records[0].pixels.empty());
     EXPECT_TRUE(r.records[1].pixels.empty());
 
@@ -339,5 +354,7 @@ TEST(PsdLimits, OversizedRectanglesAreRefusedPerLayer) {
     wide.left = INT32_MIN, wide.right = INT32_MAX, wide.bottom = 1;
     wide.channels = {{0, Writer().u16(1).u16(0).b}};
     r = read_block(psdtest::layer_info({wide}));
-    EXPECT_EQ(r.warnings, std::vector<std::string>{"layer 'Wide': layer too large (2147483647 x 1 pixels), left out"});
+    EXPECT_EQ(r.warnings,
+              std::vector<std::string>{
+                      "layer 'Wide': layer too large (2147483647 x 1 pixels), left out"});
 }

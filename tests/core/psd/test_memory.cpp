@@ -31,8 +31,10 @@ std::atomic<int64_t> g_live{0}, g_peak{0}, g_cap{0}; // g_cap 0: no cap
 void* counted_alloc(size_t n, size_t align) {
     const int64_t cap = g_cap.load();
     if (cap > 0 && g_live.load() + int64_t(n) > cap) return nullptr;
-    void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (std::max<size_t>(n, 1) + align - 1) / align * align)
-                                                : std::malloc(std::max<size_t>(n, 1));
+    void* p = align > alignof(std::max_align_t)
+                      ? std::aligned_alloc(align,
+                                           (std::max<size_t>(n, 1) + align - 1) / align * align)
+                      : std::malloc(std::max<size_t>(n, 1));
     if (!p) return nullptr;
     const int64_t live = g_live += int64_t(malloc_usable_size(p));
     for (int64_t peak = g_peak.load(); live > peak && !g_peak.compare_exchange_weak(peak, live);) {}
@@ -110,7 +112,8 @@ Bytes empty_rle_channel(uint32_t h, bool psb = false) {
 }
 
 // A file with one layer of w x h whose four channels (-1, 0, 1, 2) are made by `channel`.
-Bytes one_layer_file(uint32_t w, uint32_t h, uint16_t depth, const std::function<Bytes(int)>& channel) {
+Bytes one_layer_file(uint32_t w, uint32_t h, uint16_t depth,
+                     const std::function<Bytes(int)>& channel) {
     psdtest::Layer l;
     l.name = "Big";
     l.right = int32_t(w), l.bottom = int32_t(h);
@@ -140,8 +143,12 @@ Bytes shapes_file(int count) {
         psdtest::Layer l;
         l.name = "Shape " + std::to_string(i + 1);
         const double x = 100.0 + 200.0 * (i % 30), y = 100.0 + 200.0 * (i / 30);
-        const Bytes solid = Writer().u32(16).raw(psdtest::Desc().obj("Clr ", psdtest::rgb_color(255, 0, 0)).bytes()).b;
-        l.blocks = {{"SoCo", solid}, {"vmsk", psdtest::PathBlock(7680, 4320).rect(x, y, x + 64, y + 48).bytes()}};
+        const Bytes solid =
+                Writer().u32(16)
+                        .raw(psdtest::Desc().obj("Clr ", psdtest::rgb_color(255, 0, 0)).bytes())
+                        .b;
+        l.blocks = {{"SoCo", solid},
+                    {"vmsk", psdtest::PathBlock(7680, 4320).rect(x, y, x + 64, y + 48).bytes()}};
         layers.push_back(l);
     }
     psdtest::File f;
@@ -160,7 +167,9 @@ Bytes damaged_middle_file(const Bytes& middle_extra) {
         w.raw("8BIMnorm").u8(255).u8(0).u8(0).u8(0);
         w.u32(uint32_t(extra.size())).raw(extra);
     };
-    auto named = [](const std::string& name) { return Writer().u32(0).u32(0).raw(psdtest::pascal_name(name)).b; };
+    auto named = [](const std::string& name) {
+        return Writer().u32(0).u32(0).raw(psdtest::pascal_name(name)).b;
+    };
     Writer info;
     info.u16(3);
     record(info, named("Below"));
@@ -182,9 +191,9 @@ struct MemoryCase {
     const char* sharedFile = nullptr; // a file of the shared hostile folder
     int64_t cap = 0;                  // bytes alive at most during the read; 0: no cap
     Outcome outcome = Outcome::Opens;
-    int64_t maxWorking = -1;          // at most this many bytes beside the pixels kept; -1: any
+    int64_t maxWorking = -1; // at most this many bytes beside the pixels kept; -1: any
     std::vector<std::string> warnings = {};
-    int layersWithPixels = -1;        // -1: any
+    int layersWithPixels = -1; // -1: any
 };
 
 // Pixel bytes a read document keeps.
@@ -197,46 +206,97 @@ int64_t kept_bytes(const PsdDocument& doc) {
 const std::string kHostile = HV_TESTDATA_DIR "/hostile/";
 
 const MemoryCase kCases[] = {
-    // ZIP channels become 8-bit planes (one per channel) through a band of inflated rows, never a
-    // full-depth copy of a channel.
-    {"16-bit ZIP layer reduced as it is inflated",
-     [] { return one_layer_file(1024, 1024, 16, [](int id) { return zip_channel(1024, 1024, 16, 2, id + 1); }); },
-     nullptr, 0, Outcome::Opens, 4 * kMB + 320 * 1024, {}, 1},
-    {"32-bit ZIP layer with prediction reduced as it is inflated",
-     [] { return one_layer_file(1024, 1024, 32, [](int id) { return zip_channel(1024, 1024, 32, 3, id + 1); }); },
-     nullptr, 0, Outcome::Opens, 4 * kMB + 320 * 1024, {}, 1},
-    {"8-bit RLE layer composed a row at a time",
-     [] { return one_layer_file(1024, 1024, 8, [](int) { return empty_rle_channel(1024); }); },
-     nullptr, 0, Outcome::Opens, 64 * 1024, {}, 1},
-    {"16-bit merged image made a row at a time",
-     [] { return composite_file(2048, 1024, 16); }, nullptr, 0, Outcome::Opens, 64 * 1024, {}, 0},
-    {"layer over the memory cap fails cleanly",
-     [] { return one_layer_file(4000, 4000, 8, [](int) { return empty_rle_channel(4000); }); },
-     nullptr, 32 * kMB, Outcome::MemoryError},
-    {"31st small shape on a 7680 x 4320 canvas is kept", [] { return shapes_file(32); },
-     nullptr, 0, Outcome::Opens, -1, {}, 32},
-    {"mask data running past the extra data",
-     [] { return damaged_middle_file(Writer().u32(200).raw(Bytes(20, 0)).b); }, nullptr, 0, Outcome::Opens, -1,
-     {"layer 2 (from the bottom): damaged extra data (unexpected end of file at offset 102 (need 200 bytes))"}, 3},
-    {"blending ranges running past the extra data",
-     [] { return damaged_middle_file(Writer().u32(0).u32(99).raw(Bytes(8, 0)).b); }, nullptr, 0, Outcome::Opens, -1,
-     {"layer 2 (from the bottom): damaged extra data (unexpected end of file at offset 106 (need 99 bytes))"}, 3},
-    {"name running past the extra data",
-     [] { return damaged_middle_file(Writer().u32(0).u32(0).u8(40).raw("Mid").b); }, nullptr, 0, Outcome::Opens, -1,
-     {"layer 2 (from the bottom): damaged extra data (unexpected end of file at offset 107 (need 40 bytes))"}, 3},
-    // Each opens or fails with the memory error; under a cap of 1 GB (kept small for the sanitizer
-    // build) both fail. HostileFilesUnderUlimit below tries the real `ulimit -v 4000000`.
-    {"hostile: one 20000 x 20000 layer of empty rows", nullptr, "memory-6gb.psd", 1024 * kMB,
-     Outcome::OpensOrMemoryError},
-    {"hostile: three 18000 x 18000 layers of empty rows", nullptr, "memory-abort.psd", 1024 * kMB,
-     Outcome::OpensOrMemoryError},
+        // ZIP channels become 8-bit planes (one per channel) through a band of inflated rows, never
+        // a
+        // full-depth copy of a channel.
+        {"16-bit ZIP layer reduced as it is inflated",
+         [] {
+             return one_layer_file(1024, 1024, 16,
+                                   [](int id) { return zip_channel(1024, 1024, 16, 2, id + 1); });
+         },
+         nullptr,
+         0,
+         Outcome::Opens,
+         4 * kMB + 320 * 1024,
+         {},
+         1},
+        {"32-bit ZIP layer with prediction reduced as it is inflated",
+         [] {
+             return one_layer_file(1024, 1024, 32,
+                                   [](int id) { return zip_channel(1024, 1024, 32, 3, id + 1); });
+         },
+         nullptr,
+         0,
+         Outcome::Opens,
+         4 * kMB + 320 * 1024,
+         {},
+         1},
+        {"8-bit RLE layer composed a row at a time",
+         [] { return one_layer_file(1024, 1024, 8, [](int) { return empty_rle_channel(1024); }); },
+         nullptr,
+         0,
+         Outcome::Opens,
+         64 * 1024,
+         {},
+         1},
+        {"16-bit merged image made a row at a time",
+         [] { return composite_file(2048, 1024, 16); },
+         nullptr,
+         0,
+         Outcome::Opens,
+         64 * 1024,
+         {},
+         0},
+        {"layer over the memory cap fails cleanly",
+         [] { return one_layer_file(4000, 4000, 8, [](int) { return empty_rle_channel(4000); }); },
+         nullptr, 32 * kMB, Outcome::MemoryError},
+        {"31st small shape on a 7680 x 4320 canvas is kept",
+         [] { return shapes_file(32); },
+         nullptr,
+         0,
+         Outcome::Opens,
+         -1,
+         {},
+         32},
+        {"mask data running past the extra data",
+         [] { return damaged_middle_file(Writer().u32(200).raw(Bytes(20, 0)).b); },
+         nullptr,
+         0,
+         Outcome::Opens,
+         -1,
+         {"layer 2 (from the bottom): damaged extra data (unexpected end of file at offset 102 (need 200 bytes))"},
+         3},
+        {"blending ranges running past the extra data",
+         [] { return damaged_middle_file(Writer().u32(0).u32(99).raw(Bytes(8, 0)).b); },
+         nullptr,
+         0,
+         Outcome::Opens,
+         -1,
+         {"layer 2 (from the bottom): damaged extra data (unexpected end of file at offset 106 (need 99 bytes))"},
+         3},
+        {"name running past the extra data",
+         [] { return damaged_middle_file(Writer().u32(0).u32(0).u8(40).raw("Mid").b); },
+         nullptr,
+         0,
+         Outcome::Opens,
+         -1,
+         {"layer 2 (from the bottom): damaged extra data (unexpected end of file at offset 107 (need 40 bytes))"},
+         3},
+        // Each opens or fails with the memory error; under a cap of 1 GB (kept small for the
+        // sanitizer
+        // build) both fail. HostileFilesUnderUlimit below tries the real `ulimit -v 4000000`.
+        {"hostile: one 20000 x 20000 layer of empty rows", nullptr, "memory-6gb.psd", 1024 * kMB,
+         Outcome::OpensOrMemoryError},
+        {"hostile: three 18000 x 18000 layers of empty rows", nullptr, "memory-abort.psd",
+         1024 * kMB, Outcome::OpensOrMemoryError},
 };
 
 struct Read {
     bool ok = false;
     std::string error;
     PsdDocument doc;
-    int64_t working = 0; // peak bytes alive during the read beyond those alive before and kept after
+    int64_t working =
+            0; // peak bytes alive during the read beyond those alive before and kept after
 };
 
 // Reads the case's file through the flat interface's path (file made here written to a
@@ -306,13 +366,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, PsdMemory, ::testing::ValuesIn(kCases),
 // ordinary failure.
 TEST(PsdMemoryError, InterfaceFailsWithTheMemoryText) {
     hv_register_codecs();
-    const psdtest::TempFile file(one_layer_file(4000, 4000, 8, [](int) { return empty_rle_channel(4000); }), "big.psd");
+    const psdtest::TempFile file(
+            one_layer_file(4000, 4000, 8, [](int) { return empty_rle_channel(4000); }), "big.psd");
     g_cap = 32 * kMB;
     PsdHandle* psd = tc_open_psd(file.path.c_str());
     g_cap = 0;
     EXPECT_EQ(psd, nullptr);
     // 4000 x 4000 x 4 bytes = 61.04 MB (of 1,048,576 bytes), counted up.
-    EXPECT_EQ(std::string(tc_last_error()), "not enough memory to read '" + file.path + "' (62 MB needed)");
+    EXPECT_EQ(std::string(tc_last_error()),
+              "not enough memory to read '" + file.path + "' (62 MB needed)");
     tc_free_psd(psd);
 }
 
@@ -327,13 +389,18 @@ TEST(PsdMemoryLimit, HostileFilesUnderUlimit) {
     if (!fs::exists(hvtool)) GTEST_SKIP() << "build hvtool first";
     for (const char* name : {"memory-6gb.psd", "memory-abort.psd"}) {
         const std::string path = kHostile + name;
-        const std::string cmd = "ulimit -v 4000000; exec " + hvtest::command_line(hvtool, {"psd", path});
-        const fs::path err = fs::temp_directory_path() / ("psdl-ulimit-" + std::to_string(::getpid()));
-        const hvtest::ProgramRun run = hvtest::run_program("sh -c " + hvtest::shell_quote(cmd) + " >/dev/null", err);
+        const std::string cmd =
+                "ulimit -v 4000000; exec " + hvtest::command_line(hvtool, {"psd", path});
+        const fs::path err =
+                fs::temp_directory_path() / ("psdl-ulimit-" + std::to_string(::getpid()));
+        const hvtest::ProgramRun run =
+                hvtest::run_program("sh -c " + hvtest::shell_quote(cmd) + " >/dev/null", err);
         fs::remove(err);
         SCOPED_TRACE(name);
-        EXPECT_TRUE(run.status == 0 || (run.status == 1 && run.err.find("not enough memory to read '" + path) != std::string::npos))
-            << "status " << run.status << ": " << run.err;
+        EXPECT_TRUE(run.status == 0 ||
+                    (run.status == 1 &&
+                     run.err.find("not enough memory to read '" + path) != std::string::npos))
+                << "status " << run.status << ": " << run.err;
     }
 #endif
 }

@@ -36,15 +36,18 @@ TEST(PsdReader, ReadsBigEndianValuesAndRefusesToPassTheEnd) {
     EXPECT_EQ(r.read_u64(), 0x0102030405060708ull);
     EXPECT_EQ(r.read_f64(), -2.5);
     EXPECT_EQ(r.position(), 22u);
-    EXPECT_EQ(reader_error([&] { r.read_u8(); }), "unexpected end of file at offset 22 (need 1 bytes)");
+    EXPECT_EQ(reader_error([&] { r.read_u8(); }),
+              "unexpected end of file at offset 22 (need 1 bytes)");
 
     PsdReader s(b);
     s.skip(20);
-    EXPECT_EQ(reader_error([&] { s.read_u32(); }), "unexpected end of file at offset 20 (need 4 bytes)");
+    EXPECT_EQ(reader_error([&] { s.read_u32(); }),
+              "unexpected end of file at offset 20 (need 4 bytes)");
     EXPECT_EQ(s.position(), 20u) << "a failed read does not move";
     EXPECT_EQ(reader_error([&] { s.skip(UINT64_MAX); }),
               "unexpected end of file at offset 20 (need 18446744073709551615 bytes)");
-    EXPECT_EQ(reader_error([&] { s.take(3); }), "unexpected end of file at offset 20 (need 3 bytes)");
+    EXPECT_EQ(reader_error([&] { s.take(3); }),
+              "unexpected end of file at offset 20 (need 3 bytes)");
 }
 
 TEST(PsdReader, LengthWidthFollowsTheFormat) {
@@ -60,12 +63,13 @@ TEST(PsdReader, UnicodeStrings) {
         std::string text;
     };
     const Case cases[] = {
-        {Writer().u32(3).u16('A').u16(0xE9).u16(0x20AC).b, "A\xC3\xA9\xE2\x82\xAC"},
-        {Writer().u32(2).u16(0xD83D).u16(0xDE00).b, "\xF0\x9F\x98\x80"},     // surrogate pair
-        {Writer().u32(2).u16(0xDE00).u16('x').b, "\xEF\xBF\xBDx"},          // lone low surrogate
-        {Writer().u32(2).u16('x').u16(0xD83D).b, "x\xEF\xBF\xBD"},          // lone high at the end
-        {Writer().u32(4).u16('a').u16(0).u16('b').u16(0).b, std::string("a\0b", 3)}, // trailing NUL only
-        {Writer().u32(0).b, ""},
+            {Writer().u32(3).u16('A').u16(0xE9).u16(0x20AC).b, "A\xC3\xA9\xE2\x82\xAC"},
+            {Writer().u32(2).u16(0xD83D).u16(0xDE00).b, "\xF0\x9F\x98\x80"}, // surrogate pair
+            {Writer().u32(2).u16(0xDE00).u16('x').b, "\xEF\xBF\xBDx"},       // lone low surrogate
+            {Writer().u32(2).u16('x').u16(0xD83D).b, "x\xEF\xBF\xBD"},       // lone high at the end
+            {Writer().u32(4).u16('a').u16(0).u16('b').u16(0).b,
+             std::string("a\0b", 3)}, // trailing NUL only
+            {Writer().u32(0).b, ""},
     };
     for (const Case& c : cases) {
         PsdReader r(c.bytes);
@@ -95,26 +99,27 @@ TEST(PsdHeader, AcceptanceRules) {
         Bytes bytes;
         std::string error; // empty: opens
     } cases[] = {
-        {Bytes{'8', 'B', 'P'}, "unexpected end of file at offset 0 (need 4 bytes)"},
-        {not_psd, "not a Photoshop file (missing 8BPS signature)"},
-        {header(3, 4, 4, 8, 3), "unsupported PSD version 3"},
-        {header(0, 4, 4, 8, 3), "unsupported PSD version 0"},
-        {header(1, 4, 4, 1, 0), "unsupported bit depth 1 (8, 16 and 32 supported)"},
-        {header(1, 4, 4, 24, 3), "unsupported bit depth 24 (8, 16 and 32 supported)"},
-        {header(1, 4, 4, 8, 0), "unsupported color mode: Bitmap" + dash},
-        {header(1, 4, 4, 8, 2), "unsupported color mode: Indexed" + dash},
-        {header(1, 4, 4, 8, 7), "unsupported color mode: Multichannel" + dash},
-        {header(1, 4, 4, 16, 9), "unsupported color mode: Lab" + dash},
-        {header(1, 4, 4, 8, 5), "unsupported color mode: unknown" + dash},
-        {header(1, 0, 4, 8, 3), "invalid or too large canvas size"},
-        {header(1, 4, 0, 8, 3), "invalid or too large canvas size"},
-        {header(2, 20001, 20000, 8, 3), "invalid or too large canvas size"},
-        {header(2, 65536, 65536, 8, 3), "invalid or too large canvas size"}, // 2^32 pixels
-        {header(2, 20000, 20000, 8, 3), ""},
-        {header(1, 4, 4, 8, 1), ""},
-        {header(1, 4, 4, 32, 4), ""},
-        {header(1, 4, 4, 16, 8), ""},
-        {Bytes(not_psd.begin(), not_psd.begin() + 2), "unexpected end of file at offset 0 (need 4 bytes)"},
+            {Bytes{'8', 'B', 'P'}, "unexpected end of file at offset 0 (need 4 bytes)"},
+            {not_psd, "not a Photoshop file (missing 8BPS signature)"},
+            {header(3, 4, 4, 8, 3), "unsupported PSD version 3"},
+            {header(0, 4, 4, 8, 3), "unsupported PSD version 0"},
+            {header(1, 4, 4, 1, 0), "unsupported bit depth 1 (8, 16 and 32 supported)"},
+            {header(1, 4, 4, 24, 3), "unsupported bit depth 24 (8, 16 and 32 supported)"},
+            {header(1, 4, 4, 8, 0), "unsupported color mode: Bitmap" + dash},
+            {header(1, 4, 4, 8, 2), "unsupported color mode: Indexed" + dash},
+            {header(1, 4, 4, 8, 7), "unsupported color mode: Multichannel" + dash},
+            {header(1, 4, 4, 16, 9), "unsupported color mode: Lab" + dash},
+            {header(1, 4, 4, 8, 5), "unsupported color mode: unknown" + dash},
+            {header(1, 0, 4, 8, 3), "invalid or too large canvas size"},
+            {header(1, 4, 0, 8, 3), "invalid or too large canvas size"},
+            {header(2, 20001, 20000, 8, 3), "invalid or too large canvas size"},
+            {header(2, 65536, 65536, 8, 3), "invalid or too large canvas size"}, // 2^32 pixels
+            {header(2, 20000, 20000, 8, 3), ""},
+            {header(1, 4, 4, 8, 1), ""},
+            {header(1, 4, 4, 32, 4), ""},
+            {header(1, 4, 4, 16, 8), ""},
+            {Bytes(not_psd.begin(), not_psd.begin() + 2),
+             "unexpected end of file at offset 0 (need 4 bytes)"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.bytes);
@@ -195,7 +200,8 @@ TEST(PsdSections, BlocksPaddedFromTheFileStartAreFound) {
 TEST(PsdSections, ABlockRunningPastTheSectionEndsTheWalk) {
     psdtest::File f;
     f.layerInfo = Bytes{};
-    f.sectionBlocks = {{"Lr16", psdtest::layer_info({psdtest::solid_layer("X", 0, 0, 1, 1, 1, 1, 1)})}};
+    f.sectionBlocks = {
+            {"Lr16", psdtest::layer_info({psdtest::solid_layer("X", 0, 0, 1, 1, 1, 1, 1)})}};
     Bytes b = psdtest::build(f);
     // Raise the block's length (after "8BIMLr16" at section offset 8) past the section.
     const size_t len_at = 38 + 8 + 8;
@@ -212,7 +218,8 @@ TEST(PsdSections, MergedImageProblemsAreWarningsOrSilent) {
     Parsed p = parse(psdtest::build(zip));
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_FALSE(p.doc.composite);
-    EXPECT_EQ(p.doc.warnings, std::vector<std::string>{"composite image: unsupported composite compression 2"});
+    EXPECT_EQ(p.doc.warnings,
+              std::vector<std::string>{"composite image: unsupported composite compression 2"});
 
     // Cut right after the layer section: no merged image and no warning.
     psdtest::File cut;

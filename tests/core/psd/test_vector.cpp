@@ -37,7 +37,9 @@ VectorMask mask_of(const PathBlock& p) {
 
 std::array<int32_t, 4> edges(const PsdRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-float at(const std::vector<float>& cov, int width, int x, int y) { return cov[size_t(y) * width + x]; }
+float at(const std::vector<float>& cov, int width, int x, int y) {
+    return cov[size_t(y) * width + x];
+}
 
 // Every pixel of a width × height coverage is 1 inside [l, r) × [t, b) and 0 outside.
 void expect_box(const std::vector<float>& cov, int width, int height, int l, int t, int r, int b) {
@@ -53,12 +55,14 @@ void expect_box(const std::vector<float>& cov, int width, int height, int l, int
 
 TEST(VectorMaskRead, PathRecords) {
     PathBlock p(kW, kH);
-    p.other(6)                               // fill rule record: ignored
-        .corner(1, 1)                        // a knot before any subpath: dropped
-        .rect(10, 20, 30, 40, 2)             // closed, subtract
-        .subpath(1, 1, false).corner(5, 5)   // a single knot: removed
-        .subpath(2, 7, false)                // open, operation kept as written
-        .knot(1, 2, 64, 32, 5, 6, 4).knot(0, 0, 128, 96, 0, 0, 5);
+    p.other(6)                       // fill rule record: ignored
+            .corner(1, 1)            // a knot before any subpath: dropped
+            .rect(10, 20, 30, 40, 2) // closed, subtract
+            .subpath(1, 1, false)
+            .corner(5, 5)         // a single knot: removed
+            .subpath(2, 7, false) // open, operation kept as written
+            .knot(1, 2, 64, 32, 5, 6, 4)
+            .knot(0, 0, 128, 96, 0, 0, 5);
     Bytes bytes = p.bytes();
     bytes.insert(bytes.end(), 25, 0xAB); // a record that does not fit is not read
     auto m = read_vector_mask(bytes, uint32_t(kW), uint32_t(kH));
@@ -116,7 +120,7 @@ TEST(VectorFlatten, StraightAndCurvedSegments) {
         s.knots.push_back({{reach, reach}, {reach, 0}, {reach, 0}});
         return flatten_subpath(s);
     };
-    EXPECT_EQ(curve(30).size(), 30u + 1);   // (30 + 30 + 30) / 3
+    EXPECT_EQ(curve(30).size(), 30u + 1); // (30 + 30 + 30) / 3
     EXPECT_EQ(curve(3).size(), 6u + 1);
     EXPECT_EQ(curve(1000).size(), 96u + 1);
     const auto c = curve(30);
@@ -131,7 +135,8 @@ TEST(VectorRasterize, RectanglesAndPartialPixels) {
     expect_box(rasterize_vector_mask(box, 5, 8, 40, 30), 40, 30, 5, 2, 25, 12); // origin moves it
 
     // An edge at x = 10.5 half covers column 10; one at y = 10.5 takes 3 of the 5 sample lines.
-    const auto cov = rasterize_vector_mask(mask_of(PathBlock(kW, kH).rect(10.5, 10.5, 20, 20)), 0, 0, 25, 25);
+    const auto cov = rasterize_vector_mask(mask_of(PathBlock(kW, kH).rect(10.5, 10.5, 20, 20)), 0,
+                                           0, 25, 25);
     EXPECT_NEAR(at(cov, 25, 10, 15), 0.5f, 1e-6);
     EXPECT_NEAR(at(cov, 25, 15, 10), 0.6f, 1e-6);
     EXPECT_NEAR(at(cov, 25, 10, 10), 0.3f, 1e-6);
@@ -139,15 +144,16 @@ TEST(VectorRasterize, RectanglesAndPartialPixels) {
 
     // Slanted and curved edges: the coverage adds up to the area.
     const auto tri = rasterize_vector_mask(
-        mask_of(PathBlock(kW, kH).subpath(3, 1).corner(0, 0).corner(40, 0).corner(0, 20)), 0, 0, 50, 30);
+            mask_of(PathBlock(kW, kH).subpath(3, 1).corner(0, 0).corner(40, 0).corner(0, 20)), 0, 0,
+            50, 30);
     EXPECT_NEAR(std::accumulate(tri.begin(), tri.end(), 0.0), 400.0, 4.0);
     const double k = 0.5522847498 * 20; // four-arc circle of radius 20 around (32, 32)
     PathBlock circle(kW, kH);
     circle.subpath(4, 1)
-        .knot(32 - k, 12, 32, 12, 32 + k, 12)
-        .knot(52, 32 - k, 52, 32, 52, 32 + k)
-        .knot(32 + k, 52, 32, 52, 32 - k, 52)
-        .knot(12, 32 + k, 12, 32, 12, 32 - k);
+            .knot(32 - k, 12, 32, 12, 32 + k, 12)
+            .knot(52, 32 - k, 52, 32, 52, 32 + k)
+            .knot(32 + k, 52, 32, 52, 32 - k, 52)
+            .knot(12, 32 + k, 12, 32, 12, 32 - k);
     const auto disc = rasterize_vector_mask(mask_of(circle), 0, 0, 64, 64);
     EXPECT_NEAR(std::accumulate(disc.begin(), disc.end(), 0.0), std::numbers::pi * 400, 4.0);
     EXPECT_TRUE(rasterize_vector_mask(mask_of(circle), 0, 0, 0, 64).empty());
@@ -161,28 +167,33 @@ TEST(VectorRasterize, CombineOperations) {
         float onlyA, both, onlyB;
     };
     const Case cases[] = {
-        {"add", 1, 1, 1, 1, 1},
-        {"other values add", 1, 0xFFFF, 1, 1, 1},
-        {"exclude overlap", 1, 0, 1, 0, 1},
-        {"subtract", 1, 2, 1, 0, 0},
-        {"intersect", 1, 3, 0, 1, 0},
-        {"a first subtract starts from nothing", 2, 1, 0, 1, 1},
-        {"the first operation is not applied otherwise", 3, 1, 1, 1, 1},
+            {"add", 1, 1, 1, 1, 1},
+            {"other values add", 1, 0xFFFF, 1, 1, 1},
+            {"exclude overlap", 1, 0, 1, 0, 1},
+            {"subtract", 1, 2, 1, 0, 0},
+            {"intersect", 1, 3, 0, 1, 0},
+            {"a first subtract starts from nothing", 2, 1, 0, 1, 1},
+            {"the first operation is not applied otherwise", 3, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
-        const VectorMask m = mask_of(PathBlock(kW, kH).rect(0, 0, 20, 20, c.first).rect(10, 10, 30, 30, c.second));
+        const VectorMask m = mask_of(
+                PathBlock(kW, kH).rect(0, 0, 20, 20, c.first).rect(10, 10, 30, 30, c.second));
         const auto cov = rasterize_vector_mask(m, 0, 0, 40, 40);
         EXPECT_EQ(at(cov, 40, 5, 5), c.onlyA) << c.what;
         EXPECT_EQ(at(cov, 40, 15, 15), c.both) << c.what;
         EXPECT_EQ(at(cov, 40, 25, 25), c.onlyB) << c.what;
         EXPECT_EQ(at(cov, 40, 35, 35), 0) << c.what;
     }
-    const auto none = rasterize_vector_mask(mask_of(PathBlock(kW, kH).rect(0, 0, 20, 20, 2)), 0, 0, 30, 30);
+    const auto none =
+            rasterize_vector_mask(mask_of(PathBlock(kW, kH).rect(0, 0, 20, 20, 2)), 0, 0, 30, 30);
     EXPECT_EQ(std::accumulate(none.begin(), none.end(), 0.0), 0.0);
 
     // A two-point polyline covers nothing but still combines: intersecting with it empties.
-    const VectorMask line = mask_of(
-        PathBlock(kW, kH).subpath(2, 1, false).corner(0, 0).corner(20, 20).rect(0, 0, 20, 20, 3));
+    const VectorMask line = mask_of(PathBlock(kW, kH)
+                                            .subpath(2, 1, false)
+                                            .corner(0, 0)
+                                            .corner(20, 20)
+                                            .rect(0, 0, 20, 20, 3));
     const auto empty = rasterize_vector_mask(line, 0, 0, 30, 30);
     EXPECT_EQ(std::accumulate(empty.begin(), empty.end(), 0.0), 0.0);
 }
@@ -198,9 +209,9 @@ TEST(VectorRasterize, InvertedMaskAndBounds) {
 
     // Control points count, edges widen to whole pixels, and the canvas clamps.
     const VectorMask curve = mask_of(PathBlock(kW, kH)
-                                         .subpath(2, 1)
-                                         .knot(10, 10, 10.5, 20.25, 12, 5.5)
-                                         .knot(40.75, 30, 40, 30, 40, 30));
+                                             .subpath(2, 1)
+                                             .knot(10, 10, 10.5, 20.25, 12, 5.5)
+                                             .knot(40.75, 30, 40, 30, 40, 30));
     PsdRect b = vector_mask_bounds(curve, 256, 128);
     EXPECT_EQ(edges(b), edges({10, 5, 41, 30}));
     b = vector_mask_bounds(curve, 20, 25);
@@ -216,7 +227,9 @@ TEST(VectorMaskAlpha, MultipliesTheLayersAlpha) {
     rec.pixels.assign(30 * 20 * 4, 200);
     rec.vectorMask = mask_of(PathBlock(kW, kH).rect(20.5, 0, 100, 100));
     apply_vector_mask(rec);
-    auto alpha = [&](int cx, int cy) { return rec.pixels[(size_t(cy - 10) * 30 + (cx - 10)) * 4 + 3]; };
+    auto alpha = [&](int cx, int cy) {
+        return rec.pixels[(size_t(cy - 10) * 30 + (cx - 10)) * 4 + 3];
+    };
     EXPECT_EQ(alpha(15, 15), 0);
     EXPECT_EQ(alpha(20, 15), 100); // 200 × 0.5 + 0.5
     EXPECT_EQ(alpha(25, 15), 200);
@@ -232,10 +245,10 @@ TEST(VectorMaskAlpha, MultipliesTheLayersAlpha) {
 TEST(VectorMaskAlpha, BandsMatchTheWholeCoverage) {
     PathBlock circle(kW, kH);
     circle.subpath(4, 1)
-        .knot(60, 3, 100, 3, 140, 3)
-        .knot(197, 40, 197, 64, 197, 88)
-        .knot(140, 125, 100, 125, 60, 125)
-        .knot(3, 88, 3, 64, 3, 40);
+            .knot(60, 3, 100, 3, 140, 3)
+            .knot(197, 40, 197, 64, 197, 88)
+            .knot(140, 125, 100, 125, 60, 125)
+            .knot(3, 88, 3, 64, 3, 40);
     const VectorMask mask = mask_of(circle);
 
     PsdLayerRecord rec;
@@ -275,8 +288,9 @@ PSD_OWN_AND_SHARED(VectorFiles);
 // Shapes combined by each operation, rasterised over the canvas, against the alpha of the merged
 // image saved with them (a single shape layer over transparency).
 TEST_P(VectorFiles, PathOperationsMatchTheMergedImage) {
-    const char* files[] = {"combine.psd", "exclude.psd", "exclude-first.psd", "intersect-all.psd",
-                           "intersect-first.psd", "subtract-first.psd", "subtract-second.psd"};
+    const char* files[] = {"combine.psd",        "exclude.psd",         "exclude-first.psd",
+                           "intersect-all.psd",  "intersect-first.psd", "subtract-first.psd",
+                           "subtract-second.psd"};
     for (const char* f : files) {
         SCOPED_TRACE(f);
         const Bytes file = bytes(std::string("path-operations/") + f);
@@ -288,7 +302,8 @@ TEST_P(VectorFiles, PathOperationsMatchTheMergedImage) {
         ASSERT_EQ(blocks.size(), 1u);
         const auto mask = read_vector_mask(blocks[0], doc.width, doc.height);
         ASSERT_TRUE(mask);
-        const auto cov = rasterize_vector_mask(*mask, 0, 0, int32_t(doc.width), int32_t(doc.height));
+        const auto cov =
+                rasterize_vector_mask(*mask, 0, 0, int32_t(doc.width), int32_t(doc.height));
         double total = 0, worst = 0;
         for (size_t i = 0; i < cov.size(); ++i) {
             const double d = std::fabs(cov[i] * 255.0 - (*doc.composite)[i * 4 + 3]);
@@ -318,13 +333,24 @@ TEST_P(VectorFiles, DisabledMaskLeavesTheLayerWhole) {
 TEST_P(VectorFiles, AllBlocksRasterise) {
     const bool own = GetParam() == psdtest::Source::Own;
     const std::vector<std::string> files =
-        own ? std::vector<std::string>{"vector-mask.psd", "vector-mask-disabled.psd", "hidden-groups.psd",
-                                       "adjustment-fillers.psd", "descriptors/stroke-color-descriptors-rgb.psd",
-                                       "path-operations/combine.psd"}
-            : std::vector<std::string>{"vector-mask.psd", "vector-mask2.psd", "vector-mask3.psd", "masks.psd",
-                                       "masks2.psd", "stroke.psd", "layers/shape-layer.psd",
-                                       "layers-minimal/shape-layer.psd", "path-operations/combine-group.psd",
-                                       "effects/shape-fx.psd", "adjustment-fillers.psd", "300dpi.psb"};
+            own ? std::vector<std::string>{"vector-mask.psd",
+                                           "vector-mask-disabled.psd",
+                                           "hidden-groups.psd",
+                                           "adjustment-fillers.psd",
+                                           "descriptors/stroke-color-descriptors-rgb.psd",
+                                           "path-operations/combine.psd"}
+                : std::vector<std::string>{"vector-mask.psd",
+                                           "vector-mask2.psd",
+                                           "vector-mask3.psd",
+                                           "masks.psd",
+                                           "masks2.psd",
+                                           "stroke.psd",
+                                           "layers/shape-layer.psd",
+                                           "layers-minimal/shape-layer.psd",
+                                           "path-operations/combine-group.psd",
+                                           "effects/shape-fx.psd",
+                                           "adjustment-fillers.psd",
+                                           "300dpi.psb"};
     size_t masks = 0;
     for (const std::string& f : files) {
         const Bytes file = bytes(f);
@@ -334,7 +360,8 @@ TEST_P(VectorFiles, AllBlocksRasterise) {
                 if (!mask) continue;
                 ++masks;
                 const PsdRect b = vector_mask_bounds(*mask, 256, 256);
-                for (float v : rasterize_vector_mask(*mask, b.left, b.top, b.right - b.left, b.bottom - b.top))
+                for (float v : rasterize_vector_mask(*mask, b.left, b.top, b.right - b.left,
+                                                     b.bottom - b.top))
                     ASSERT_TRUE(v >= 0 && v <= 1) << f;
             }
         }

@@ -29,11 +29,13 @@ protected:
     std::function<void()> body() {
         return [this] { draw_animate_tab(s); };
     }
-    ObjectId add_box(AnimPreset in, AnimPreset out = AnimPreset{TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.0f, 0.4f}) {
-        const int32_t i = add_layer(s.document, TC_KIND_RECT, "Box", 0, 0, 100, 100, [&](ObjectRecord& r) {
-            r.in = in;
-            r.out = out;
-        });
+    ObjectId add_box(AnimPreset in,
+                     AnimPreset out = AnimPreset{TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.0f, 0.4f}) {
+        const int32_t i =
+                add_layer(s.document, TC_KIND_RECT, "Box", 0, 0, 100, 100, [&](ObjectRecord& r) {
+                    r.in = in;
+                    r.out = out;
+                });
         ObjectRecord r{};
         tc_get_object(s.document, i, &r);
         return r.id;
@@ -88,7 +90,8 @@ TEST_F(AnimateTabTest, ChangingTheDurationOfSeveralLayersKeepsTheirEffects) {
     ui.drag(*dur, ImVec2(dur->x + 30.0f, dur->y), 3, body());
     const float d = layer(a).in.duration;
     EXPECT_GT(d, 0.5f);
-    for (ObjectId id : {a, b, c}) EXPECT_FLOAT_EQ(layer(id).in.duration, d) << "every selected layer takes it";
+    for (ObjectId id : {a, b, c})
+        EXPECT_FLOAT_EQ(layer(id).in.duration, d) << "every selected layer takes it";
     EXPECT_EQ(layer(b).in.effect, TC_EFFECT_WIPE);
     EXPECT_EQ(layer(b).in.from, TC_FROM_TOP);
     EXPECT_FLOAT_EQ(layer(b).in.delay, 0.3f);
@@ -113,7 +116,9 @@ TEST_F(AnimateTabTest, TypewriterTakesASteadyPaceAndTime) {
 
 TEST_F(AnimateTabTest, StaggerButtonSpreadsTheDelaysFromTheBottomUp) {
     std::vector<ObjectId> ids; // bottom first
-    for (int i = 0; i < 4; ++i) ids.push_back(add_box({TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.2f, 0.5f}, {TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.1f, 0.4f}));
+    for (int i = 0; i < 4; ++i)
+        ids.push_back(add_box({TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.2f, 0.5f},
+                              {TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.1f, 0.4f}));
     s.selection = {ids[2], ids[0], ids[3], ids[1]};
     s.animate.stagger_gap = 0.1f;
     ImGuiID button = 0;

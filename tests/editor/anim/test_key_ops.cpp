@@ -26,7 +26,8 @@ std::vector<Keyframe> keys_of(const KeyTrack& t) { return {t.keys, t.keys + t.co
 bool same_keys(const std::vector<Keyframe>& a, const std::vector<Keyframe>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].time != b[i].time || a[i].x != b[i].x || a[i].y != b[i].y || a[i].interp != b[i].interp)
+        if (a[i].time != b[i].time || a[i].x != b[i].x || a[i].y != b[i].y ||
+            a[i].interp != b[i].interp)
             return false;
     return true;
 }
@@ -36,31 +37,51 @@ TEST(KeyOps, LimitMessage) {
 }
 
 TEST(KeyOps, UpsertInsertsOrUpdates) {
-    const KeyTrack base = track_of({{1, 10, 11, TC_INTERP_LINEAR}, {2, 20, 21, TC_INTERP_EASE}, {3, 30, 31, TC_INTERP_HOLD}});
+    const KeyTrack base = track_of({{1, 10, 11, TC_INTERP_LINEAR},
+                                    {2, 20, 21, TC_INTERP_EASE},
+                                    {3, 30, 31, TC_INTERP_HOLD}});
     const struct {
         const char* name;
         float time;
         UpsertResult result;
         std::vector<Keyframe> after;
     } rows[] = {
-        {"first key is linear", 0.5f, {0, true, false},
-         {{0.5f, 7, 8, 0}, {1, 10, 11, 0}, {2, 20, 21, 1}, {3, 30, 31, 2}}},
-        {"takes the interp of the key before", 2.5f, {2, true, false},
-         {{1, 10, 11, 0}, {2, 20, 21, 1}, {2.5f, 7, 8, 1}, {3, 30, 31, 2}}},
-        {"after the last key", 5, {3, true, false},
-         {{1, 10, 11, 0}, {2, 20, 21, 1}, {3, 30, 31, 2}, {5, 7, 8, 2}}},
-        {"0.5 ms away updates, keeping time and interp", 2.0005f, {1, false, false},
-         {{1, 10, 11, 0}, {2, 7, 8, 1}, {3, 30, 31, 2}}},
-        {"0.45 ms before updates too", 0.99955f, {0, false, false},
-         {{1, 7, 8, 0}, {2, 20, 21, 1}, {3, 30, 31, 2}}},
-        {"0.6 ms away is a new key", 2.0006f, {2, true, false},
-         {{1, 10, 11, 0}, {2, 20, 21, 1}, {2.0006f, 7, 8, 1}, {3, 30, 31, 2}}},
-        {"negative time is 0", -4, {0, true, false},
-         {{0, 7, 8, 0}, {1, 10, 11, 0}, {2, 20, 21, 1}, {3, 30, 31, 2}}},
-        {"NaN time is 0", kNaN, {0, true, false},
-         {{0, 7, 8, 0}, {1, 10, 11, 0}, {2, 20, 21, 1}, {3, 30, 31, 2}}},
-        {"beyond 600 s is 600 s", 1e30f, {3, true, false},
-         {{1, 10, 11, 0}, {2, 20, 21, 1}, {3, 30, 31, 2}, {600, 7, 8, 2}}},
+            {"first key is linear",
+             0.5f,
+             {0, true, false},
+             {{0.5f, 7, 8, 0}, {1, 10, 11, 0}, {2, 20, 21, 1}, {3, 30, 31, 2}}},
+            {"takes the interp of the key before",
+             2.5f,
+             {2, true, false},
+             {{1, 10, 11, 0}, {2, 20, 21, 1}, {2.5f, 7, 8, 1}, {3, 30, 31, 2}}},
+            {"after the last key",
+             5,
+             {3, true, false},
+             {{1, 10, 11, 0}, {2, 20, 21, 1}, {3, 30, 31, 2}, {5, 7, 8, 2}}},
+            {"0.5 ms away updates, keeping time and interp",
+             2.0005f,
+             {1, false, false},
+             {{1, 10, 11, 0}, {2, 7, 8, 1}, {3, 30, 31, 2}}},
+            {"0.45 ms before updates too",
+             0.99955f,
+             {0, false, false},
+             {{1, 7, 8, 0}, {2, 20, 21, 1}, {3, 30, 31, 2}}},
+            {"0.6 ms away is a new key",
+             2.0006f,
+             {2, true, false},
+             {{1, 10, 11, 0}, {2, 20, 21, 1}, {2.0006f, 7, 8, 1}, {3, 30, 31, 2}}},
+            {"negative time is 0",
+             -4,
+             {0, true, false},
+             {{0, 7, 8, 0}, {1, 10, 11, 0}, {2, 20, 21, 1}, {3, 30, 31, 2}}},
+            {"NaN time is 0",
+             kNaN,
+             {0, true, false},
+             {{0, 7, 8, 0}, {1, 10, 11, 0}, {2, 20, 21, 1}, {3, 30, 31, 2}}},
+            {"beyond 600 s is 600 s",
+             1e30f,
+             {3, true, false},
+             {{1, 10, 11, 0}, {2, 20, 21, 1}, {3, 30, 31, 2}, {600, 7, 8, 2}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -143,10 +164,10 @@ TEST(KeyOps, StopAnimatingKeepsTheLayerInPlace) {
         float ObjectRecord::*field;
         float expected;
     } rows[] = {
-        {TC_KEY_POSITION, &ObjectRecord::x, 100}, // keyed (100, 50) at 1 s, scaled by 2
-        {TC_KEY_SCALE, &ObjectRecord::scale, 2},
-        {TC_KEY_ROTATION, &ObjectRecord::rotation, 45},
-        {TC_KEY_OPACITY, &ObjectRecord::opacity, 0.5f},
+            {TC_KEY_POSITION, &ObjectRecord::x, 100}, // keyed (100, 50) at 1 s, scaled by 2
+            {TC_KEY_SCALE, &ObjectRecord::scale, 2},
+            {TC_KEY_ROTATION, &ObjectRecord::rotation, 45},
+            {TC_KEY_OPACITY, &ObjectRecord::opacity, 0.5f},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.property);

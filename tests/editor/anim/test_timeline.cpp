@@ -31,11 +31,14 @@ protected:
     void frame() { ui.frame(body()); }
 
     // A box with keys on one track (time, x) and its lanes open.
-    ObjectId add_keyed(int32_t property, std::initializer_list<std::pair<float, float>> keys, const char* name = "Box") {
-        const int32_t i = add_layer(s.document, TC_KIND_RECT, name, 100, 100, 200, 100, [&](ObjectRecord& r) {
-            r.in = AnimPreset{TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.0f, 0.5f};
-            for (const auto& [t, x] : keys) r.keys[property].keys[r.keys[property].count++] = Keyframe{t, x, x, 0};
-        });
+    ObjectId add_keyed(int32_t property, std::initializer_list<std::pair<float, float>> keys,
+                       const char* name = "Box") {
+        const int32_t i =
+                add_layer(s.document, TC_KIND_RECT, name, 100, 100, 200, 100, [&](ObjectRecord& r) {
+                    r.in = AnimPreset{TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.0f, 0.5f};
+                    for (const auto& [t, x] : keys)
+                        r.keys[property].keys[r.keys[property].count++] = Keyframe{t, x, x, 0};
+                });
         ObjectRecord r{};
         tc_get_object(s.document, i, &r);
         s.timeline.expanded_layers.push_back(r.id);
@@ -49,7 +52,8 @@ protected:
     std::vector<float> times(ObjectId id, int32_t property) {
         const ObjectRecord r = layer(id);
         std::vector<float> out;
-        for (int32_t k = 0; k < r.keys[property].count; ++k) out.push_back(r.keys[property].keys[k].time);
+        for (int32_t k = 0; k < r.keys[property].count; ++k)
+            out.push_back(r.keys[property].keys[k].time);
         return out;
     }
 
@@ -75,9 +79,10 @@ protected:
 constexpr float kLayerRow = 32.0f, kLane = 26.0f;
 
 TEST_F(TimelineTest, DraggingABarEndStopsAtOneFrameInOneUndoStep) {
-    const int32_t i = add_layer(s.document, TC_KIND_RECT, "Bar", 0, 0, 100, 100, [](ObjectRecord& r) {
-        r.in = AnimPreset{TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.0f, 0.5f};
-    });
+    const int32_t i =
+            add_layer(s.document, TC_KIND_RECT, "Bar", 0, 0, 100, 100, [](ObjectRecord& r) {
+                r.in = AnimPreset{TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.0f, 0.5f};
+            });
     ObjectRecord r{};
     tc_get_object(s.document, i, &r);
     s.frames_per_second = 25;
@@ -115,13 +120,15 @@ TEST_F(TimelineTest, AKeyDroppedNearThePlayheadLandsOnItUnlessAltIsHeld) {
     ui.modifiers(false, false, false);
     const std::vector<float> moved = times(id, TC_KEY_OPACITY);
     ASSERT_EQ(moved.size(), 2u);
-    EXPECT_NEAR(moved[0], 1.0f - 6.0f / 160.0f, 1e-4f) << "with Alt the key moves freely, off the frame grid";
+    EXPECT_NEAR(moved[0], 1.0f - 6.0f / 160.0f, 1e-4f)
+            << "with Alt the key moves freely, off the frame grid";
 }
 
 TEST_F(TimelineTest, SelectedKeysOfSeveralLayersMoveTogetherAndStopAtZero) {
     const ObjectId a = add_keyed(TC_KEY_POSITION, {{0.5f, 10.0f}, {1.0f, 20.0f}}, "A");
     const ObjectId b = add_keyed(TC_KEY_OPACITY, {{0.3f, 1.0f}, {1.0f, 0.5f}}, "B"); // the top row
-    s.timeline.key_selection = {{a, TC_KEY_POSITION, 0.5f}, {a, TC_KEY_POSITION, 1.0f}, {b, TC_KEY_OPACITY, 0.3f}};
+    s.timeline.key_selection = {
+            {a, TC_KEY_POSITION, 0.5f}, {a, TC_KEY_POSITION, 1.0f}, {b, TC_KEY_OPACITY, 0.3f}};
     frame();
     const float y = row_mid({kLayerRow, 4 * kLane, kLayerRow}, kLane); // A's Position lane
     ui.drag(ImVec2(in_x(1.0f), y), ImVec2(in_x(0.0f) - 100.0f, y), 4, body());
@@ -139,7 +146,8 @@ TEST_F(TimelineTest, SelectedKeysOfSeveralLayersMoveTogetherAndStopAtZero) {
 }
 
 TEST_F(TimelineTest, AMarqueeSelectsTheSameKeysWhicheverWayItIsDragged) {
-    const ObjectId id = add_keyed(TC_KEY_OPACITY, {{0.5f, 1.0f}, {1.0f, 0.8f}, {1.5f, 0.6f}, {2.0f, 0.4f}});
+    const ObjectId id =
+            add_keyed(TC_KEY_OPACITY, {{0.5f, 1.0f}, {1.0f, 0.8f}, {1.5f, 0.6f}, {2.0f, 0.4f}});
     frame();
     const float mid = row_mid({kLayerRow, kLane, kLane, kLane}, kLane);
     const ImVec2 a(in_x(0.8f), mid - 10.0f), b(in_x(1.7f), mid + 10.0f);
@@ -163,7 +171,7 @@ TEST_F(TimelineTest, ChangingTheScaleOfAnAnimatedLayerAddsAKeyAtThePlayhead) {
     set_playhead(s, 1.0f);
     frame();
     const float y = row_mid({kLayerRow, kLane}, kLane); // the Scale lane
-    const float x = body_rect().Min.x + 130.0f + 35.0f;  // "##vs"
+    const float x = body_rect().Min.x + 130.0f + 35.0f; // "##vs"
     ui.drag(ImVec2(x, y), ImVec2(x + 40.0f, y), 4, body());
     const ObjectRecord r = layer(id);
     ASSERT_EQ(r.keys[TC_KEY_SCALE].count, 3);
@@ -176,7 +184,8 @@ TEST_F(TimelineTest, ChangingTheScaleOfAnAnimatedLayerAddsAKeyAtThePlayhead) {
 }
 
 TEST_F(TimelineTest, DoubleClickingALaneAddsAKeyWithTheValueThere) {
-    const int32_t i = add_layer(s.document, TC_KIND_RECT, "Box", 0, 0, 100, 100, [](ObjectRecord& r) { r.opacity = 0.8f; });
+    const int32_t i = add_layer(s.document, TC_KIND_RECT, "Box", 0, 0, 100, 100,
+                                [](ObjectRecord& r) { r.opacity = 0.8f; });
     ObjectRecord r{};
     tc_get_object(s.document, i, &r);
     s.timeline.expanded_layers.push_back(r.id);

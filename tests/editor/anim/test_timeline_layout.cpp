@@ -9,7 +9,8 @@
 namespace {
 
 TEST(TimelineLayout, SectionLengths) {
-    EXPECT_FLOAT_EQ(in_section_length(7.2f, 2.0f), 9.0f) << "the playhead beyond the In lengthens the section";
+    EXPECT_FLOAT_EQ(in_section_length(7.2f, 2.0f), 9.0f)
+            << "the playhead beyond the In lengthens the section";
     EXPECT_FLOAT_EQ(in_section_length(0.0f, 0.0f), 3.0f);
     EXPECT_FLOAT_EQ(in_section_length(0.0f, 2.1f), 4.0f);
     EXPECT_FLOAT_EQ(out_section_length(0.0f), 3.0f);
@@ -30,13 +31,14 @@ TEST(TimelineLayout, BarDrags) {
         float delay, duration;
         const char* what;
     } cases[] = {
-        {BarDrag::End, -3.0f, 25, true, 0.2f, 0.04f, "the end stops one frame after the start"},
-        {BarDrag::End, 0.013f, 30, true, 0.2f, 0.5f, "the end snaps back to its frame"},
-        {BarDrag::End, 0.013f, 30, false, 0.2f, 0.513f, "with Alt the end moves freely"},
-        {BarDrag::Start, 2.0f, 25, true, 0.66f, 0.04f, "the start stops one frame before the end"},
-        {BarDrag::Start, -1.0f, 25, true, 0.0f, 0.7f, "the start stops at 0 and the end stays"},
-        {BarDrag::Move, -1.0f, 30, true, 0.0f, 0.5f, "a bar never moves before 0"},
-        {BarDrag::Move, 0.31f, 30, true, 0.5f, 0.5f, "moves land on frames"},
+            {BarDrag::End, -3.0f, 25, true, 0.2f, 0.04f, "the end stops one frame after the start"},
+            {BarDrag::End, 0.013f, 30, true, 0.2f, 0.5f, "the end snaps back to its frame"},
+            {BarDrag::End, 0.013f, 30, false, 0.2f, 0.513f, "with Alt the end moves freely"},
+            {BarDrag::Start, 2.0f, 25, true, 0.66f, 0.04f,
+             "the start stops one frame before the end"},
+            {BarDrag::Start, -1.0f, 25, true, 0.0f, 0.7f, "the start stops at 0 and the end stays"},
+            {BarDrag::Move, -1.0f, 30, true, 0.0f, 0.5f, "a bar never moves before 0"},
+            {BarDrag::Move, 0.31f, 30, true, 0.5f, 0.5f, "moves land on frames"},
     };
     for (const auto& c : cases) {
         const AnimPreset p = drag_bar(bar, c.mode, c.dt, c.fps, c.snap);
@@ -56,7 +58,8 @@ TEST(TimelineLayout, KeyDragsLandOnThePlayheadAndStopAtZero) {
     EXPECT_NEAR(0.5f + m.delta, 0.96f, 1e-5f) << "free, not rounded to a frame";
     m = key_drag_move(0.3f, 0.5f, 0.5f, 2.0f, 160.0f, 30, true);
     EXPECT_NEAR(0.5f + m.delta, 0.8f, 1e-5f) << "far from the playhead: frames only";
-    // The pressed key is at 1.0, the earliest selected at 0.3: the group stops when that one hits 0.
+    // The pressed key is at 1.0, the earliest selected at 0.3: the group stops when that one hits
+    // 0.
     m = key_drag_move(-5.0f, 1.0f, 0.3f, 2.0f, 160.0f, 30, true);
     EXPECT_FLOAT_EQ(m.delta, -0.3f);
 }
@@ -67,12 +70,12 @@ TEST(TimelineLayout, RulerSteps) {
         int fps;
         int major, minor;
     } cases[] = {
-        {160.0f, 30, 30, 6},      // half a second is 80 px, too close: a second, minor every 6 frames
-        {2000.0f, 30, 2, 1},      // 1 frame is 67 px, 2 frames 133
-        {20.0f, 25, 125, 25},     // 5 seconds = 100 px; minor ticks a second apart
-        {1500.0f, 24, 2, 1},
-        {0.5f, 30, 1800, 360},    // nothing is far enough apart: a minute
-        {0.4f, 30, 1800, 1800},   // minor ticks would be 4.8 px apart: only the major ones
+            {160.0f, 30, 30, 6},  // half a second is 80 px, too close: a second, minor every 6
+                                  // frames
+            {2000.0f, 30, 2, 1},  // 1 frame is 67 px, 2 frames 133
+            {20.0f, 25, 125, 25}, // 5 seconds = 100 px; minor ticks a second apart
+            {1500.0f, 24, 2, 1},    {0.5f, 30, 1800, 360}, // nothing is far enough apart: a minute
+            {0.4f, 30, 1800, 1800}, // minor ticks would be 4.8 px apart: only the major ones
     };
     for (const auto& c : cases) {
         const RulerSteps r = ruler_steps(c.zoom, c.fps);

@@ -101,10 +101,16 @@ TEST_F(TransportTest, SpacePausesOnAFrameAndPlaysFromThePlayhead) {
 }
 
 TEST(Timecode, FormatsAndRounds) {
-    struct Case { float t; int rate; const char* text; };
-    const Case cases[] = {{3723.5f, 25, "01:02:03:13"}, {-1.0f, 30, "00:00:00:00"}, {2.6f, 1, "00:00:03:00"},
-                          {2.4f, 0, "00:00:02:00"},     {59.99f, 30, "00:01:00:00"}, {0.5f, 60, "00:00:00:30"}};
-    for (const Case& c : cases) EXPECT_EQ(format_timecode(c.t, c.rate), c.text) << c.t << " @ " << c.rate;
+    struct Case {
+        float t;
+        int rate;
+        const char* text;
+    };
+    const Case cases[] = {{3723.5f, 25, "01:02:03:13"}, {-1.0f, 30, "00:00:00:00"},
+                          {2.6f, 1, "00:00:03:00"},     {2.4f, 0, "00:00:02:00"},
+                          {59.99f, 30, "00:01:00:00"},  {0.5f, 60, "00:00:00:30"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(format_timecode(c.t, c.rate), c.text) << c.t << " @ " << c.rate;
     EXPECT_EQ(format_short_timecode(3723.5f, 25), "62:03:13");
 }
 

@@ -62,7 +62,8 @@ public:
     }
 
     // Draws rec and returns the index of its first vertex.
-    int draw(const ObjectRecord& rec, const AnimSample* sample = nullptr, RenderView view = RenderView{0, 0, 1, false}) {
+    int draw(const ObjectRecord& rec, const AnimSample* sample = nullptr,
+             RenderView view = RenderView{0, 0, 1, false}) {
         const int first = dl->VtxBuffer.Size;
         draw_layer(renderer, dl, nullptr, rec, view, sample);
         return first;
@@ -79,12 +80,14 @@ public:
         return e;
     }
     // Extent of what rec draws.
-    Extent drawn_extent(const ObjectRecord& rec, const AnimSample* sample = nullptr, RenderView view = RenderView{0, 0, 1, false}) {
+    Extent drawn_extent(const ObjectRecord& rec, const AnimSample* sample = nullptr,
+                        RenderView view = RenderView{0, 0, 1, false}) {
         const int first = draw(rec, sample, view);
         return extent(first, dl->VtxBuffer.Size);
     }
     // Vertices rec alone draws (in a throw-away list position).
-    int vertices_of(const ObjectRecord& rec, const AnimSample* sample = nullptr, RenderView view = RenderView{0, 0, 1, false}) {
+    int vertices_of(const ObjectRecord& rec, const AnimSample* sample = nullptr,
+                    RenderView view = RenderView{0, 0, 1, false}) {
         return count_from(draw(rec, sample, view));
     }
 

@@ -46,7 +46,8 @@ protected:
 
     CanvasInput at(ImVec2 title) const {
         CanvasInput in;
-        in.mouse = ImVec2(view().origin_x + title.x * s.view.zoom, view().origin_y + title.y * s.view.zoom);
+        in.mouse = ImVec2(view().origin_x + title.x * s.view.zoom,
+                          view().origin_y + title.y * s.view.zoom);
         in.hovered = true;
         in.shift = shift, in.ctrl = ctrl, in.alt = alt;
         return in;
@@ -91,7 +92,8 @@ TEST_F(Canvas, WheelZoomKeepsThePointUnderTheMouseAndClamps) {
     in.wheel = 1.0f;
     handle_canvas_input(s, view(), ImVec2(0, 0), in);
     EXPECT_FLOAT_EQ(s.view.zoom, 1.15f);
-    EXPECT_NEAR(s.view.pan_x + 300 * s.view.zoom, 300.0f, 1e-3f) << "title point 300 stays under the mouse";
+    EXPECT_NEAR(s.view.pan_x + 300 * s.view.zoom, 300.0f, 1e-3f)
+            << "title point 300 stays under the mouse";
     EXPECT_NEAR(s.view.pan_y + 200 * s.view.zoom, 200.0f, 1e-3f);
     EXPECT_FALSE(s.canvas.auto_fit);
     EXPECT_FLOAT_EQ(wheel_zoom(15.0f, 3.0f), 16.0f);
@@ -234,7 +236,8 @@ TEST_F(Canvas, SnapAxisPicksTheNearestPairAndKeepsTheFirstOnTies) {
     std::vector<float> guides;
     float delta = 0.0f;
     EXPECT_TRUE(snap_axis(95, 195, {0, 100, 200}, 6, delta, guides));
-    EXPECT_FLOAT_EQ(delta, 5.0f) << "min edge 95 -> 100 (5) ties max 195 -> 200: the first pair wins";
+    EXPECT_FLOAT_EQ(delta, 5.0f)
+            << "min edge 95 -> 100 (5) ties max 195 -> 200: the first pair wins";
     EXPECT_EQ(guides, std::vector<float>{100});
     delta = 0.0f;
     EXPECT_FALSE(snap_axis(10, 20, {30}, 6, delta, guides));
@@ -303,14 +306,38 @@ TEST(CanvasMath, ResizeRules) {
         DragKeys keys;
         float x, y, w, h;
     } cases[] = {
-        {"free corner", &box, 4, {50, 10}, {}, 100, 100, 250, 110},
-        {"shift corner", &box, 4, {50, 10}, {true, false, false}, 100, 100, 250, 125},
-        {"shift on a side: no proportions", &box, 3, {50, 10}, {true, false, false}, 100, 100, 250, 100},
-        {"top-left keeps bottom-right", &box, 0, {-20, -10}, {}, 80, 90, 220, 110},
-        {"alt right from the centre", &box, 3, {10, 0}, {false, false, true}, 90, 100, 220, 100},
-        {"never below one pixel", &box, 7, {500, 0}, {}, 299, 100, 1, 100},
-        {"picture keeps aspect", &picture, 4, {50, 10}, {}, 100, 100, 250, 125},
-        {"picture with shift is free", &picture, 4, {50, 10}, {true, false, false}, 100, 100, 250, 110},
+            {"free corner", &box, 4, {50, 10}, {}, 100, 100, 250, 110},
+            {"shift corner", &box, 4, {50, 10}, {true, false, false}, 100, 100, 250, 125},
+            {"shift on a side: no proportions",
+             &box,
+             3,
+             {50, 10},
+             {true, false, false},
+             100,
+             100,
+             250,
+             100},
+            {"top-left keeps bottom-right", &box, 0, {-20, -10}, {}, 80, 90, 220, 110},
+            {"alt right from the centre",
+             &box,
+             3,
+             {10, 0},
+             {false, false, true},
+             90,
+             100,
+             220,
+             100},
+            {"never below one pixel", &box, 7, {500, 0}, {}, 299, 100, 1, 100},
+            {"picture keeps aspect", &picture, 4, {50, 10}, {}, 100, 100, 250, 125},
+            {"picture with shift is free",
+             &picture,
+             4,
+             {50, 10},
+             {true, false, false},
+             100,
+             100,
+             250,
+             110},
     };
     for (const Case& c : cases) {
         const ObjectRecord r = resize_record(*c.start, c.handle, c.delta, c.keys);
@@ -328,7 +355,8 @@ TEST(CanvasMath, CtrlOnSideHandlesSkews) {
     const DragKeys ctrl{false, true, false};
     EXPECT_FLOAT_EQ(resize_record(box, 3, ImVec2(0, 100), ctrl).skewY, 45.0f);
     EXPECT_FLOAT_EQ(resize_record(box, 7, ImVec2(0, 100), ctrl).skewY, -45.0f);
-    EXPECT_FLOAT_EQ(resize_record(box, 5, ImVec2(50, 0), ctrl).skewX, -45.0f) << "bottom handle: 2 x 50 / height 100";
+    EXPECT_FLOAT_EQ(resize_record(box, 5, ImVec2(50, 0), ctrl).skewX, -45.0f)
+            << "bottom handle: 2 x 50 / height 100";
     EXPECT_FLOAT_EQ(resize_record(box, 3, ImVec2(0, 10000), ctrl).skewY, 75.0f) << "clamped";
     const ObjectRecord corner = resize_record(box, 4, ImVec2(10, 10), ctrl);
     EXPECT_FLOAT_EQ(corner.skewX, 0.0f) << "corners resize even with Ctrl";

@@ -23,7 +23,8 @@ protected:
             ImDrawList* dl = ImGui::GetWindowDrawList();
             const int before = dl->VtxBuffer.Size;
             s.view.zoom = zoom;
-            draw_canvas_scene(s, dl, PanelRect{ImVec2(0, 0), ImVec2(1200, 700)}, RenderView{10, 10, zoom, true});
+            draw_canvas_scene(s, dl, PanelRect{ImVec2(0, 0), ImVec2(1200, 700)},
+                              RenderView{10, 10, zoom, true});
             n = dl->VtxBuffer.Size - before;
         });
         return n;
@@ -72,7 +73,8 @@ TEST_F(CanvasPanel, FirstFrameFitsAndRightClickOpensTheMenu) {
     ObjectRecord r;
     tc_get_object(s.document, i, &r);
     const RenderView v = canvas_view(s, panelMin);
-    const ImVec2 onLayer(v.origin_x + (r.x + r.w / 2) * v.zoom, v.origin_y + (r.y + r.h / 2) * v.zoom);
+    const ImVec2 onLayer(v.origin_x + (r.x + r.w / 2) * v.zoom,
+                         v.origin_y + (r.y + r.h / 2) * v.zoom);
     ui.click(onLayer, body, ImGuiMouseButton_Right);
     ASSERT_EQ(s.selection.size(), 1u) << "right press selects the layer";
     bool open = false;

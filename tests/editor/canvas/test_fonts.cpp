@@ -30,21 +30,25 @@ struct NameRecord {
     std::string bytes;
 };
 
-NameRecord win(uint16_t id, const std::u16string& text, uint16_t language = 0x0409) { return {3, 1, language, id, utf16be(text)}; }
+NameRecord win(uint16_t id, const std::u16string& text, uint16_t language = 0x0409) {
+    return {3, 1, language, id, utf16be(text)};
+}
 NameRecord mac(uint16_t id, const std::string& text) { return {1, 0, 0, id, text}; }
 
 std::string name_table(const std::vector<NameRecord>& names) {
     std::string records, storage;
     for (const NameRecord& n : names) {
-        records += be16(n.platform) + be16(n.encoding) + be16(n.language) + be16(n.nameId) + be16(uint32_t(n.bytes.size())) +
-                   be16(uint32_t(storage.size()));
+        records += be16(n.platform) + be16(n.encoding) + be16(n.language) + be16(n.nameId) +
+                   be16(uint32_t(n.bytes.size())) + be16(uint32_t(storage.size()));
         storage += n.bytes;
     }
-    return be16(0) + be16(uint32_t(names.size())) + be16(uint32_t(6 + records.size())) + records + storage;
+    return be16(0) + be16(uint32_t(names.size())) + be16(uint32_t(6 + records.size())) + records +
+           storage;
 }
 
 // A font whose tables start at base (offsets in a collection count from the file's start).
-std::string font_bytes(const std::vector<NameRecord>& names, uint32_t magic = 0x00010000, uint32_t base = 0) {
+std::string font_bytes(const std::vector<NameRecord>& names, uint32_t magic = 0x00010000,
+                       uint32_t base = 0) {
     const std::string name = name_table(names);
     const std::string head(54, '\0');
     const uint32_t dataStart = base + 12 + 2 * 16;
@@ -54,16 +58,17 @@ std::string font_bytes(const std::vector<NameRecord>& names, uint32_t magic = 0x
     return out + head + name;
 }
 
-std::vector<NameRecord> family(const std::u16string& fam, const std::u16string& style, const std::u16string& full,
-                               const std::u16string& ps) {
+std::vector<NameRecord> family(const std::u16string& fam, const std::u16string& style,
+                               const std::u16string& full, const std::u16string& ps) {
     return {win(1, fam), win(2, style), win(4, full), win(6, ps)};
 }
 
 class FontFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("hv-fonts-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("hv-fonts-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -81,12 +86,18 @@ protected:
 
 TEST(FontKeys, NormalizeDropsPunctuationAndVendorSuffixes) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Arial MT", "arial"},          {"ArialMT", "arial"},
-        {"TimesNewRomanPSMT", "timesnewroman"}, {"Inter-Regular", "inter"},
-        {"Regular", "regular"},         {"DejaVuSans-Bold", "dejavusansbold"},
-        {"Segoe UI", "segoeui"},        {"MT", "mt"},
-        {"ABMT", "abmt"}, {"ABCMT", "abc"}, // "mt" goes only from more than four letters
-        {"Grüße 12", "gre12"},          {"", ""},
+            {"Arial MT", "arial"},
+            {"ArialMT", "arial"},
+            {"TimesNewRomanPSMT", "timesnewroman"},
+            {"Inter-Regular", "inter"},
+            {"Regular", "regular"},
+            {"DejaVuSans-Bold", "dejavusansbold"},
+            {"Segoe UI", "segoeui"},
+            {"MT", "mt"},
+            {"ABMT", "abmt"},
+            {"ABCMT", "abc"}, // "mt" goes only from more than four letters
+            {"Grüße 12", "gre12"},
+            {"", ""},
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(normalize_font_key(in), want) << in;
 }
@@ -101,15 +112,16 @@ TEST(FontKeys, SearchMatchesContainedKeysOnly) {
 // [Name tables] -----------------------------------------------------------------------------------
 
 TEST_F(FontFolder, NameTableRecordsAreScoredAndDecoded) {
-    const std::string path = write("a.ttf", font_bytes({
-                                                mac(1, "Mac Family"),
-                                                win(1, u"German Family", 0x0407),
-                                                {0, 3, 0, 1, utf16be(u"Unicode Family")},
-                                                win(1, u"Best Family"),
-                                                win(16, u"Typo Family"),
-                                                win(2, u"Bold"),
-                                                win(6, u"Clef\xD834\xDD1E-Bold"), // U+1D11E as a surrogate pair
-                                            }));
+    const std::string path =
+            write("a.ttf", font_bytes({
+                                   mac(1, "Mac Family"),
+                                   win(1, u"German Family", 0x0407),
+                                   {0, 3, 0, 1, utf16be(u"Unicode Family")},
+                                   win(1, u"Best Family"),
+                                   win(16, u"Typo Family"),
+                                   win(2, u"Bold"),
+                                   win(6, u"Clef\xD834\xDD1E-Bold"), // U+1D11E as a surrogate pair
+                           }));
     const auto e = read_font_names(path);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->family, "Typo Family");
@@ -118,15 +130,17 @@ TEST_F(FontFolder, NameTableRecordsAreScoredAndDecoded) {
     EXPECT_EQ(e->postScriptName, "Clef\xF0\x9D\x84\x9E-Bold");
     EXPECT_EQ(e->path, path);
 
-    const auto fallback = read_font_names(write("b.ttf", font_bytes({mac(1, "Mac Family"), win(1, u"German", 0x0407)})));
+    const auto fallback = read_font_names(
+            write("b.ttf", font_bytes({mac(1, "Mac Family"), win(1, u"German", 0x0407)})));
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->family, "German") << "any Windows language beats Macintosh";
 }
 
 TEST_F(FontFolder, MacintoshOnlyFontIsListedUnderThoseNames) {
-    const auto e = read_font_names(write("mac.otf", font_bytes({mac(1, "Old Face"), mac(2, "Roman"), mac(4, "Old Face Roman"),
-                                                                mac(6, "OldFace-Roman")},
-                                                               0x4F54544F)));
+    const auto e = read_font_names(
+            write("mac.otf", font_bytes({mac(1, "Old Face"), mac(2, "Roman"),
+                                         mac(4, "Old Face Roman"), mac(6, "OldFace-Roman")},
+                                        0x4F54544F)));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->family, "Old Face");
     EXPECT_EQ(e->displayName, "Old Face Roman");
@@ -142,25 +156,29 @@ TEST_F(FontFolder, MalformedFilesGiveNoEntry) {
     std::string zeroOffset = good;
     zeroOffset.replace(12 + 16 + 8, 4, be32(0));
     const std::pair<const char*, std::string> cases[] = {
-        {"bad magic", font_bytes(family(u"X", u"Y", u"X", u"X"), 0x12345678)},
-        {"201 tables", manyTables},
-        {"name length 5", shortName},
-        {"name offset 0", zeroOffset},
-        {"truncated", good.substr(0, good.size() - 10)},
-        {"eleven bytes", good.substr(0, 11)},
-        {"no family", font_bytes({win(2, u"Bold"), win(4, u"Nameless")})},
-        {"empty", ""},
+            {"bad magic", font_bytes(family(u"X", u"Y", u"X", u"X"), 0x12345678)},
+            {"201 tables", manyTables},
+            {"name length 5", shortName},
+            {"name offset 0", zeroOffset},
+            {"truncated", good.substr(0, good.size() - 10)},
+            {"eleven bytes", good.substr(0, 11)},
+            {"no family", font_bytes({win(2, u"Bold"), win(4, u"Nameless")})},
+            {"empty", ""},
     };
-    for (const auto& [what, bytes] : cases) EXPECT_FALSE(read_font_names(write("bad.ttf", bytes))) << what;
+    for (const auto& [what, bytes] : cases)
+        EXPECT_FALSE(read_font_names(write("bad.ttf", bytes))) << what;
     EXPECT_FALSE(read_font_names((dir / "absent.ttf").string()));
-    EXPECT_FALSE(font_file_loadable(write("names-only.ttf", good))) << "no glyph tables: the atlas must not see it";
+    EXPECT_FALSE(font_file_loadable(write("names-only.ttf", good)))
+            << "no glyph tables: the atlas must not see it";
 }
 
 TEST_F(FontFolder, CollectionGivesOnlyItsFirstFont) {
-    const std::string first = font_bytes(family(u"First", u"Regular", u"First", u"First"), 0x00010000, 20);
-    const std::string second = font_bytes(family(u"Second", u"Regular", u"Second", u"Second"), 0x00010000,
-                                          20 + uint32_t(first.size()));
-    const std::string ttc = "ttcf" + be32(0x00010000) + be32(2) + be32(20) + be32(20 + uint32_t(first.size())) + first + second;
+    const std::string first =
+            font_bytes(family(u"First", u"Regular", u"First", u"First"), 0x00010000, 20);
+    const std::string second = font_bytes(family(u"Second", u"Regular", u"Second", u"Second"),
+                                          0x00010000, 20 + uint32_t(first.size()));
+    const std::string ttc = "ttcf" + be32(0x00010000) + be32(2) + be32(20) +
+                            be32(20 + uint32_t(first.size())) + first + second;
     write("pair.ttc", ttc);
     FontCache cache;
     build_font_list(cache, {dir.string()});
@@ -172,10 +190,13 @@ TEST_F(FontFolder, CollectionGivesOnlyItsFirstFont) {
 
 TEST_F(FontFolder, ListIsSortedDeduplicatedAndIndexedByEveryName) {
     write("ArialMT.ttf", font_bytes(family(u"Arial", u"Regular", u"Arial", u"ArialMT")));
-    write("sub/deeper/ArialBold.TTF", font_bytes(family(u"Arial", u"Bold", u"Arial Bold", u"Arial-BoldMT")));
-    write("copy/ArialAgain.otf", font_bytes(family(u"Arial", u"Regular", u"Arial", u"ArialMT"), 0x4F54544F));
+    write("sub/deeper/ArialBold.TTF",
+          font_bytes(family(u"Arial", u"Bold", u"Arial Bold", u"Arial-BoldMT")));
+    write("copy/ArialAgain.otf",
+          font_bytes(family(u"Arial", u"Regular", u"Arial", u"ArialMT"), 0x4F54544F));
     write("Zed.ttf", font_bytes(family(u"Zed", u"Regular", u"Zed", u"")));
-    write("Aardvark.ttf", font_bytes(family(u"Aardvark", u"Regular", u"Aardvark Sans", u"Aardvark-Regular")));
+    write("Aardvark.ttf",
+          font_bytes(family(u"Aardvark", u"Regular", u"Aardvark Sans", u"Aardvark-Regular")));
     write("notes.txt", font_bytes(family(u"Text", u"Regular", u"Text", u"Text")));
     FontCache cache;
     build_font_list(cache, {dir.string(), (dir / "missing").string()});
@@ -189,10 +210,17 @@ TEST_F(FontFolder, ListIsSortedDeduplicatedAndIndexedByEveryName) {
         const char* name;
         const char* display; // nullptr: not found
     } lookups[] = {
-        {"ArialMT", "Arial"},          {"Arial MT", "Arial"},        {"Arial-BoldMT", "Arial Bold"},
-        {"arialbold", "Arial Bold"},   {"Arial-BoldItalicMT", "Arial"}, // falls back to the part before "-"
-        {"Zed.ttf", "Zed"},            {"Aardvark", "Aardvark Sans"},  {"Aardvark-Regular", "Aardvark Sans"},
-        {"Nope", nullptr},             {"", nullptr},                  {"Nope-Arial", nullptr},
+            {"ArialMT", "Arial"},
+            {"Arial MT", "Arial"},
+            {"Arial-BoldMT", "Arial Bold"},
+            {"arialbold", "Arial Bold"},
+            {"Arial-BoldItalicMT", "Arial"}, // falls back to the part before "-"
+            {"Zed.ttf", "Zed"},
+            {"Aardvark", "Aardvark Sans"},
+            {"Aardvark-Regular", "Aardvark Sans"},
+            {"Nope", nullptr},
+            {"", nullptr},
+            {"Nope-Arial", nullptr},
     };
     for (const Lookup& l : lookups) {
         const FontEntry* e = find_font(cache, l.name);
@@ -219,14 +247,15 @@ TEST(InstalledFonts, CommonNamesResolveToInstalledFamilies) {
     build_font_list(cache);
     if (cache.entries.empty()) GTEST_SKIP() << "no fonts installed";
     const std::pair<const char*, const char*> names[] = {
-        {"DejaVu Sans", "DejaVu Sans"},
-        {"DejaVuSans-Bold", "DejaVu Sans"},
-        {"Liberation Serif", "Liberation Serif"},
-        {"LiberationSans-Regular", "Liberation Sans"},
+            {"DejaVu Sans", "DejaVu Sans"},
+            {"DejaVuSans-Bold", "DejaVu Sans"},
+            {"Liberation Serif", "Liberation Serif"},
+            {"LiberationSans-Regular", "Liberation Sans"},
     };
     for (const auto& [name, fam] : names) {
         const FontEntry* e = find_font(cache, name);
-        if (!e && std::string(name).find("Liberation") != std::string::npos && !fs::exists("/usr/share/fonts/truetype/liberation2"))
+        if (!e && std::string(name).find("Liberation") != std::string::npos &&
+            !fs::exists("/usr/share/fonts/truetype/liberation2"))
             continue;
         ASSERT_NE(e, nullptr) << name;
         EXPECT_EQ(e->family, fam) << name;
@@ -242,8 +271,8 @@ TEST(InstalledFonts, CommonNamesResolveToInstalledFamilies) {
 // face's file is the copy beside the program when there is one.
 TEST_F(FontFolder, MetricsAndTheDefaultTextFace) {
     const std::tuple<const char*, int, int, int> known[] = {
-        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 2048, 1854, -434},
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 2048, 1901, -483},
+            {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 2048, 1854, -434},
+            {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 2048, 1901, -483},
     };
     for (const auto& [path, em, ascent, descent] : known) {
         if (!fs::exists(path)) continue;
@@ -253,15 +282,17 @@ TEST_F(FontFolder, MetricsAndTheDefaultTextFace) {
         EXPECT_EQ(m->ascent, ascent) << path;
         EXPECT_EQ(m->descent, descent) << path;
     }
-    EXPECT_FALSE(read_font_metrics(write("names-only.ttf", font_bytes({win(1, u"Family")})))) << "no head or hhea table";
+    EXPECT_FALSE(read_font_metrics(write("names-only.ttf", font_bytes({win(1, u"Family")}))))
+            << "no head or hhea table";
     EXPECT_FALSE(read_font_metrics((dir / "absent.ttf").string()));
 
     const std::string beside = (dir / "DejaVuSans.ttf").string();
     std::ofstream(beside) << "x";
-    EXPECT_EQ(default_text_font_file(dir.string()), fs::exists("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")
-                                                        ? "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
-                                                        : beside)
-        << "Liberation Sans wins over DejaVu Sans wherever it is";
+    EXPECT_EQ(default_text_font_file(dir.string()),
+              fs::exists("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")
+                      ? "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+                      : beside)
+            << "Liberation Sans wins over DejaVu Sans wherever it is";
     std::ofstream(dir / "LiberationSans-Regular.ttf") << "x";
     EXPECT_EQ(default_text_font_file(dir.string()), (dir / "LiberationSans-Regular.ttf").string());
 }
@@ -311,12 +342,14 @@ TEST(TextLayout, LinesBreakAtLineFeedsAndByWords) {
     };
     using Lines = std::vector<std::string>;
     const std::string twoSpaces = "Hello  World";
-    EXPECT_EQ(texts(twoSpaces, layout_text_lines(twoSpaces, face, size, true, wordWidth + 1)), (Lines{"Hello", "World"}));
+    EXPECT_EQ(texts(twoSpaces, layout_text_lines(twoSpaces, face, size, true, wordWidth + 1)),
+              (Lines{"Hello", "World"}));
     const auto unwrapped = layout_text_lines(twoSpaces, face, size, false, wordWidth + 1);
     EXPECT_EQ(texts(twoSpaces, unwrapped), (Lines{"Hello  World"}));
     EXPECT_FLOAT_EQ(unwrapped[0].width, face->CalcTextSizeA(size, FLT_MAX, 0, "Hello  World").x);
-    EXPECT_EQ(texts(twoSpaces, layout_text_lines(twoSpaces, face, size, true, 1.0f)), (Lines{"Hello  World"}))
-        << "a box of width 1 does not wrap";
+    EXPECT_EQ(texts(twoSpaces, layout_text_lines(twoSpaces, face, size, true, 1.0f)),
+              (Lines{"Hello  World"}))
+            << "a box of width 1 does not wrap";
 
     const std::string blank = "one\n\ntwo";
     const auto three = layout_text_lines(blank, face, size, true, 500);

@@ -9,7 +9,9 @@
 
 namespace {
 
-void set_text(ObjectRecord& r, const char* text) { std::snprintf(r.text, sizeof r.text, "%s", text); }
+void set_text(ObjectRecord& r, const char* text) {
+    std::snprintf(r.text, sizeof r.text, "%s", text);
+}
 
 TEST(LayerRenderer, BoxShadowNeedsOffsetOrBlurAndBlursWithTwelveCopies) {
     RenderFixture f;
@@ -115,7 +117,8 @@ TEST(LayerRenderer, SoftEdgesAreLimitedToHalfTheSmallerSide) {
     EXPECT_NEAR(outer.maxX, 100.0f + grow, 0.01f) << "a square-cornered fill has no fringe";
     const Extent inner = f.extent(first + 15 * body, first + 16 * body);
     EXPECT_LT(inner.width(), 100.0f - 30.0f);
-    const int copyAlpha = static_cast<int>(std::lround((1.0f - std::pow(0.001f, 1.0f / 16.0f)) * 255.0f));
+    const int copyAlpha =
+            static_cast<int>(std::lround((1.0f - std::pow(0.001f, 1.0f / 16.0f)) * 255.0f));
     int top = 0;
     for (int i = first; i < first + body; ++i) top = std::max(top, RenderFixture::alpha(f.v(i)));
     EXPECT_NEAR(top, copyAlpha, 1);
@@ -141,7 +144,8 @@ TEST(LayerRenderer, ReflectionMirrorsBelowTheGapAndFades) {
             EXPECT_EQ(RenderFixture::alpha(v), 0);
         }
         if (std::fabs(depth) < 0.01f) {
-            EXPECT_NEAR(RenderFixture::alpha(v), 127, 3) << "the reflection strength at the mirror line";
+            EXPECT_NEAR(RenderFixture::alpha(v), 127, 3)
+                    << "the reflection strength at the mirror line";
             sawMirrorLine = true;
         }
     }
@@ -156,8 +160,10 @@ TEST(LayerRenderer, EllipseSegmentsFollowTheScreenRadius) {
     for (const Case& c : cases) {
         EXPECT_EQ(ellipse_segments(c.radius, c.radius), c.segments) << c.radius;
         RenderFixture f;
-        const ObjectRecord circle = RenderFixture::layer(TC_KIND_ELLIPSE, 0, 0, 2 * c.radius, 2 * c.radius);
-        EXPECT_EQ(f.vertices_of(circle), 2 * c.segments) << "filled, anti-aliased: two vertices per segment";
+        const ObjectRecord circle =
+                RenderFixture::layer(TC_KIND_ELLIPSE, 0, 0, 2 * c.radius, 2 * c.radius);
+        EXPECT_EQ(f.vertices_of(circle), 2 * c.segments)
+                << "filled, anti-aliased: two vertices per segment";
     }
 }
 
@@ -184,7 +190,8 @@ TEST(LayerRenderer, MissingPictureShowsMagentaPlaceholder) {
     const int first = f.draw(pic);
     ASSERT_GT(f.count_from(first), 0);
     bool found = false;
-    for (int i = first; i < f.dl->VtxBuffer.Size; ++i) found |= f.v(i).col == IM_COL32(255, 0, 255, 120);
+    for (int i = first; i < f.dl->VtxBuffer.Size; ++i)
+        found |= f.v(i).col == IM_COL32(255, 0, 255, 120);
     EXPECT_TRUE(found);
 }
 
@@ -199,7 +206,8 @@ TEST(LayerRenderer, WipeOnRotatedBoxClipsToBoundsOfTheTurnedHalf) {
     bool found = false;
     for (const ImDrawCmd& cmd : f.dl->CmdBuffer) {
         if (std::fabs(cmd.ClipRect.x - 150) < 0.01f && std::fabs(cmd.ClipRect.y - 50) < 0.01f &&
-            std::fabs(cmd.ClipRect.z - 250) < 0.01f && std::fabs(cmd.ClipRect.w - 150) < 0.01f && cmd.ElemCount > 0)
+            std::fabs(cmd.ClipRect.z - 250) < 0.01f && std::fabs(cmd.ClipRect.w - 150) < 0.01f &&
+            cmd.ElemCount > 0)
             found = true;
     }
     EXPECT_TRUE(found);
@@ -220,7 +228,8 @@ TEST(LayerRenderer, SkewRotationScaleAndOffsetMoveEveryVertex) {
     s.scaleX = 0.5f;
     s.offsetX = 10.0f;
     const Extent scaled = f.drawn_extent(box, &s, RenderView{0, 0, 2.0f, false});
-    EXPECT_NEAR((scaled.minX + scaled.maxX) / 2, 400.0f + 20.0f, 0.01f) << "centre moved by offset x zoom";
+    EXPECT_NEAR((scaled.minX + scaled.maxX) / 2, 400.0f + 20.0f, 0.01f)
+            << "centre moved by offset x zoom";
     EXPECT_NEAR(scaled.width(), 200.0f, 0.01f);
 
     box.skewX = 45.0f; // top edge shifts left by half the height, bottom right
@@ -275,8 +284,10 @@ TEST(LayerRenderer, TextAlignmentPlacesLinesInTheBox) {
     text.alignH = 2;
     text.alignV = 2;
     const Extent right = f.drawn_extent(text);
-    const float lineWidth = layout_text_lines("Mid", f.fonts.defaultFace, 32.0f, false, 0.0f)[0].width;
-    EXPECT_NEAR(right.minX - left.minX, 400.0f - lineWidth, 1.0f) << "glyph runs start on whole pixels";
+    const float lineWidth =
+            layout_text_lines("Mid", f.fonts.defaultFace, 32.0f, false, 0.0f)[0].width;
+    EXPECT_NEAR(right.minX - left.minX, 400.0f - lineWidth, 1.0f)
+            << "glyph runs start on whole pixels";
     EXPECT_NEAR(right.minY - left.minY, 200.0f - 32.0f, 0.5f);
 }
 
@@ -291,7 +302,8 @@ TEST(LayerRenderer, TextGradientRecoloursOnlyTheMainPass) {
     text.colorGradient.angle = 90.0f; // top (white) to bottom (red)
     const int first = f.draw(text);
     const int half = f.count_from(first) / 2;
-    for (int i = first; i < first + half; ++i) EXPECT_EQ(f.v(i).col, IM_COL32(0, 255, 0, 255)) << "shadow untouched";
+    for (int i = first; i < first + half; ++i)
+        EXPECT_EQ(f.v(i).col, IM_COL32(0, 255, 0, 255)) << "shadow untouched";
     for (int i = first + half; i < first + 2 * half; ++i) {
         const float t = std::clamp(f.v(i).pos.y / 100.0f, 0.0f, 1.0f);
         EXPECT_NEAR(static_cast<int>((f.v(i).col >> 8) & 0xFF), 255.0f * (1.0f - t), 2.0f);
@@ -336,7 +348,8 @@ TEST(LayerRenderer, HugeZoomedTextStillDraws) {
     EXPECT_EQ(f.dl->VtxBuffer.Size % 4, 0);
     text.fontSize = 20.0f; // 320 screen pixels, drawn at its own size
     const Extent small = f.drawn_extent(text, nullptr, RenderView{0, 0, 16.0f, true});
-    EXPECT_NEAR(huge.width() / small.width(), 30.0f, 0.6f) << "the oversized run is scaled up, not cut";
+    EXPECT_NEAR(huge.width() / small.width(), 30.0f, 0.6f)
+            << "the oversized run is scaled up, not cut";
 }
 
 } // namespace

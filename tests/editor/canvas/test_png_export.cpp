@@ -32,8 +32,12 @@ using hvtest::have_display;
 
 TEST(PngExport, PathGetsPngExtensionUnlessItHasOne) {
     const std::pair<const char*, const char*> cases[] = {
-        {"title", "title.png"}, {"title.Png", "title.Png"}, {"a/b/lower.PNG", "a/b/lower.PNG"},
-        {"shot.jpg", "shot.jpg.png"}, {"png", "png.png"}, {"x.png.bak", "x.png.bak.png"},
+            {"title", "title.png"},
+            {"title.Png", "title.Png"},
+            {"a/b/lower.PNG", "a/b/lower.PNG"},
+            {"shot.jpg", "shot.jpg.png"},
+            {"png", "png.png"},
+            {"x.png.bak", "x.png.bak.png"},
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(png_export_path(in), want) << in;
 }
@@ -88,7 +92,8 @@ protected:
     }
 
     // A layer of kind with the given box, fill and In effect; returns its index.
-    int32_t add(int32_t kind, float x, float y, float w, float h, Rgba fill, int32_t inEffect = TC_EFFECT_NONE) {
+    int32_t add(int32_t kind, float x, float y, float w, float h, Rgba fill,
+                int32_t inEffect = TC_EFFECT_NONE) {
         const int32_t i = tc_add_object(state->document, static_cast<uint32_t>(kind));
         ObjectRecord r;
         tc_get_object(state->document, i, &r);
@@ -123,7 +128,9 @@ protected:
         return px;
     }
 
-    static const uint8_t* at(const std::vector<uint8_t>& px, int w, int x, int y) { return px.data() + (size_t(y) * w + x) * 4; }
+    static const uint8_t* at(const std::vector<uint8_t>& px, int w, int x, int y) {
+        return px.data() + (size_t(y) * w + x) * 4;
+    }
 
     static inline GLFWwindow* window = nullptr;
     std::unique_ptr<EditorState> state;
@@ -145,12 +152,14 @@ TEST_F(PngExportGl, HalfTransparentRedBoxExportsStraightAlphaTopRowFirst) {
         EXPECT_EQ(p[2], 0);
         EXPECT_NEAR(p[3], 128, 1) << x << "," << y;
     }
-    for (auto [x, y] : {std::pair{0, 0}, std::pair{600, 0}, std::pair{300, 500}, std::pair{300, 1079}}) {
+    for (auto [x, y] :
+         {std::pair{0, 0}, std::pair{600, 0}, std::pair{300, 500}, std::pair{300, 1079}}) {
         const uint8_t* p = at(px, w, x, y);
         EXPECT_EQ(p[0] | p[1] | p[2] | p[3], 0) << x << "," << y;
     }
     EXPECT_FALSE(state->png_export.draw_list) << "the pending list is consumed";
-    EXPECT_FALSE(rasterize_export(*state, const_cast<std::vector<uint8_t>&>(px), w, h)) << "nothing left to rasterise";
+    EXPECT_FALSE(rasterize_export(*state, const_cast<std::vector<uint8_t>&>(px), w, h))
+            << "nothing left to rasterise";
 }
 
 TEST_F(PngExportGl, LayerHiddenByItsInFadeExportsFullyShown) {
@@ -175,7 +184,8 @@ TEST_F(PngExportGl, FinishWritesTheLastRequestAndReportsIt) {
     EXPECT_FALSE(state->status_is_error);
 
     std::ifstream in(out / "second.png", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
     const CodecTable codecs = hv_codec_table();
     int32_t w = 0, h = 0;
     uint8_t* decoded = codecs.decode_image(bytes.data(), bytes.size(), &w, &h);
@@ -246,9 +256,12 @@ TEST_F(PngExportGl, ReflectionFadesOutOverItsSizeOfTheHeight) {
             int last = 0;
             for (int y = 300; y < 600; ++y)
                 if (at(px, w, 200, y)[3] > 0) last = y;
-            const std::string what = std::string(picture ? "picture" : "box") + " at size " + std::to_string(size);
-            EXPECT_NEAR(last, 300 + fade, 3) << what << ": the fade ends at " << size << " of the height";
-            EXPECT_NEAR(at(px, w, 200, 300 + fade / 2)[3], 128, 6) << what << ": half way through the fade";
+            const std::string what =
+                    std::string(picture ? "picture" : "box") + " at size " + std::to_string(size);
+            EXPECT_NEAR(last, 300 + fade, 3)
+                    << what << ": the fade ends at " << size << " of the height";
+            EXPECT_NEAR(at(px, w, 200, 300 + fade / 2)[3], 128, 6)
+                    << what << ": half way through the fade";
             EXPECT_GE(at(px, w, 200, 301)[3], 240) << what;
         }
     }
@@ -256,14 +269,17 @@ TEST_F(PngExportGl, ReflectionFadesOutOverItsSizeOfTheHeight) {
 
 // The GL state that the editor's own GL work may change.
 struct GlState {
-    GLint draw_framebuffer = 0, read_framebuffer = 0, viewport[4] = {}, texture = 0, pack = 0, unpack = 0;
+    GLint draw_framebuffer = 0, read_framebuffer = 0, viewport[4] = {}, texture = 0, pack = 0,
+          unpack = 0;
     GLfloat clear[4] = {};
     bool operator==(const GlState&) const = default;
     std::string text() const {
         char buf[200];
-        std::snprintf(buf, sizeof buf, "draw fb %d, read fb %d, viewport %d %d %d %d, texture %d, pack %d, unpack %d, clear %g %g %g %g",
-                      draw_framebuffer, read_framebuffer, viewport[0], viewport[1], viewport[2], viewport[3], texture, pack,
-                      unpack, clear[0], clear[1], clear[2], clear[3]);
+        std::snprintf(
+                buf, sizeof buf,
+                "draw fb %d, read fb %d, viewport %d %d %d %d, texture %d, pack %d, unpack %d, clear %g %g %g %g",
+                draw_framebuffer, read_framebuffer, viewport[0], viewport[1], viewport[2],
+                viewport[3], texture, pack, unpack, clear[0], clear[1], clear[2], clear[3]);
         return buf;
     }
 };
@@ -310,26 +326,33 @@ TEST_F(PngExportGl, GlHelpersLeaveTheStateAsTheyFoundIt) {
     ASSERT_NE(texture, 0u);
     TextureCache cache;
     const std::pair<const char*, std::function<void()>> steps[] = {
-        {"export", [&] {
-             std::vector<uint8_t> pixels;
-             int w = 0, h = 0;
-             EXPECT_TRUE(rasterize_export(*state, pixels, w, h));
-         }},
-        {"texture upload", [&] { delete_texture(upload_texture(px.data(), 4, 4)); }},
-        {"picture texture", [&] { EXPECT_NE(texture_for_asset(cache, state->document, r.asset), ImTextureID_Invalid); }},
-        {"off-screen target", [&] {
-             OffscreenTarget t;
-             EXPECT_TRUE(create_offscreen(t, 8, 8));
-             destroy_offscreen(t);
-         }},
-        {"read-back", [&] { EXPECT_EQ(read_rgba_top_down(8, 8).size(), 8u * 8u * 4u); }},
+            {"export",
+             [&] {
+                 std::vector<uint8_t> pixels;
+                 int w = 0, h = 0;
+                 EXPECT_TRUE(rasterize_export(*state, pixels, w, h));
+             }},
+            {"texture upload", [&] { delete_texture(upload_texture(px.data(), 4, 4)); }},
+            {"picture texture",
+             [&] {
+                 EXPECT_NE(texture_for_asset(cache, state->document, r.asset), ImTextureID_Invalid);
+             }},
+            {"off-screen target",
+             [&] {
+                 OffscreenTarget t;
+                 EXPECT_TRUE(create_offscreen(t, 8, 8));
+                 destroy_offscreen(t);
+             }},
+            {"read-back", [&] { EXPECT_EQ(read_rgba_top_down(8, 8).size(), 8u * 8u * 4u); }},
     };
     for (const auto& [name, run] : steps) {
-        frame_with_export({(out / "state.png").string()}); // the frame's own drawing may change state
+        frame_with_export(
+                {(out / "state.png").string()}); // the frame's own drawing may change state
         set_odd_gl_state(draw, read, texture);
         const GlState before = read_gl_state();
         run();
-        EXPECT_EQ(read_gl_state(), before) << name << "\nbefore: " << before.text() << "\nafter:  " << read_gl_state().text();
+        EXPECT_EQ(read_gl_state(), before)
+                << name << "\nbefore: " << before.text() << "\nafter:  " << read_gl_state().text();
     }
     clear_texture_cache(cache);
     delete_texture(texture);

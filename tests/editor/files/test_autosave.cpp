@@ -53,7 +53,8 @@ protected:
 void wait_for_zombie(pid_t pid) {
     for (int i = 0; i < 500; ++i) {
         std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string stat((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         const size_t close = stat.rfind(')');
         if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -101,7 +102,8 @@ TEST_F(Autosave, UndoKeepsTheCopySaveAndANormalEndRemoveIt) {
 
     make_dirty();
     autosave_tick_at(s, 45.0);
-    EXPECT_EQ(recovery_note_path(own_file()), (tmp / "Promo.hvnt").string()) << "the note names the title's file";
+    EXPECT_EQ(recovery_note_path(own_file()), (tmp / "Promo.hvnt").string())
+            << "the note names the title's file";
     replace_document(s, tc_new_title(1920, 1080), std::string());
     EXPECT_FALSE(fs::exists(own_file())) << "a new title drops the old one's copy";
 
@@ -126,8 +128,9 @@ TEST_F(Autosave, UnattendedRunsNeitherWriteNorOffer) {
 }
 
 TEST_F(Autosave, TheIntervalIsShortenedForTestsOnly) {
-    const std::pair<const char*, double> cases[] = {{"2", 2.0}, {"0.5", 0.5}, {"0", 20.0}, {"-1", 20.0},
-                                                    {"25", 20.0}, {"abc", 20.0}, {"3x", 20.0}, {"", 20.0}};
+    const std::pair<const char*, double> cases[] = {{"2", 2.0},   {"0.5", 0.5}, {"0", 20.0},
+                                                    {"-1", 20.0}, {"25", 20.0}, {"abc", 20.0},
+                                                    {"3x", 20.0}, {"", 20.0}};
     for (const auto& [value, seconds] : cases) {
         env.set("HALVORN_TEST_AUTOSAVE_SECONDS", value);
         EXPECT_EQ(autosave_interval(), seconds) << value;
@@ -157,9 +160,12 @@ TEST_F(Autosave, OnlyCopiesOfEditorsThatAreGoneAreOffered) {
 
     pid_t sleeper = -1; // another program holding an id that an old autosave names
     const char* argv[] = {"sleep", "30", nullptr};
-    ASSERT_EQ(::posix_spawn(&sleeper, "/bin/sleep", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    ASSERT_EQ(::posix_spawn(&sleeper, "/bin/sleep", nullptr, nullptr,
+                            const_cast<char* const*>(argv), environ),
+              0);
     const std::string reused = plant(sleeper, nullptr, 0);
-    fs::last_write_time(autosave_file_of(editor), fs::file_time_type::clock::now() - std::chrono::seconds(60));
+    fs::last_write_time(autosave_file_of(editor),
+                        fs::file_time_type::clock::now() - std::chrono::seconds(60));
     EXPECT_FALSE(editor_process_running(sleeper));
     EXPECT_EQ(find_recovery_candidate(folder, ::getpid()), reused) << "the newest orphan";
     ::kill(sleeper, SIGKILL);

@@ -31,15 +31,18 @@ std::string text_of(const TitleDocument* doc, int index) {
 TEST(FieldStills, AnArrayGivesOneStillPerEntryWithItsPath) {
     auto doc = strap();
     const FieldStillsPlan plan = plan_field_stills(
-        doc.get(), R"([{"guest_name": "Ada / Lovelace", "Extra": "x"}, {"Guest Name": "Grace", "ROLE": "Admiral"}, {"_unnamed_": "u"}])",
-        "out/{n}-{Guest Name}-{role}.png");
+            doc.get(),
+            R"([{"guest_name": "Ada / Lovelace", "Extra": "x"}, {"Guest Name": "Grace", "ROLE": "Admiral"}, {"_unnamed_": "u"}])",
+            "out/{n}-{Guest Name}-{role}.png");
     ASSERT_EQ(plan.error, "");
     ASSERT_EQ(plan.stills.size(), 3u);
-    EXPECT_EQ(plan.stills[0].path, "out/1-Ada _ Lovelace-Designed role.png") << "values are made safe; missing ones are designed";
+    EXPECT_EQ(plan.stills[0].path, "out/1-Ada _ Lovelace-Designed role.png")
+            << "values are made safe; missing ones are designed";
     EXPECT_EQ(plan.stills[1].path, "out/2-Grace-Admiral.png");
     EXPECT_EQ(plan.stills[2].values.at("_unnamed_"), "u");
     ASSERT_EQ(plan.warnings.size(), 1u);
-    EXPECT_EQ(plan.warnings[0], "\"Extra\" names no live field of the title; ignored (in 1 of 3 entries)");
+    EXPECT_EQ(plan.warnings[0],
+              "\"Extra\" names no live field of the title; ignored (in 1 of 3 entries)");
 
     // Each still sets its fields and puts the others back as designed.
     apply_field_still(doc.get(), plan, plan.stills[1]);
@@ -54,7 +57,8 @@ TEST(FieldStills, AnArrayGivesOneStillPerEntryWithItsPath) {
 
 TEST(FieldStills, OneObjectIsOneStill) {
     auto doc = strap();
-    const FieldStillsPlan plan = plan_field_stills(doc.get(), R"({"role": "Host"})", "still-{n}.png");
+    const FieldStillsPlan plan =
+            plan_field_stills(doc.get(), R"({"role": "Host"})", "still-{n}.png");
     ASSERT_EQ(plan.error, "");
     ASSERT_EQ(plan.stills.size(), 1u);
     EXPECT_EQ(plan.stills[0].path, "still-1.png");
@@ -64,23 +68,27 @@ TEST(FieldStills, OneObjectIsOneStill) {
 TEST(FieldStills, MalformedDataOrPathsPlanNothing) {
     auto doc = strap();
     const std::pair<const char*, const char*> cases[] = {
-        {"{\"role\": ", "not valid JSON"},
-        {"\"just text\"", "neither an object"},
-        {"[]", "no entries"},
-        {"[{\"role\": \"a\"}, 5]", "entry 2 is not an object"},
-        {"{\"role\": 5}", "\"role\" in the data is not a text"},
-        {"[{\"role\": null}]", "\"role\" in entry 1 is not a text"},
-        {"{\"Role\": \"a\", \"role\": \"b\"}", "gives the field \"role\" twice"},
-        {"[{\"role\": \"a\"}, {\"role\": \"a\"}]", "entries 1 and 2 would both be written to still-a.png"},
+            {"{\"role\": ", "not valid JSON"},
+            {"\"just text\"", "neither an object"},
+            {"[]", "no entries"},
+            {"[{\"role\": \"a\"}, 5]", "entry 2 is not an object"},
+            {"{\"role\": 5}", "\"role\" in the data is not a text"},
+            {"[{\"role\": null}]", "\"role\" in entry 1 is not a text"},
+            {"{\"Role\": \"a\", \"role\": \"b\"}", "gives the field \"role\" twice"},
+            {"[{\"role\": \"a\"}, {\"role\": \"a\"}]",
+             "entries 1 and 2 would both be written to still-a.png"},
     };
     for (const auto& [data, expected] : cases) {
         const FieldStillsPlan plan = plan_field_stills(doc.get(), data, "still-{role}.png");
         EXPECT_NE(plan.error.find(expected), std::string::npos) << data << ": " << plan.error;
         EXPECT_TRUE(plan.stills.empty()) << data;
     }
-    EXPECT_NE(plan_field_stills(doc.get(), "{\"role\": \"" + std::string(4096, 'x') + "\"}", "s.png").error.find("longer than 4095"),
-              std::string::npos);
-    EXPECT_EQ(plan_field_stills(doc.get(), "{}", "still-{nope}.png").error, "{nope} in the output path names no live field of the title");
+    EXPECT_NE(
+            plan_field_stills(doc.get(), "{\"role\": \"" + std::string(4096, 'x') + "\"}", "s.png")
+                    .error.find("longer than 4095"),
+            std::string::npos);
+    EXPECT_EQ(plan_field_stills(doc.get(), "{}", "still-{nope}.png").error,
+              "{nope} in the output path names no live field of the title");
 }
 
 } // namespace

@@ -37,7 +37,8 @@ protected:
         ASSERT_TRUE(s.dialogs.path_prompt) << "no path prompt was asked for";
         ASSERT_TRUE(s.dialogs.path_prompt_action);
         s.dialogs.path_prompt = false; // the dialog opened
-        std::strncpy(s.dialogs.path_prompt_text, path.c_str(), sizeof s.dialogs.path_prompt_text - 1);
+        std::strncpy(s.dialogs.path_prompt_text, path.c_str(),
+                     sizeof s.dialogs.path_prompt_text - 1);
         confirm_path_prompt(s);
     }
     // The Unsaved changes dialog is up: choose 0 Save, 1 Don't save, 2 Cancel.
@@ -118,9 +119,9 @@ TEST_F(FileCommands, SaveAsAppendsHvntUnlessPresentAndNamesTheTitleAfterTheFile)
         const char* name;
     };
     const Case cases[] = {
-        {"Promo", "Promo.hvnt", "Promo"},
-        {"Lower third.HVNT", "Lower third.HVNT", "Lower third"},
-        {"v1.2", "v1.2.hvnt", "v1.2"},
+            {"Promo", "Promo.hvnt", "Promo"},
+            {"Lower third.HVNT", "Lower third.HVNT", "Lower third"},
+            {"v1.2", "v1.2.hvnt", "v1.2"},
     };
     for (const Case& c : cases) {
         run("save_as");
@@ -143,7 +144,8 @@ TEST_F(FileCommands, SaveAsAppendsHvntUnlessPresentAndNamesTheTitleAfterTheFile)
 TEST_F(FileCommands, FailedSaveKeepsTheTitleDirtyItsPathAndTheOldFile) {
     fs::create_directories(tmp / "blocked");
     const std::string old_file = write_title("blocked/Old.hvnt", 2);
-    fs::create_directories(tmp / "blocked/Old.hvnt.tmp/inside"); // the temporary file cannot be made
+    fs::create_directories(tmp /
+                           "blocked/Old.hvnt.tmp/inside"); // the temporary file cannot be made
     fs::create_directories(tmp / "readonly");
     const std::string ro_file = write_title("readonly/Old.hvnt", 2);
     fs::permissions(tmp / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
@@ -151,13 +153,14 @@ TEST_F(FileCommands, FailedSaveKeepsTheTitleDirtyItsPathAndTheOldFile) {
     struct Case {
         std::string target, old_file;
         bool skip;
-        bool disk_full = false; // files may not grow past 64 bytes while it saves, as on a full disk
+        bool disk_full =
+                false; // files may not grow past 64 bytes while it saves, as on a full disk
     };
     const Case cases[] = {
-        {(tmp / "missing/folder/New").string(), "", false},
-        {old_file, old_file, false},
-        {ro_file, ro_file, ::geteuid() == 0}, // root writes into read-only folders
-        {full_file, full_file, false, true},
+            {(tmp / "missing/folder/New").string(), "", false},
+            {old_file, old_file, false},
+            {ro_file, ro_file, ::geteuid() == 0}, // root writes into read-only folders
+            {full_file, full_file, false, true},
     };
     for (const Case& c : cases) {
         if (c.skip) continue;
@@ -184,8 +187,10 @@ TEST_F(FileCommands, FailedSaveKeepsTheTitleDirtyItsPathAndTheOldFile) {
         EXPECT_EQ(s.status_text, "Could not save the title");
         EXPECT_TRUE(s.dialogs.error);
         EXPECT_EQ(s.dialogs.error_message, "Could not save the title");
-        EXPECT_EQ(s.dialogs.error_details.rfind("cannot write '", 0), 0u) << s.dialogs.error_details;
-        EXPECT_NE(s.dialogs.error_details.find("\nYour changes are still open here; try another folder with Save As."),
+        EXPECT_EQ(s.dialogs.error_details.rfind("cannot write '", 0), 0u)
+                << s.dialogs.error_details;
+        EXPECT_NE(s.dialogs.error_details.find(
+                          "\nYour changes are still open here; try another folder with Save As."),
                   std::string::npos);
         if (!c.old_file.empty()) {
             EXPECT_EQ(bytes_of(c.old_file), before) << c.target;
@@ -195,8 +200,8 @@ TEST_F(FileCommands, FailedSaveKeepsTheTitleDirtyItsPathAndTheOldFile) {
     EXPECT_FALSE(fs::exists(tmp / "missing"));
 }
 
-// Titles open, Photoshop files open the import dialog (whatever the letter case), anything else is tried as a
-// picture; failures leave the title as it was.
+// Titles open, Photoshop files open the import dialog (whatever the letter case), anything else is
+// tried as a picture; failures leave the title as it was.
 TEST_F(FileCommands, OpenPathTellsTitlesPhotoshopFilesAndPicturesApart) {
     psdtest::File psd;
     psd.width = 64;
@@ -204,8 +209,9 @@ TEST_F(FileCommands, OpenPathTellsTitlesPhotoshopFilesAndPicturesApart) {
     psd.layerInfo = psdtest::layer_info({psdtest::solid_layer("Red", 0, 0, 8, 8, 255, 0, 0),
                                          psdtest::solid_layer("Blue", 8, 8, 8, 8, 0, 0, 255)});
     const psdtest::Bytes bytes = psdtest::build(psd);
-    std::ofstream((tmp / "Art.PSD").string(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                        static_cast<std::streamsize>(bytes.size()));
+    std::ofstream((tmp / "Art.PSD").string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     open_path(s, (tmp / "Art.PSD").string());
     finish_psd_load(s, true);
     const PsdImportDialog& d = psd_dialog(s);
@@ -219,8 +225,9 @@ TEST_F(FileCommands, OpenPathTellsTitlesPhotoshopFilesAndPicturesApart) {
     EXPECT_EQ(layer_count(s), 0);
     EXPECT_EQ(s.status_text, "Could not import the picture");
     EXPECT_EQ(s.dialogs.error_message, "Could not import the picture");
-    EXPECT_NE(s.dialogs.error_details.find("is not a supported image (PNG, JPG, BMP, TGA, GIF)"), std::string::npos)
-        << s.dialogs.error_details;
+    EXPECT_NE(s.dialogs.error_details.find("is not a supported image (PNG, JPG, BMP, TGA, GIF)"),
+              std::string::npos)
+            << s.dialogs.error_details;
     EXPECT_EQ(s.dialogs.error_details.rfind("notes.txt: ", 0), 0u);
 
     make_dirty();
@@ -228,7 +235,8 @@ TEST_F(FileCommands, OpenPathTellsTitlesPhotoshopFilesAndPicturesApart) {
     answer_unsaved(1);
     EXPECT_EQ(layer_count(s), 1);
     EXPECT_EQ(s.status_text, "Could not open the title");
-    EXPECT_EQ(s.dialogs.error_details.rfind("gone.hvnt: cannot read '", 0), 0u) << s.dialogs.error_details;
+    EXPECT_EQ(s.dialogs.error_details.rfind("gone.hvnt: cannot read '", 0), 0u)
+            << s.dialogs.error_details;
 }
 
 TEST_F(FileCommands, ADeletedRecentEntryIsRemovedWhenChosen) {
@@ -241,7 +249,8 @@ TEST_F(FileCommands, ADeletedRecentEntryIsRemovedWhenChosen) {
     EXPECT_EQ(recent_list(), std::vector<std::string>{kept});
     EXPECT_EQ(s.status_text, "Title not found");
     EXPECT_TRUE(s.status_is_error);
-    EXPECT_EQ(s.dialogs.error_details, "Gone.hvnt is no longer at\n" + gone + "\nIt was removed from the recent list.");
+    EXPECT_EQ(s.dialogs.error_details,
+              "Gone.hvnt is no longer at\n" + gone + "\nIt was removed from the recent list.");
     open_recent(s, kept);
     EXPECT_EQ(s.path, kept);
 }
@@ -273,14 +282,16 @@ TEST_F(FileCommands, ExportOgrafWritesTheFolderOrReportsWhy) {
     EXPECT_FALSE(export_ograf_folder(s, blocker + "/graphic"));
     EXPECT_TRUE(s.dialogs.error);
     EXPECT_EQ(s.dialogs.error_message, "Could not export the OGraf graphic");
-    EXPECT_NE(s.dialogs.error_details.find("Blocker.hvnt"), std::string::npos) << s.dialogs.error_details;
+    EXPECT_NE(s.dialogs.error_details.find("Blocker.hvnt"), std::string::npos)
+            << s.dialogs.error_details;
     EXPECT_TRUE(s.status_is_error);
 }
 
 // Every file command has its action now; New asks in the New Title dialog before anything
 // is replaced.
 TEST_F(FileCommands, FileMenuCommandsAreBuilt) {
-    for (const char* id : {"new", "open", "save", "save_as", "save_to_library", "psd", "import_image", "export_png", "export_ograf", "exit", "img"})
+    for (const char* id : {"new", "open", "save", "save_as", "save_to_library", "psd",
+                           "import_image", "export_png", "export_ograf", "exit", "img"})
         EXPECT_NE(find_command(id)->action, nullptr) << id;
     make_dirty();
     run("new");

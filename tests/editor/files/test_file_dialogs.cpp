@@ -24,23 +24,28 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(DialogArguments, ZenityAndKdialogAreToldTheRequestAsTheyExpectIt) {
-    PathRequest save{PathKind::SaveFile, "Save Title As", "Halvorn Title", "*.hvnt", "hvnt", "/t/it's", "Promo.hvnt"};
+    PathRequest save{PathKind::SaveFile, "Save Title As", "Halvorn Title", "*.hvnt", "hvnt",
+                     "/t/it's",          "Promo.hvnt"};
     PathRequest open{PathKind::OpenFile, "Import Image", "Images", "*.png;*.jpg", "", "", ""};
     PathRequest folder{PathKind::Folder, "Export OGraf", "", "", "", "/out", ""};
     using Args = std::vector<std::string>;
     EXPECT_EQ(filter_text(save), "Halvorn Title (*.hvnt)");
     EXPECT_EQ(dialog_arguments(DialogProgram::Zenity, save, 77),
               (Args{"--file-selection", "--title=Save Title As", "--save", "--confirm-overwrite",
-                    "--filename=/t/it's/Promo.hvnt", "--file-filter=Halvorn Title (*.hvnt) | *.hvnt *.HVNT"}));
+                    "--filename=/t/it's/Promo.hvnt",
+                    "--file-filter=Halvorn Title (*.hvnt) | *.hvnt *.HVNT"}));
     EXPECT_EQ(dialog_arguments(DialogProgram::Zenity, open, 0),
-              (Args{"--file-selection", "--title=Import Image", "--file-filter=Images (*.png;*.jpg) | *.png *.PNG *.jpg *.JPG"}));
-    EXPECT_EQ(dialog_arguments(DialogProgram::Zenity, folder, 0),
-              (Args{"--file-selection", "--title=Export OGraf", "--directory", "--filename=/out/"}));
+              (Args{"--file-selection", "--title=Import Image",
+                    "--file-filter=Images (*.png;*.jpg) | *.png *.PNG *.jpg *.JPG"}));
+    EXPECT_EQ(
+            dialog_arguments(DialogProgram::Zenity, folder, 0),
+            (Args{"--file-selection", "--title=Export OGraf", "--directory", "--filename=/out/"}));
     EXPECT_EQ(dialog_arguments(DialogProgram::Kdialog, save, 77),
-              (Args{"--title", "Save Title As", "--attach", "77", "--getsavefilename", "/t/it's/Promo.hvnt",
-                    "*.hvnt *.HVNT|Halvorn Title (*.hvnt)"}));
+              (Args{"--title", "Save Title As", "--attach", "77", "--getsavefilename",
+                    "/t/it's/Promo.hvnt", "*.hvnt *.HVNT|Halvorn Title (*.hvnt)"}));
     EXPECT_EQ(dialog_arguments(DialogProgram::Kdialog, open, 0),
-              (Args{"--title", "Import Image", "--getopenfilename", ".", "*.png *.PNG *.jpg *.JPG|Images (*.png;*.jpg)"}));
+              (Args{"--title", "Import Image", "--getopenfilename", ".",
+                    "*.png *.PNG *.jpg *.JPG|Images (*.png;*.jpg)"}));
     EXPECT_EQ(dialog_arguments(DialogProgram::Kdialog, folder, 0),
               (Args{"--title", "Export OGraf", "--getexistingdirectory", "/out/"}));
     EXPECT_EQ(dialog_answer("/a b/c.hvnt\n"), "/a b/c.hvnt");
@@ -77,7 +82,9 @@ protected:
     }
     // A prepared export belongs to the toolkit context, which goes before the editor.
     void TearDown() override { s.png_export.draw_list.reset(); }
-    void answer(int call, const std::string& path) { std::ofstream(fake / ("answer." + std::to_string(call)), std::ios::binary) << path << "\n"; }
+    void answer(int call, const std::string& path) {
+        std::ofstream(fake / ("answer." + std::to_string(call)), std::ios::binary) << path << "\n";
+    }
     std::vector<std::string> args(int call) {
         std::ifstream in(fake / ("args." + std::to_string(call)), std::ios::binary);
         std::vector<std::string> out;
@@ -145,7 +152,8 @@ TEST_F(FakeZenity, FileNamesFullOfShellCharactersSaveOpenAndExportAsTheyAre) {
     EXPECT_TRUE(fs::exists(dir + "/graphic/graphic.mjs")) << s.status_text;
 
     for (const fs::path& where : {fs::current_path(), fs::path(dir), tmp.path(), fake})
-        for (const char* canary : {"PWNED1", "PWNED2", "PWNED3", "PWNED4"}) EXPECT_FALSE(fs::exists(where / canary)) << where;
+        for (const char* canary : {"PWNED1", "PWNED2", "PWNED3", "PWNED4"})
+            EXPECT_FALSE(fs::exists(where / canary)) << where;
 }
 
 TEST_F(FakeZenity, CancellingRunsNothing) {

@@ -26,10 +26,11 @@ TEST_F(Library, TheLibraryIsTemplatesInTheDataFolder) {
         std::string expected;
     };
     const Case cases[] = {
-        {r + "/data", r + "/xdg", r + "/home", r + "/data/templates"},
-        {"", r + "/xdg", r + "/home", r + "/xdg/Halvorn/native/templates"}, // empty counts as unset
-        {std::nullopt, std::nullopt, r + "/home", r + "/home/.config/Halvorn/native/templates"},
-        {std::nullopt, std::nullopt, std::nullopt, ""},
+            {r + "/data", r + "/xdg", r + "/home", r + "/data/templates"},
+            {"", r + "/xdg", r + "/home",
+             r + "/xdg/Halvorn/native/templates"}, // empty counts as unset
+            {std::nullopt, std::nullopt, r + "/home", r + "/home/.config/Halvorn/native/templates"},
+            {std::nullopt, std::nullopt, std::nullopt, ""},
     };
     for (const Case& c : cases) {
         hvtest::ScopedEnv case_env;
@@ -53,7 +54,8 @@ TEST_F(Library, WithoutALibraryFolderNothingIsSaved) {
     EXPECT_EQ(s.status_text, "Halvorn's library folder was not found");
     EXPECT_TRUE(s.status_is_error);
     EXPECT_EQ(s.dialogs.error_message, "Halvorn's library folder was not found");
-    EXPECT_EQ(s.dialogs.error_details, "Use Save As and pick the folder Halvorn reads titles from.");
+    EXPECT_EQ(s.dialogs.error_details,
+              "Use Save As and pick the folder Halvorn reads titles from.");
     EXPECT_FALSE(s.dialogs.path_prompt);
     EXPECT_TRUE(s.path.empty());
     EXPECT_TRUE(is_dirty(s));
@@ -73,12 +75,15 @@ TEST_F(Library, ATitleInASubfolderOfTheLibraryIsUpdatedInPlace) {
 }
 
 TEST_F(Library, UpdatingWithSharedFieldNamesAddsTheNoteAsAnError) {
-    for (const char* name : {"Guest", "Role", "Guest"}) hvtest::add_text(s.document, name, "x", 0, 0, 200, 50, hvtest::no_change);
+    for (const char* name : {"Guest", "Role", "Guest"})
+        hvtest::add_text(s.document, name, "x", 0, 0, 200, 50, hvtest::no_change);
     ASSERT_TRUE(save_to_path(s, (fs::path(library_folder()) / "Promo").string()));
     EXPECT_EQ(duplicate_live_field_count(s), 2);
     save_to_library(s);
-    EXPECT_EQ(s.status_text, "Updated in Halvorn: Promo.hvnt - 2 live fields share a name: rename them so operators can "
-                             "tell them apart");
+    EXPECT_EQ(
+            s.status_text,
+            "Updated in Halvorn: Promo.hvnt - 2 live fields share a name: rename them so operators can "
+            "tell them apart");
     EXPECT_TRUE(s.status_is_error);
 }
 
@@ -89,12 +94,12 @@ TEST_F(Library, OnlyTheLibraryAndItsSubfoldersCount) {
         bool in;
     };
     const Case cases[] = {
-        {lib + "/a.hvnt", true},
-        {lib + "/x/y/a.hvnt", true},
-        {lib + "/../templates/a.hvnt", true}, // normalised
-        {lib + "2/a.hvnt", false},            // a sibling that starts with the same text
-        {(tmp / "elsewhere/a.hvnt").string(), false},
-        {"", false},
+            {lib + "/a.hvnt", true},
+            {lib + "/x/y/a.hvnt", true},
+            {lib + "/../templates/a.hvnt", true}, // normalised
+            {lib + "2/a.hvnt", false},            // a sibling that starts with the same text
+            {(tmp / "elsewhere/a.hvnt").string(), false},
+            {"", false},
     };
     for (const Case& c : cases) {
         s.path = c.path;
@@ -114,8 +119,9 @@ TEST_F(Library, ATitleOutsideTheLibraryAsksWhereInIt) {
 }
 
 TEST_F(Library, TheTooltipNamesTheLiveFields) {
-    EXPECT_EQ(library_button_tooltip(s), "Save this title into Halvorn's Graphics library, ready to play\n"
-                                         "No live fields: add a text layer for anything operators should change live.");
+    EXPECT_EQ(library_button_tooltip(s),
+              "Save this title into Halvorn's Graphics library, ready to play\n"
+              "No live fields: add a text layer for anything operators should change live.");
     hvtest::add_text(s.document, "Guest", "x", 0, 0, 200, 50, hvtest::no_change);
     hvtest::add_text(s.document, "", "y", 0, 0, 200, 50, hvtest::no_change);
     ASSERT_TRUE(save_to_path(s, (fs::path(library_folder()) / "Promo").string()));

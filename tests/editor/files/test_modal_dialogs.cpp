@@ -21,7 +21,9 @@ class ModalDialogs : public hvtest::EditorFiles {
 protected:
     // Frames with the dialogs alone, as build_frame draws them (no window of the test's own
     // that could take the keyboard focus from a dialog).
-    void frame() { ui.raw_frame([&] { draw_modal_dialogs(s); }); }
+    void frame() {
+        ui.raw_frame([&] { draw_modal_dialogs(s); });
+    }
     void press(ImGuiKey key) {
         ui.key(key, true);
         frame();
@@ -41,7 +43,8 @@ protected:
 
 TEST_F(ModalDialogs, ThePathPromptTakesATypedPathAndEnter) {
     std::string chosen;
-    open_path_prompt(s, [&](const std::string& p) { chosen = p; }, "");
+    open_path_prompt(
+            s, [&](const std::string& p) { chosen = p; }, "");
     EXPECT_TRUE(open("Enter file path"));
     frame(); // the field takes the keyboard focus as it appears
     ui.type_text("/tmp/ti tle");
@@ -52,7 +55,8 @@ TEST_F(ModalDialogs, ThePathPromptTakesATypedPathAndEnter) {
 
     // Cancel drops the action; an empty field cannot be confirmed.
     chosen = "none";
-    open_path_prompt(s, [&](const std::string& p) { chosen = p; }, "");
+    open_path_prompt(
+            s, [&](const std::string& p) { chosen = p; }, "");
     frame();
     s.dialogs.test_press = "OK"; // disabled while empty
     frame();

@@ -33,13 +33,15 @@ TEST_F(RecentList, ThePathIsMatchedWithoutLetterCaseOrSlashDirection) {
     add_recent("/titles/Promo.hvnt");
     add_recent("/titles/Other.hvnt");
     add_recent("/TITLES\\promo.HVNT");
-    EXPECT_EQ(recent_list(), (std::vector<std::string>{"/TITLES\\promo.HVNT", "/titles/Other.hvnt"}));
+    EXPECT_EQ(recent_list(),
+              (std::vector<std::string>{"/TITLES\\promo.HVNT", "/titles/Other.hvnt"}));
     remove_recent("/titles/OTHER.hvnt");
     EXPECT_EQ(recent_list(), std::vector<std::string>{"/TITLES\\promo.HVNT"});
 
     EXPECT_TRUE(same_recent_entry("C:\\Titles\\A.hvnt", "c:/titles/a.HVNT"));
     EXPECT_FALSE(same_recent_entry("/a/b.hvnt", "/a/b.hvnt "));
-    EXPECT_FALSE(same_recent_entry("/a/\xC3\x89.hvnt", "/a/\xC3\xA9.hvnt")) << "only ASCII letters fold";
+    EXPECT_FALSE(same_recent_entry("/a/\xC3\x89.hvnt", "/a/\xC3\xA9.hvnt"))
+            << "only ASCII letters fold";
 }
 
 TEST_F(RecentList, ReadingDropsCarriageReturnsAndEmptyLinesAndStopsAtEight) {
@@ -74,7 +76,8 @@ TEST_F(RecentList, AListThatCannotBeWrittenKeepsTheOldOne) {
     EXPECT_FALSE(write_recent_file(recent_file_path(), {"/x.hvnt"}));
     fs::remove_all(recent_file_path() + ".tmp");
     EXPECT_TRUE(write_recent_file(recent_file_path(), {"/x.hvnt"}));
-    EXPECT_FALSE(fs::exists(recent_file_path() + ".tmp")) << "the temporary file was moved over the list";
+    EXPECT_FALSE(fs::exists(recent_file_path() + ".tmp"))
+            << "the temporary file was moved over the list";
 }
 
 } // namespace

@@ -81,7 +81,9 @@ protected:
         return p.string();
     }
     PsdImportDialog& d() { return psd_dialog(state); }
-    void draw() { ui.raw_frame([&] { draw_psd_import_dialog(state); }); }
+    void draw() {
+        ui.raw_frame([&] { draw_psd_import_dialog(state); });
+    }
     bool dialog_open() {
         bool open = false;
         ui.raw_frame([&] {
@@ -136,7 +138,8 @@ TEST_F(PsdDialog, LoadingListsTheTreeTicksWhatShowsAndDimsHiddenLayers) {
         EXPECT_STREQ(d().layers[i].name, names[i]);
         EXPECT_EQ(d().layers[i].depth, depths[i]) << names[i];
     }
-    EXPECT_EQ(ticked_names(), (std::vector<std::string>{"Top", "Show", "Name", "Inner", "Deep", "Background"}));
+    EXPECT_EQ(ticked_names(),
+              (std::vector<std::string>{"Top", "Show", "Name", "Inner", "Deep", "Background"}));
     EXPECT_EQ(d().preview_index, -1);
     EXPECT_TRUE(dialog_open());
     EXPECT_GT(dim_vertices(), 0) << "the hidden row is drawn in the disabled colour";
@@ -150,7 +153,8 @@ TEST_F(PsdDialog, LoadingListsTheTreeTicksWhatShowsAndDimsHiddenLayers) {
     EXPECT_EQ(dim_vertices(), 0);
 
     // A real file with a hidden layer.
-    if (!have_testdata("hidden-layer.psd")) GTEST_SKIP() << "../shared/testdata absent: hidden-layer.psd not checked";
+    if (!have_testdata("hidden-layer.psd"))
+        GTEST_SKIP() << "../shared/testdata absent: hidden-layer.psd not checked";
     open_psd_dialog(state, kPsdDir + "hidden-layer.psd");
     ASSERT_NE(d().handle, nullptr);
     int hidden_rows = 0;
@@ -191,11 +195,18 @@ TEST_F(PsdDialog, GroupsTickAndUntickTheirContents) {
         std::vector<std::string> after;
     };
     const Case cases[] = {
-        {1, true, {"Top", "Show", "Hidden", "Name", "Inner", "Deep", "Background"}}, // all inside, hidden too
-        {4, false, {"Top", "Show", "Hidden", "Name", "Background"}},                 // down to the next row at its depth
-        {3, false, {"Top", "Show", "Hidden", "Background"}},                         // a layer alone
-        {4, true, {"Top", "Show", "Hidden", "Inner", "Deep", "Background"}},
-        {7, false, {"Top", "Show", "Hidden", "Inner", "Deep", "Background"}},        // out of range: nothing
+            {1,
+             true,
+             {"Top", "Show", "Hidden", "Name", "Inner", "Deep",
+              "Background"}}, // all inside, hidden too
+            {4,
+             false,
+             {"Top", "Show", "Hidden", "Name", "Background"}}, // down to the next row at its depth
+            {3, false, {"Top", "Show", "Hidden", "Background"}}, // a layer alone
+            {4, true, {"Top", "Show", "Hidden", "Inner", "Deep", "Background"}},
+            {7,
+             false,
+             {"Top", "Show", "Hidden", "Inner", "Deep", "Background"}}, // out of range: nothing
     };
     for (const Case& c : cases) {
         set_row_ticked(d(), c.row, c.tick);
@@ -222,10 +233,11 @@ TEST_F(PsdDialog, OnlyGroupsTickedLeavesNothingToImport) {
 
 TEST_F(PsdDialog, ThreePicturesAnimatedInOrderAreSelectedWithStaggeredDelays) {
     using psdtest::solid_layer;
-    const std::string path = write("three.psd", psd_bytes(64, 36,
-                                                          {solid_layer("Low", 0, 0, 4, 4, 1, 2, 3),
-                                                           solid_layer("Mid", 10, 0, 4, 4, 1, 2, 3),
-                                                           solid_layer("High", 20, 0, 4, 4, 1, 2, 3)}));
+    const std::string path =
+            write("three.psd", psd_bytes(64, 36,
+                                         {solid_layer("Low", 0, 0, 4, 4, 1, 2, 3),
+                                          solid_layer("Mid", 10, 0, 4, 4, 1, 2, 3),
+                                          solid_layer("High", 20, 0, 4, 4, 1, 2, 3)}));
     open_psd_dialog(state, path);
     EXPECT_TRUE(d().set_title_size) << "an empty title takes the file's size by default";
     EXPECT_TRUE(dialog_open());
@@ -257,7 +269,8 @@ TEST_F(PsdDialog, ThreePicturesAnimatedInOrderAreSelectedWithStaggeredDelays) {
 }
 
 TEST_F(PsdDialog, TitleSizeOptionFollowsWhetherTheTitleHasLayers) {
-    const std::string path = write("small.psd", psd_bytes(640, 360, {psdtest::solid_layer("Box", 0, 0, 64, 36, 9, 9, 9)}));
+    const std::string path = write(
+            "small.psd", psd_bytes(640, 360, {psdtest::solid_layer("Box", 0, 0, 64, 36, 9, 9, 9)}));
     open_psd_dialog(state, path);
     EXPECT_TRUE(d().set_title_size);
     EXPECT_EQ(psd_import_flags(d()) & (PSD_IMPORT_SET_SIZE | PSD_IMPORT_FIT), PSD_IMPORT_SET_SIZE);
@@ -278,7 +291,9 @@ TEST_F(PsdDialog, TitleSizeOptionFollowsWhetherTheTitleHasLayers) {
 }
 
 TEST_F(PsdDialog, FailingFlattenedImportLeavesTheTitleUnchanged) {
-    const std::string path = write("nomerge.psd", psd_bytes(300, 200, {psdtest::solid_layer("A", 0, 0, 4, 4, 1, 1, 1)}, false));
+    const std::string path =
+            write("nomerge.psd",
+                  psd_bytes(300, 200, {psdtest::solid_layer("A", 0, 0, 4, 4, 1, 1, 1)}, false));
     open_psd_dialog(state, path);
     ASSERT_NE(d().handle, nullptr);
     EXPECT_EQ(d().info.hasComposite, 0);
@@ -317,7 +332,8 @@ TEST_F(PsdDialog, UnreadableFileNeverOpensTheDialog) {
     EXPECT_EQ(state.status_text, "Could not read the Photoshop file");
     EXPECT_TRUE(state.dialogs.error);
     EXPECT_EQ(state.dialogs.error_message, "Could not read the Photoshop file");
-    EXPECT_EQ(state.dialogs.error_details.rfind("broken.psd: ", 0), 0u) << state.dialogs.error_details;
+    EXPECT_EQ(state.dialogs.error_details.rfind("broken.psd: ", 0), 0u)
+            << state.dialogs.error_details;
     EXPECT_GT(state.dialogs.error_details.size(), std::string("broken.psd: ").size());
 }
 
@@ -349,10 +365,10 @@ TEST_F(PsdDialog, PreviewFitsWithAMarginAndAtMostFourTimes) {
         float w, h;
     };
     const Case cases[] = {
-        {500, 300, 4000, 500, 484, 60.5f}, // wide layer: fits the width less 2 x 8
-        {500, 300, 10, 10, 40, 40},        // small layer: at most 4 x
-        {500, 300, 300, 600, 142, 284},    // tall layer: fits the height
-        {500, 300, 0, 10, 0, 0},
+            {500, 300, 4000, 500, 484, 60.5f}, // wide layer: fits the width less 2 x 8
+            {500, 300, 10, 10, 40, 40},        // small layer: at most 4 x
+            {500, 300, 300, 600, 142, 284},    // tall layer: fits the height
+            {500, 300, 0, 10, 0, 0},
     };
     for (const Case& c : cases) {
         const PreviewPlacement p = place_preview(100, 50, c.area_w, c.area_h, c.pic_w, c.pic_h);
@@ -397,13 +413,16 @@ TEST_F(PsdDialog, EveryLayerWithoutTheDialog) {
 
     const std::string nomerge = write("nomerge.psd", psd_bytes(8, 8, {}, false));
     EXPECT_EQ(import_psd_all_layers(state, nomerge, PSD_IMPORT_FLATTENED), -1);
-    EXPECT_EQ(state.status_text, "PSD import failed: this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
+    EXPECT_EQ(
+            state.status_text,
+            "PSD import failed: this PSD has no merged image (save with 'Maximize compatibility' in Photoshop)");
 }
 
 TEST_F(PsdDialog, CommandLineImportsLowerCaseFilesAndOpensTheRestInTheDialog) {
     RunOptions o;
     o.import_psd = true;
-    o.files = {write("tree.psd", psd_bytes(40, 30, tree_layers())), write("Upper.PSD", psd_bytes(40, 30, tree_layers()))};
+    o.files = {write("tree.psd", psd_bytes(40, 30, tree_layers())),
+               write("Upper.PSD", psd_bytes(40, 30, tree_layers()))};
     apply_run_options(state, o);
     EXPECT_EQ(layers(), 4) << "tree.psd imported without the dialog";
     EXPECT_EQ(d().path, o.files[1]) << "Upper.PSD goes to open_path and its dialog";

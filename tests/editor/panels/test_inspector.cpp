@@ -40,10 +40,12 @@ protected:
     }
     // Segment i of a segmented control id inside the scope of a colour field editor.
     ImGuiID segment(const char* scope, const char* control, int i) {
-        const ImGuiID c = ImGui::GetIDWithSeed(control, nullptr, ImGui::GetIDWithSeed(scope, nullptr, window()->ID));
+        const ImGuiID c = ImGui::GetIDWithSeed(control, nullptr,
+                                               ImGui::GetIDWithSeed(scope, nullptr, window()->ID));
         return ImGui::GetIDWithSeed("##seg", nullptr, ImGui::GetIDWithSeed(i, c));
     }
-    int32_t select_new(int32_t kind, const char* name, const std::function<void(ObjectRecord&)>& fill) {
+    int32_t select_new(int32_t kind, const char* name,
+                       const std::function<void(ObjectRecord&)>& fill) {
         const int32_t id = add(kind, name, fill);
         select_layer(s, id, false);
         ui.raw_frame(body);
@@ -53,7 +55,8 @@ protected:
 };
 
 TEST_F(Inspector, LinkedWidthKeepsTheProportionsWhileTyped) {
-    const int32_t id = select_new(TC_KIND_RECT, "Box", [](ObjectRecord& r) { r.w = 200, r.h = 100; });
+    const int32_t id =
+            select_new(TC_KIND_RECT, "Box", [](ObjectRecord& r) { r.w = 200, r.h = 100; });
     click(at({"##link"}), body);
     ASSERT_TRUE(s.inspector.linked_proportions);
     modifiers(true, false, body);
@@ -107,7 +110,8 @@ TEST_F(Inspector, TextLongerThanTheBoxIsReadOnlyAndSavedWhole) {
     EXPECT_EQ(tc_object_text_length(s.document, 0), 5000);
     type_into(at({"##fs"}), "80", body); // another edit stores the record
     EXPECT_FLOAT_EQ(layer(id).fontSize, 80.0f);
-    const fs::path file = fs::temp_directory_path() / ("hv_inspector_long_" + std::to_string(::getpid()) + ".hvnt");
+    const fs::path file = fs::temp_directory_path() /
+                          ("hv_inspector_long_" + std::to_string(::getpid()) + ".hvnt");
     ASSERT_EQ(tc_save_copy(s.document, file.c_str()), 0) << tc_last_error();
     TitleDocument* back = tc_open_title(file.c_str());
     fs::remove(file);
@@ -146,7 +150,8 @@ TEST(InspectorRules, GradientKeepsAnEndColourItAlreadyHas) {
 
 TEST_F(Inspector, PictureOriginalSizeAndFitToCanvas) {
     hv_register_codecs();
-    const fs::path png = fs::temp_directory_path() / ("hv_inspector_wide_" + std::to_string(::getpid()) + ".png");
+    const fs::path png = fs::temp_directory_path() /
+                         ("hv_inspector_wide_" + std::to_string(::getpid()) + ".png");
     const std::vector<uint8_t> pixels(4000u * 1000u * 4u, 0x80);
     ASSERT_EQ(tc_write_png(png.c_str(), 4000, 1000, pixels.data()), 0) << tc_last_error();
     const int32_t index = tc_import_image(s.document, png.c_str());
@@ -189,7 +194,8 @@ TEST_F(Inspector, EffectRowsFollowTheKind) {
 
 TEST_F(Inspector, StopwatchSwitchesToKeysAndBackAndTheKeyButtonAddsOne) {
     const int32_t id = select_new(TC_KIND_RECT, "Box", [](ObjectRecord& r) { r.x = 40; });
-    const ImGuiID sw = item_id(window(), {"kpos", "##sw"}), key = item_id(window(), {"kpos", "##key"});
+    const ImGuiID sw = item_id(window(), {"kpos", "##sw"}),
+                  key = item_id(window(), {"kpos", "##key"});
     EXPECT_EQ(at(key).x, -1.0f); // no keys: no key button
     click(at(sw), body);
     EXPECT_EQ(layer(id).keys[TC_KEY_POSITION].count, 1);
@@ -207,7 +213,8 @@ TEST_F(Inspector, StopwatchSwitchesToKeysAndBackAndTheKeyButtonAddsOne) {
 
 TEST_F(Inspector, AFullTrackRefusesTheKeyButStillStopsAnimating) {
     const int32_t id = select_new(TC_KIND_RECT, "Box", [](ObjectRecord& r) {
-        for (int i = 0; i < TC_MAX_KEYS; ++i) upsert_key(r.keys[TC_KEY_OPACITY], 0.1f * static_cast<float>(i), 1.0f, 0.0f);
+        for (int i = 0; i < TC_MAX_KEYS; ++i)
+            upsert_key(r.keys[TC_KEY_OPACITY], 0.1f * static_cast<float>(i), 1.0f, 0.0f);
     });
     set_playhead(s, 20.0f);
     click(at({"kop", "##key"}), body);

@@ -58,10 +58,17 @@ TEST(LayerFilter, MatchesAsciiLettersInAnyCase) {
         const char* name;
         const char* filter;
         bool listed;
-    } cases[] = {{"Box", "BOX", true},        {"box 2", "BOX", true},      {"Red box", "BOX", true},
-                 {"Circle", "BOX", false},    {"Anything", "", true},       {"Gr\xC3\xB6\xC3\x9F" "e", "gr\xC3\x96", false},
+    } cases[] = {{"Box", "BOX", true},
+                 {"box 2", "BOX", true},
+                 {"Red box", "BOX", true},
+                 {"Circle", "BOX", false},
+                 {"Anything", "", true},
+                 {"Gr\xC3\xB6\xC3\x9F"
+                  "e",
+                  "gr\xC3\x96", false},
                  {"Bo", "Box", false}};
-    for (const Case& c : cases) EXPECT_EQ(layer_matches_filter(c.name, c.filter), c.listed) << c.name << " / " << c.filter;
+    for (const Case& c : cases)
+        EXPECT_EQ(layer_matches_filter(c.name, c.filter), c.listed) << c.name << " / " << c.filter;
 }
 
 TEST_F(LayersPanel, TypedFilterListsOnlyMatchingRowsTopFirst) {

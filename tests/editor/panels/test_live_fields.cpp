@@ -19,14 +19,15 @@ TEST(TestTexts, LongAndShort) {
     struct Case {
         std::string text, long_text, short_text;
     } cases[] = {
-        {"Guest Name", "Guest Name Guest Name Guest Name", "Guest"},        // 10 bytes: to 32
-        {"12345678901234567890", "12345678901234567890 12345678901234567890 12345678901234567890",
-         "12345678901234567890"},                                             // 20 bytes: to 50
-        {"", "Sample text Sample text Sample text", ""},
-        {"Role \xC2\xB7 Organisation", "", "Role"},
-        {"BREAKING", "", "BREAKING"},
-        {"Two\nlines", "", "Two"},
-        {" leading", "", " leading"},
+            {"Guest Name", "Guest Name Guest Name Guest Name", "Guest"}, // 10 bytes: to 32
+            {"12345678901234567890",
+             "12345678901234567890 12345678901234567890 12345678901234567890",
+             "12345678901234567890"}, // 20 bytes: to 50
+            {"", "Sample text Sample text Sample text", ""},
+            {"Role \xC2\xB7 Organisation", "", "Role"},
+            {"BREAKING", "", "BREAKING"},
+            {"Two\nlines", "", "Two"},
+            {" leading", "", " leading"},
     };
     for (const Case& c : cases) {
         if (!c.long_text.empty()) {
@@ -77,8 +78,12 @@ TEST_F(LiveFields, ListFollowsTheTitleRevisionAndDocument) {
 }
 
 TEST_F(LiveFields, MakingTestTextsNeverChangesTheTitle) {
-    const int32_t a = add(TC_KIND_TEXT, "Name", [](ObjectRecord& r) { std::snprintf(r.text, sizeof r.text, "Guest Name"); });
-    const int32_t b = add(TC_KIND_TEXT, "Role", [](ObjectRecord& r) { std::snprintf(r.text, sizeof r.text, "Role \xC2\xB7 Org"); });
+    const int32_t a = add(TC_KIND_TEXT, "Name", [](ObjectRecord& r) {
+        std::snprintf(r.text, sizeof r.text, "Guest Name");
+    });
+    const int32_t b = add(TC_KIND_TEXT, "Role", [](ObjectRecord& r) {
+        std::snprintf(r.text, sizeof r.text, "Role \xC2\xB7 Org");
+    });
     TitleInfo before{};
     title_info(s, before);
     make_test_texts(s, TEST_TEXT_SHORT);
@@ -94,7 +99,9 @@ TEST_F(LiveFields, MakingTestTextsNeverChangesTheTitle) {
 }
 
 TEST_F(LiveFields, CommandLineTestTextTurnsItOnWithTheWord) {
-    const int32_t a = add(TC_KIND_TEXT, "Name", [](ObjectRecord& r) { std::snprintf(r.text, sizeof r.text, "Guest Name"); });
+    const int32_t a = add(TC_KIND_TEXT, "Name", [](ObjectRecord& r) {
+        std::snprintf(r.text, sizeof r.text, "Guest Name");
+    });
     const char* argv[] = {"designer", "--test-text", "short"};
     apply_run_options(s, parse_command_line(3, argv));
     EXPECT_TRUE(s.live.test_text_on);
@@ -105,10 +112,14 @@ TEST_F(LiveFields, CommandLineTestTextTurnsItOnWithTheWord) {
 }
 
 TEST_F(LiveFields, SectionSelectsAFieldAndEditsTestTextsButNotTheTitle) {
-    add(TC_KIND_TEXT, "Name", [](ObjectRecord& r) { std::snprintf(r.text, sizeof r.text, "Guest Name"); });
-    const int32_t role = add(TC_KIND_TEXT, "Role", [](ObjectRecord& r) { std::snprintf(r.text, sizeof r.text, "Anchor"); });
+    add(TC_KIND_TEXT, "Name",
+        [](ObjectRecord& r) { std::snprintf(r.text, sizeof r.text, "Guest Name"); });
+    const int32_t role = add(TC_KIND_TEXT, "Role", [](ObjectRecord& r) {
+        std::snprintf(r.text, sizeof r.text, "Anchor");
+    });
     ui.raw_frame(body);
-    const ImGuiID role_row = ImGui::GetIDWithSeed("##lf", nullptr, ImGui::GetIDWithSeed(role, window()->ID));
+    const ImGuiID role_row =
+            ImGui::GetIDWithSeed("##lf", nullptr, ImGui::GetIDWithSeed(role, window()->ID));
     click(at(role_row), body);
     EXPECT_EQ(s.selection, std::vector<int32_t>{role});
     clear_selection(s);
@@ -119,7 +130,8 @@ TEST_F(LiveFields, SectionSelectsAFieldAndEditsTestTextsButNotTheTitle) {
     ui.raw_frame(body);
     click(at(item_id(window(), TEST_TEXT_SHORT, {"Short"})), body);
     EXPECT_EQ(s.live.test_text_mode, TEST_TEXT_SHORT);
-    const ImGuiID role_text = ImGui::GetIDWithSeed("##tt", nullptr, ImGui::GetIDWithSeed(role, window()->ID));
+    const ImGuiID role_text =
+            ImGui::GetIDWithSeed("##tt", nullptr, ImGui::GetIDWithSeed(role, window()->ID));
     click(at(role_text), body);
     press(ImGuiKey_End, body);
     ui.type_text(" Extra");

@@ -52,14 +52,23 @@ TEST(Starters, PlacedOnOtherPictureSizes) {
         const char* layer;
         Placed want;
     } cases[] = {
-        {1, 1280, 720, "Bar", {"", 113.333f, 546.667f, 600.0f, 61.333f, 2.667f}},
-        {3, 3840, 2160, "BugBox", {"", 3100.0f, 140.0f, 400.0f, 120.0f, 60.0f}},
-        {4, 1080, 1920, "Background", {"", 0.0f, 0.0f, 1080.0f, 1920.0f, 0.0f}},
-        {4, 1080, 1920, "Title", {"", 144.0f, 960.0f - 160.0f * 0.9f, 792.0f, 135.0f, 0.0f}},
-        {4, 1080, 1920, "Line", {"", 468.0f, 960.0f + 8.0f * 0.9f, 144.0f, 5.4f, 2.7f}},
-        {2, 1280, 720, "Band", {"", 0.0f, 720.0f - 210.0f * 2.0f / 3.0f, 1280.0f, 110.0f * 2.0f / 3.0f, 0.0f}},
-        {2, 3840, 2160, "Band", {"", 0.0f, 2160.0f - 420.0f, 3840.0f, 220.0f, 0.0f}},
-        {2, 1000, 4000, "Band", {"", 0.0f, 4000.0f - 210.0f * 1000.0f / 1200.0f, 1000.0f, 110.0f * 1000.0f / 1200.0f, 0.0f}},
+            {1, 1280, 720, "Bar", {"", 113.333f, 546.667f, 600.0f, 61.333f, 2.667f}},
+            {3, 3840, 2160, "BugBox", {"", 3100.0f, 140.0f, 400.0f, 120.0f, 60.0f}},
+            {4, 1080, 1920, "Background", {"", 0.0f, 0.0f, 1080.0f, 1920.0f, 0.0f}},
+            {4, 1080, 1920, "Title", {"", 144.0f, 960.0f - 160.0f * 0.9f, 792.0f, 135.0f, 0.0f}},
+            {4, 1080, 1920, "Line", {"", 468.0f, 960.0f + 8.0f * 0.9f, 144.0f, 5.4f, 2.7f}},
+            {2,
+             1280,
+             720,
+             "Band",
+             {"", 0.0f, 720.0f - 210.0f * 2.0f / 3.0f, 1280.0f, 110.0f * 2.0f / 3.0f, 0.0f}},
+            {2, 3840, 2160, "Band", {"", 0.0f, 2160.0f - 420.0f, 3840.0f, 220.0f, 0.0f}},
+            {2,
+             1000,
+             4000,
+             "Band",
+             {"", 0.0f, 4000.0f - 210.0f * 1000.0f / 1200.0f, 1000.0f, 110.0f * 1000.0f / 1200.0f,
+              0.0f}},
     };
     for (const Case& c : cases) {
         const std::vector<Placed> layers = starter_layers(c.starter, c.w, c.h);
@@ -215,7 +224,8 @@ TEST_F(NewTitleDialog, DoubleClickOnASizeCreatesWithTheChosenStarter) {
 
 TEST_F(NewTitleDialog, TypedCustomSizeIsClampedAndEnterCreates) {
     click(card(5), body);
-    type_into(locate_item(ui, body, item_id(window(), {"##nw"})), "99999", body); // Enter presses Create
+    type_into(locate_item(ui, body, item_id(window(), {"##nw"})), "99999",
+              body); // Enter presses Create
     ui.raw_frame(body);
     EXPECT_FALSE(open());
     TitleInfo info{};

@@ -21,14 +21,17 @@ TEST(WidgetText, ColourTextAndCapitals) {
         Rgba c;
         const char* want;
     } cases[] = {
-        {{1, 0, 0, 1}, "#FF0000"},
-        {{1, 0, 0, 0.5f}, "#FF0000  50%"},
-        {{0.5f, 0.25f, 1, 0.9995f}, "#8040FF"},
-        {{1, 1, 1, 0.0005f}, "None"},
-        {{2, -1, 0.1f, 0.333f}, "#FF001A  33%"},
+            {{1, 0, 0, 1}, "#FF0000"},
+            {{1, 0, 0, 0.5f}, "#FF0000  50%"},
+            {{0.5f, 0.25f, 1, 0.9995f}, "#8040FF"},
+            {{1, 1, 1, 0.0005f}, "None"},
+            {{2, -1, 0.1f, 0.333f}, "#FF001A  33%"},
     };
     for (const Case& c : cases) EXPECT_EQ(colour_text(c.c), c.want);
-    EXPECT_EQ(upper_case_utf8("live gr\xC3\xB6\xC3\x9F" "e \xC3\xB1!"), "LIVE GR\xC3\x96\xC3\x9F" "E \xC3\x91!");
+    EXPECT_EQ(upper_case_utf8("live gr\xC3\xB6\xC3\x9F"
+                              "e \xC3\xB1!"),
+              "LIVE GR\xC3\x96\xC3\x9F"
+              "E \xC3\x91!");
 }
 
 TEST(WidgetText, ValueBarFraction) {
@@ -78,7 +81,8 @@ TEST(Controls, SegmentsTogglesHeadersAndTabs) {
         if (segmented_control("align", &selected, labels, 3)) ++changes;
         seg_min = ImGui::GetItemRectMin(), seg_max = ImGui::GetItemRectMax();
         toggle_switch("Show grid", &on);
-        toggle_label = ImVec2(ImGui::GetItemRectMax().x - 5, (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
+        toggle_label = ImVec2(ImGui::GetItemRectMax().x - 5,
+                              (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
         header = ImVec2(ImGui::GetCursorScreenPos().x + 40, ImGui::GetCursorScreenPos().y + 13);
         open = section_header("Canvas view", true);
         const char* tabs[] = {"Design", "Animate"};
@@ -112,12 +116,14 @@ TEST(Stepper, ButtonsStopAtLimitsAndSliderRangeGrows) {
     ImVec2 start, plus_min;
     auto body = [&] {
         start = ImGui::GetCursorScreenPos();
-        changed = stepper("outline", &value, 0.0f, 20.0f, 50.0f, "%.0f px", "No outline") || changed;
+        changed =
+                stepper("outline", &value, 0.0f, 20.0f, 50.0f, "%.0f px", "No outline") || changed;
         plus_min = ImGui::GetItemRectMin(); // the last of its three items is the plus button
     };
     ui.frame(body);
     const float fh = ImGui::GetFrameHeight();
-    const ImVec2 minus(start.x + fh / 2, start.y + fh / 2), plus(plus_min.x + fh / 2, plus_min.y + fh / 2);
+    const ImVec2 minus(start.x + fh / 2, start.y + fh / 2),
+            plus(plus_min.x + fh / 2, plus_min.y + fh / 2);
     const ImVec2 slider_min(start.x + fh + 4, minus.y), slider_max(plus_min.x - 4, minus.y);
 
     ui.click(minus, body); // at the minimum: minus is disabled
@@ -133,7 +139,8 @@ TEST(Stepper, ButtonsStopAtLimitsAndSliderRangeGrows) {
     // The slider now spans 0..50 (the value is above its own maximum of 20): its middle is 25.
     ui.click(ImVec2((slider_min.x + slider_max.x) / 2, slider_min.y), body);
     EXPECT_NEAR(value, 25.0f, 0.5f);
-    ui.drag(ImVec2(slider_min.x + 20, slider_min.y), ImVec2(slider_min.x - 40, slider_min.y), 4, body);
+    ui.drag(ImVec2(slider_min.x + 20, slider_min.y), ImVec2(slider_min.x - 40, slider_min.y), 4,
+            body);
     EXPECT_FLOAT_EQ(value, 0.0f);
 }
 
@@ -213,9 +220,11 @@ TEST_F(WidgetUndo, ColourPickerTakesOneStepPerOpening) {
         popup = GImGui->OpenPopupStack.empty() ? nullptr : GImGui->OpenPopupStack.back().Window;
     });
     ASSERT_NE(popup, nullptr);
-    const ImVec2 bottom_left(popup->Pos.x + popup->WindowPadding.x, popup->Pos.y + popup->Size.y - popup->WindowPadding.y);
-    const ImVec2 black(bottom_left.x + 28 + 12, bottom_left.y - 28 - 12);        // second of the first row
-    const ImVec2 transparent(bottom_left.x + 7 * 28 + 12, bottom_left.y - 12);    // last of the second row
+    const ImVec2 bottom_left(popup->Pos.x + popup->WindowPadding.x,
+                             popup->Pos.y + popup->Size.y - popup->WindowPadding.y);
+    const ImVec2 black(bottom_left.x + 28 + 12, bottom_left.y - 28 - 12); // second of the first row
+    const ImVec2 transparent(bottom_left.x + 7 * 28 + 12,
+                             bottom_left.y - 12); // last of the second row
     ui.click(black, body);
     EXPECT_FLOAT_EQ(colour.r, 0.0f);
     EXPECT_FLOAT_EQ(colour.a, 1.0f);
@@ -235,7 +244,9 @@ TEST(Dialog, EnterAndEscapePressDefaultAndCancel) {
         bool default_disabled;
         ImGuiKey key;
         int want;
-    } cases[] = {{false, ImGuiKey_Enter, 0}, {false, ImGuiKey_KeypadEnter, 0}, {true, ImGuiKey_Enter, -1},
+    } cases[] = {{false, ImGuiKey_Enter, 0},
+                 {false, ImGuiKey_KeypadEnter, 0},
+                 {true, ImGuiKey_Enter, -1},
                  {false, ImGuiKey_Escape, 1}};
     for (const Case& c : cases) {
         HeadlessImGui ui;

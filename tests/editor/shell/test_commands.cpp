@@ -17,27 +17,50 @@ namespace {
 TEST(CommandTable, MenuKeysAndToolbarTooltipsReadAsDesigned) {
     HeadlessImGui ui; // key names come from the toolkit
     const std::pair<const char*, const char*> keys[] = {
-        {"new", "Ctrl+N"}, {"open", "Ctrl+O"}, {"save", "Ctrl+S"}, {"save_as", "Ctrl+Shift+S"},
-        {"psd", "Ctrl+I"}, {"export_png", "Ctrl+E"}, {"exit", "Alt+F4"}, {"undo", "Ctrl+Z"},
-        {"redo", "Ctrl+Y"}, {"cut", "Ctrl+X"}, {"copy", "Ctrl+C"}, {"paste", "Ctrl+V"},
-        {"duplicate", "Ctrl+D"}, {"delete", "Del"}, {"select_all", "Ctrl+A"}, {"deselect", "Esc"},
-        {"text", "T"}, {"rect", "R"}, {"ell", "O"}, {"img", ""}, {"bring_to_front", "Ctrl+Shift+]"},
-        {"bring_forward", "Ctrl+]"}, {"send_backward", "Ctrl+["}, {"send_to_back", "Ctrl+Shift+["},
-        {"play_in", "P"}, {"play_out", "Shift+P"}, {"stop_preview", "Esc"}, {"fit", "Ctrl+0"},
-        {"actual_size", "Ctrl+1"}, {"reset_layout", ""},
+            {"new", "Ctrl+N"},
+            {"open", "Ctrl+O"},
+            {"save", "Ctrl+S"},
+            {"save_as", "Ctrl+Shift+S"},
+            {"psd", "Ctrl+I"},
+            {"export_png", "Ctrl+E"},
+            {"exit", "Alt+F4"},
+            {"undo", "Ctrl+Z"},
+            {"redo", "Ctrl+Y"},
+            {"cut", "Ctrl+X"},
+            {"copy", "Ctrl+C"},
+            {"paste", "Ctrl+V"},
+            {"duplicate", "Ctrl+D"},
+            {"delete", "Del"},
+            {"select_all", "Ctrl+A"},
+            {"deselect", "Esc"},
+            {"text", "T"},
+            {"rect", "R"},
+            {"ell", "O"},
+            {"img", ""},
+            {"bring_to_front", "Ctrl+Shift+]"},
+            {"bring_forward", "Ctrl+]"},
+            {"send_backward", "Ctrl+["},
+            {"send_to_back", "Ctrl+Shift+["},
+            {"play_in", "P"},
+            {"play_out", "Shift+P"},
+            {"stop_preview", "Esc"},
+            {"fit", "Ctrl+0"},
+            {"actual_size", "Ctrl+1"},
+            {"reset_layout", ""},
     };
     for (const auto& [id, text] : keys) {
         const Command* c = find_command(id);
         ASSERT_NE(c, nullptr) << id;
         EXPECT_EQ(chord_text(c->chord), text) << id;
     }
-    const char* tips[] = {"New title (Ctrl+N)", "Open a title, Photoshop file or image (Ctrl+O)", "Save (Ctrl+S)",
-                          "Undo (Ctrl+Z)", "Redo (Ctrl+Y)", "Add a text layer (T)", "Add a box (R)",
-                          "Add a circle or oval (O)", "Add a picture (PNG, JPG ...)",
-                          "Import a Photoshop file layer by layer (Ctrl+I)",
-                          // the preview transport, worded as the Timeline's transport bar
-                          "Play the title coming on, from the start (P)", "Play the title going off (Shift+P)",
-                          "Stop the preview and edit at the playhead (Esc)"};
+    const char* tips[] = {
+            "New title (Ctrl+N)", "Open a title, Photoshop file or image (Ctrl+O)", "Save (Ctrl+S)",
+            "Undo (Ctrl+Z)", "Redo (Ctrl+Y)", "Add a text layer (T)", "Add a box (R)",
+            "Add a circle or oval (O)", "Add a picture (PNG, JPG ...)",
+            "Import a Photoshop file layer by layer (Ctrl+I)",
+            // the preview transport, worded as the Timeline's transport bar
+            "Play the title coming on, from the start (P)", "Play the title going off (Shift+P)",
+            "Stop the preview and edit at the playhead (Esc)"};
     std::vector<std::string> shown;
     for (const char* id : toolbar_layout())
         if (id) shown.push_back(tooltip_text(*find_command(id)));
@@ -59,11 +82,14 @@ std::vector<ImGuiKeyChord> parse_help_keys(std::string keys) {
     ImGuiKeyChord mods = 0;
     for (std::string part : parts) {
         if (part == "Arrows") {
-            for (ImGuiKey k : {ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow, ImGuiKey_DownArrow}) out.push_back(k);
+            for (ImGuiKey k :
+                 {ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow, ImGuiKey_DownArrow})
+                out.push_back(k);
             continue;
         }
         if (part.find('+') != std::string::npos && part.size() > 1) mods = 0;
-        for (const auto& [name, mod] : {std::pair{"Ctrl+", ImGuiMod_Ctrl}, std::pair{"Shift+", ImGuiMod_Shift}}) {
+        for (const auto& [name, mod] :
+             {std::pair{"Ctrl+", ImGuiMod_Ctrl}, std::pair{"Shift+", ImGuiMod_Shift}}) {
             if (part.rfind(name, 0) == 0) {
                 mods |= mod;
                 part.erase(0, std::string(name).size());
@@ -78,7 +104,9 @@ std::vector<ImGuiKeyChord> parse_help_keys(std::string keys) {
     return out;
 }
 
-bool has_chord(const Command& c, ImGuiKeyChord chord) { return c.chord == chord || c.alt_chord == chord; }
+bool has_chord(const Command& c, ImGuiKeyChord chord) {
+    return c.chord == chord || c.alt_chord == chord;
+}
 
 // Every row of the Keyboard Shortcuts dialog lists keys that the table gives to the commands it
 // names, in order; "+Shift" rows name the Shift commands too. Rows whose commands are all still
@@ -96,12 +124,14 @@ TEST(CommandTable, KeyboardShortcutsDialogAgreesWithTheTable) {
             const Command* c = find_command(row.commands[i]);
             ASSERT_NE(c, nullptr) << row.commands[i];
             ASSERT_LT(i, chords.size()) << row.keys;
-            EXPECT_TRUE(has_chord(*c, chords[i])) << row.keys << ": " << c->id << " has " << chord_text(c->chord);
+            EXPECT_TRUE(has_chord(*c, chords[i]))
+                    << row.keys << ": " << c->id << " has " << chord_text(c->chord);
             any_built = any_built || c->action;
             if (const char* shifted = row.shift_commands[i]) {
                 const Command* sc = find_command(shifted);
                 ASSERT_NE(sc, nullptr) << shifted;
-                EXPECT_TRUE(has_chord(*sc, chords[i] | ImGuiMod_Shift)) << row.keys << ": " << shifted;
+                EXPECT_TRUE(has_chord(*sc, chords[i] | ImGuiMod_Shift))
+                        << row.keys << ": " << shifted;
             }
         }
         EXPECT_EQ(shortcut_help_disabled(row), !any_built) << row.keys;
@@ -118,9 +148,11 @@ protected:
         state.status_text.clear();
     }
     // Presses key with the modifiers for one frame, releases it in the next; returns what ran.
-    std::string press(std::span<const Command> table, ImGuiKeyChord chord, bool release_only = false) {
+    std::string press(std::span<const Command> table, ImGuiKeyChord chord,
+                      bool release_only = false) {
         state.status_text.clear();
-        ui.modifiers((chord & ImGuiMod_Ctrl) != 0, (chord & ImGuiMod_Shift) != 0, (chord & ImGuiMod_Alt) != 0);
+        ui.modifiers((chord & ImGuiMod_Ctrl) != 0, (chord & ImGuiMod_Shift) != 0,
+                     (chord & ImGuiMod_Alt) != 0);
         const ImGuiKey key = static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_);
         ui.key(key, true);
         ui.raw_frame([&] { handle_shortcuts(state, table); });
@@ -138,43 +170,64 @@ void mark(EditorState& s, const char* what) { s.status_text += what; }
 
 TEST_F(Shortcuts, TheFirstApplicableRowOwnsAChordAndRunsIfBuilt) {
     const Command table[] = {
-        {.id = "t", .chord = ImGuiKey_T, .action = [](EditorState& s) { mark(s, "t"); }},
-        {.id = "p", .chord = ImGuiKey_P, .action = [](EditorState& s) { mark(s, "p"); }},
-        {.id = "shift_p", .chord = ImGuiMod_Shift | ImGuiKey_P}, // not built: owns Shift+P, runs nothing
-        {.id = "stop", .chord = ImGuiKey_Escape, .enabled = [](const EditorState& s) { return s.playhead > 0; },
-         .action = [](EditorState& s) { mark(s, "stop"); }},
-        {.id = "deselect", .chord = ImGuiKey_Escape, .action = [](EditorState& s) { mark(s, "deselect"); }},
-        {.id = "save", .chord = ImGuiMod_Ctrl | ImGuiKey_S, .action = [](EditorState& s) { mark(s, "save"); }},
-        {.id = "timeline", .chord = ImGuiKey_LeftArrow, .scope = KeyScope::Timeline,
-         .action = [](EditorState& s) { mark(s, "playhead"); }},
-        {.id = "canvas", .chord = ImGuiKey_LeftArrow, .scope = KeyScope::Canvas,
-         .action = [](EditorState& s) { mark(s, "nudge"); }},
-        {.id = "alt", .chord = ImGuiKey_Q, .alt_chord = ImGuiKey_W, .action = [](EditorState& s) { mark(s, "q"); }},
-        {.id = "exit", .chord = ImGuiMod_Alt | ImGuiKey_F4, .action = [](EditorState& s) { mark(s, "exit"); },
-         .flags = kWindowKey},
-        {.id = "play", .chord = ImGuiKey_Space, .action = [](EditorState& s) { mark(s, "play"); }, .flags = kOnRelease},
+            {.id = "t", .chord = ImGuiKey_T, .action = [](EditorState& s) { mark(s, "t"); }},
+            {.id = "p", .chord = ImGuiKey_P, .action = [](EditorState& s) { mark(s, "p"); }},
+            {.id = "shift_p",
+             .chord = ImGuiMod_Shift | ImGuiKey_P}, // not built: owns Shift+P, runs nothing
+            {.id = "stop",
+             .chord = ImGuiKey_Escape,
+             .enabled = [](const EditorState& s) { return s.playhead > 0; },
+             .action = [](EditorState& s) { mark(s, "stop"); }},
+            {.id = "deselect",
+             .chord = ImGuiKey_Escape,
+             .action = [](EditorState& s) { mark(s, "deselect"); }},
+            {.id = "save",
+             .chord = ImGuiMod_Ctrl | ImGuiKey_S,
+             .action = [](EditorState& s) { mark(s, "save"); }},
+            {.id = "timeline",
+             .chord = ImGuiKey_LeftArrow,
+             .scope = KeyScope::Timeline,
+             .action = [](EditorState& s) { mark(s, "playhead"); }},
+            {.id = "canvas",
+             .chord = ImGuiKey_LeftArrow,
+             .scope = KeyScope::Canvas,
+             .action = [](EditorState& s) { mark(s, "nudge"); }},
+            {.id = "alt",
+             .chord = ImGuiKey_Q,
+             .alt_chord = ImGuiKey_W,
+             .action = [](EditorState& s) { mark(s, "q"); }},
+            {.id = "exit",
+             .chord = ImGuiMod_Alt | ImGuiKey_F4,
+             .action = [](EditorState& s) { mark(s, "exit"); },
+             .flags = kWindowKey},
+            {.id = "play",
+             .chord = ImGuiKey_Space,
+             .action = [](EditorState& s) { mark(s, "play"); },
+             .flags = kOnRelease},
     };
     const struct {
         ImGuiKeyChord chord;
         const char* ran;
     } cases[] = {
-        {ImGuiKey_T, "t"},
-        {ImGuiMod_Shift | ImGuiKey_T, "t"},         // no Shift+T row: T answers
-        {ImGuiKey_P, "p"},
-        {ImGuiMod_Shift | ImGuiKey_P, ""},          // Shift+P is claimed by a row still to come
-        {ImGuiKey_Escape, "deselect"},              // "stop" does not apply at playhead 0
-        {ImGuiMod_Ctrl | ImGuiKey_S, "save"},
-        {ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S, "save"}, // no Ctrl+Shift+S row: Ctrl+S answers
-        {ImGuiMod_Ctrl | ImGuiKey_T, ""},           // Ctrl is never dropped
-        {ImGuiKey_S, ""},
-        {ImGuiKey_LeftArrow, "nudge"},
-        {ImGuiKey_W, "q"},                          // the second chord
-        {ImGuiMod_Alt | ImGuiKey_F4, ""},           // the window system's key is only shown
+            {ImGuiKey_T, "t"},
+            {ImGuiMod_Shift | ImGuiKey_T, "t"}, // no Shift+T row: T answers
+            {ImGuiKey_P, "p"},
+            {ImGuiMod_Shift | ImGuiKey_P, ""}, // Shift+P is claimed by a row still to come
+            {ImGuiKey_Escape, "deselect"},     // "stop" does not apply at playhead 0
+            {ImGuiMod_Ctrl | ImGuiKey_S, "save"},
+            {ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S,
+             "save"},                         // no Ctrl+Shift+S row: Ctrl+S answers
+            {ImGuiMod_Ctrl | ImGuiKey_T, ""}, // Ctrl is never dropped
+            {ImGuiKey_S, ""},
+            {ImGuiKey_LeftArrow, "nudge"},
+            {ImGuiKey_W, "q"},                // the second chord
+            {ImGuiMod_Alt | ImGuiKey_F4, ""}, // the window system's key is only shown
     };
     for (const auto& c : cases) EXPECT_EQ(press(table, c.chord), c.ran) << chord_text(c.chord);
 
     state.playhead = 1.0f;
-    EXPECT_EQ(press(table, ImGuiKey_Escape), "stop") << "the first row whose rule holds owns Escape";
+    EXPECT_EQ(press(table, ImGuiKey_Escape), "stop")
+            << "the first row whose rule holds owns Escape";
     state.timeline.focused = true;
     EXPECT_EQ(press(table, ImGuiKey_LeftArrow), "playhead");
     state.timeline.focused = false;

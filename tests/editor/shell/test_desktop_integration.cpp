@@ -19,7 +19,9 @@ using hvtest::shell_quote;
 
 namespace {
 
-bool have_tool(const char* name) { return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0; }
+bool have_tool(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 class Desktop : public ::testing::Test {
 protected:
@@ -30,7 +32,8 @@ protected:
         places.data_dirs = {(root / "system").string()};
         places.program = "/opt/Halvorn Designer/bin/halvorn-designer";
         places.icons = (root / "shipped").string();
-        for (const char* rel : {"16x16/apps/halvorn-designer.png", "256x256/mimetypes/application-x-halvorn-title.png"}) {
+        for (const char* rel : {"16x16/apps/halvorn-designer.png",
+                                "256x256/mimetypes/application-x-halvorn-title.png"}) {
             fs::create_directories((root / "shipped" / rel).parent_path());
             std::ofstream(root / "shipped" / rel) << "icon " << rel;
         }
@@ -57,22 +60,28 @@ TEST_F(Desktop, FirstStartWritesEverythingAndASecondWritesNothing) {
     EXPECT_FALSE(first.system_wide);
     EXPECT_EQ(first.written.size(), 4u); // entry, package, the two shipped icons
     const std::string entry = read_whole_file(home("applications/halvorn-designer.desktop"));
-    EXPECT_NE(entry.find("Exec=\"/opt/Halvorn Designer/bin/halvorn-designer\" %F\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Exec=\"/opt/Halvorn Designer/bin/halvorn-designer\" %F\n"),
+              std::string::npos)
+            << entry;
     EXPECT_NE(entry.find("MimeType=application/x-halvorn-title;\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("Icon=halvorn-designer\n"), std::string::npos);
     const std::string package = read_whole_file(home("mime/packages/halvorn-designer.xml"));
     EXPECT_NE(package.find("<glob pattern=\"*.hvnt\"/>"), std::string::npos);
     EXPECT_NE(package.find("value=\"HVNT\""), std::string::npos);
-    EXPECT_EQ(read_whole_file(home("icons/hicolor/16x16/apps/halvorn-designer.png")), "icon 16x16/apps/halvorn-designer.png");
-    EXPECT_TRUE(fs::exists(home("icons/hicolor/256x256/mimetypes/application-x-halvorn-title.png")));
+    EXPECT_EQ(read_whole_file(home("icons/hicolor/16x16/apps/halvorn-designer.png")),
+              "icon 16x16/apps/halvorn-designer.png");
+    EXPECT_TRUE(
+            fs::exists(home("icons/hicolor/256x256/mimetypes/application-x-halvorn-title.png")));
     EXPECT_FALSE(fs::exists(home("applications/halvorn-designer.desktop.tmp")));
     if (have_tool("update-mime-database")) {
         // The refreshed database knows the glob and the magic.
-        EXPECT_NE(read_whole_file(home("mime/globs2")).find("application/x-halvorn-title:*.hvnt"), std::string::npos);
+        EXPECT_NE(read_whole_file(home("mime/globs2")).find("application/x-halvorn-title:*.hvnt"),
+                  std::string::npos);
         EXPECT_NE(read_whole_file(home("mime/magic")).find("HVNT"), std::string::npos);
     }
     if (have_tool("update-desktop-database")) {
-        EXPECT_NE(read_whole_file(home("applications/mimeinfo.cache")).find("application/x-halvorn-title=halvorn-designer.desktop"),
+        EXPECT_NE(read_whole_file(home("applications/mimeinfo.cache"))
+                          .find("application/x-halvorn-title=halvorn-designer.desktop"),
                   std::string::npos);
     }
 
@@ -91,7 +100,8 @@ TEST_F(Desktop, FirstStartWritesEverythingAndASecondWritesNothing) {
 TEST_F(Desktop, ASystemWideEntryRemovesThePerUserCopies) {
     register_file_association(places, false);
     fs::create_directories(root / "system" / "applications");
-    std::ofstream(root / "system" / "applications" / "halvorn-designer.desktop") << "[Desktop Entry]\n";
+    std::ofstream(root / "system" / "applications" / "halvorn-designer.desktop")
+            << "[Desktop Entry]\n";
     std::ofstream(home("applications/other.desktop")) << "[Desktop Entry]\n";
     const AssociationReport r = register_file_association(places, false);
     EXPECT_TRUE(r.system_wide);
@@ -106,12 +116,13 @@ TEST_F(Desktop, ASystemWideEntryRemovesThePerUserCopies) {
 
 TEST_F(Desktop, AnotherProgramsTypeIsLeftAloneAndWeAreOfferedForIt) {
     fs::create_directories(root / "system" / "mime");
-    std::ofstream(root / "system" / "mime" / "globs2") << "# comment\n50:text/plain:*.txt\n50:application/x-other-title:*.HVNT\n";
+    std::ofstream(root / "system" / "mime" / "globs2")
+            << "# comment\n50:text/plain:*.txt\n50:application/x-other-title:*.HVNT\n";
     const AssociationReport r = register_file_association(places, false);
     EXPECT_EQ(r.other_type, "application/x-other-title");
     EXPECT_FALSE(fs::exists(home("mime/packages/halvorn-designer.xml")));
     EXPECT_NE(read_whole_file(home("applications/halvorn-designer.desktop"))
-                  .find("MimeType=application/x-halvorn-title;application/x-other-title;\n"),
+                      .find("MimeType=application/x-halvorn-title;application/x-other-title;\n"),
               std::string::npos);
     // Our own type in the database is not another program's claim.
     std::ofstream(root / "system" / "mime" / "globs2") << "50:application/x-halvorn-title:*.hvnt\n";
@@ -124,26 +135,29 @@ TEST_F(Desktop, ExecArgumentQuoting) {
         const char* quoted;
     };
     const Case cases[] = {
-        {"/usr/bin/halvorn-designer", "\"/usr/bin/halvorn-designer\""},
-        {"/opt/My Apps/hd", "\"/opt/My Apps/hd\""},
-        {"/opt/100%/hd", "\"/opt/100%%/hd\""},
-        {"/opt/a\"b/hd", "\"/opt/a\\\\\"b/hd\""},
-        {"/opt/$HOME/`x`", "\"/opt/\\\\$HOME/\\\\`x\\\\`\""},
-        {"/opt/back\\slash", "\"/opt/back\\\\\\\\slash\""},
-        {"/opt/line\nbreak", ""},
+            {"/usr/bin/halvorn-designer", "\"/usr/bin/halvorn-designer\""},
+            {"/opt/My Apps/hd", "\"/opt/My Apps/hd\""},
+            {"/opt/100%/hd", "\"/opt/100%%/hd\""},
+            {"/opt/a\"b/hd", "\"/opt/a\\\\\"b/hd\""},
+            {"/opt/$HOME/`x`", "\"/opt/\\\\$HOME/\\\\`x\\\\`\""},
+            {"/opt/back\\slash", "\"/opt/back\\\\\\\\slash\""},
+            {"/opt/line\nbreak", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(desktop_exec_argument(c.path), c.quoted) << c.path;
     places.program = "/opt/line\nbreak/hd";
     register_file_association(places, false);
-    EXPECT_FALSE(fs::exists(home("applications/halvorn-designer.desktop"))) << "no entry with a broken Exec line";
+    EXPECT_FALSE(fs::exists(home("applications/halvorn-designer.desktop")))
+            << "no entry with a broken Exec line";
 }
 
 TEST_F(Desktop, EntryPassesTheValidatorEvenForAnAwkwardPath) {
-    if (!have_tool("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate is not installed";
+    if (!have_tool("desktop-file-validate"))
+        GTEST_SKIP() << "desktop-file-validate is not installed";
     places.program = "/opt/It's \"100%\" $weird\\path/halvorn-designer";
     register_file_association(places, false);
     const fs::path entry = home("applications/halvorn-designer.desktop");
-    const hvtest::ProgramRun r = hvtest::run_program("desktop-file-validate " + shell_quote(entry.string()) + " 2>&1");
+    const hvtest::ProgramRun r =
+            hvtest::run_program("desktop-file-validate " + shell_quote(entry.string()) + " 2>&1");
     EXPECT_EQ(r.status, 0) << r.out << read_whole_file(entry);
     EXPECT_EQ(r.out, "") << r.out;
 }

@@ -35,7 +35,9 @@ protected:
         EXPECT_EQ(tc_get_object(s.document, tc_find_object(s.document, id), &r), 0);
         return r;
     }
-    void put(const ObjectRecord& r) { ASSERT_EQ(tc_set_object(s.document, tc_find_object(s.document, r.id), &r), 0); }
+    void put(const ObjectRecord& r) {
+        ASSERT_EQ(tc_set_object(s.document, tc_find_object(s.document, r.id), &r), 0);
+    }
     std::vector<ObjectId> order() {
         std::vector<ObjectId> ids;
         for (int32_t i = 0; i < layer_count(s); ++i) {
@@ -58,7 +60,7 @@ TEST_F(EditorStateTest, PlayheadSnapsToFramesAndClamps) {
         float t;
         float want;
     } cases[] = {{30, 1.02f, 31.0f / 30.0f}, {30, 700.0f, 600.0f}, {1, 2.4f, 2.0f}, {0, 2.6f, 3.0f},
-                 {30, -3.0f, 0.0f}, {25, NAN, 0.0f}, {60, 0.5f, 0.5f}};
+                 {30, -3.0f, 0.0f},          {25, NAN, 0.0f},      {60, 0.5f, 0.5f}};
     for (const Case& c : cases) {
         s.frames_per_second = c.fps;
         set_playhead(s, c.t);
@@ -95,15 +97,15 @@ TEST_F(EditorStateTest, ArrangeMovesAsOneUndoStep) {
         const char* name;
         std::vector<int> selected; // indexes into the five layers
         ArrangeMode mode;
-        std::vector<int> want;     // resulting order, as original indexes from the bottom
+        std::vector<int> want; // resulting order, as original indexes from the bottom
     } cases[] = {
-        {"forward keeps a block", {2, 3}, ArrangeMode::BringForward, {0, 1, 2, 4, 3}},
-        {"backward keeps a block", {1, 2}, ArrangeMode::SendBackward, {1, 0, 2, 3, 4}},
-        {"forward one", {1}, ArrangeMode::BringForward, {0, 2, 1, 3, 4}},
-        {"backward one", {3}, ArrangeMode::SendBackward, {0, 1, 3, 2, 4}},
-        {"forward at top", {4}, ArrangeMode::BringForward, {0, 1, 2, 3, 4}},
-        {"to front", {1, 3}, ArrangeMode::BringToFront, {0, 2, 4, 1, 3}},
-        {"to back", {1, 3}, ArrangeMode::SendToBack, {1, 3, 0, 2, 4}},
+            {"forward keeps a block", {2, 3}, ArrangeMode::BringForward, {0, 1, 2, 4, 3}},
+            {"backward keeps a block", {1, 2}, ArrangeMode::SendBackward, {1, 0, 2, 3, 4}},
+            {"forward one", {1}, ArrangeMode::BringForward, {0, 2, 1, 3, 4}},
+            {"backward one", {3}, ArrangeMode::SendBackward, {0, 1, 3, 2, 4}},
+            {"forward at top", {4}, ArrangeMode::BringForward, {0, 1, 2, 3, 4}},
+            {"to front", {1, 3}, ArrangeMode::BringToFront, {0, 2, 4, 1, 3}},
+            {"to back", {1, 3}, ArrangeMode::SendToBack, {1, 3, 0, 2, 4}},
     };
     for (const Case& c : cases) {
         replace_document(s, tc_new_title(1920, 1080), "");
@@ -308,7 +310,8 @@ TEST_F(EditorStateTest, FullTrackRefusesTheKeyAndReportsItOnce) {
     ObjectRecord r = get(id);
     KeyTrack& t = r.keys[TC_KEY_POSITION];
     t.count = TC_MAX_KEYS;
-    for (int k = 0; k < TC_MAX_KEYS; ++k) t.keys[k] = Keyframe{k * 0.1f, 0.0f, 0.0f, TC_INTERP_LINEAR};
+    for (int k = 0; k < TC_MAX_KEYS; ++k)
+        t.keys[k] = Keyframe{k * 0.1f, 0.0f, 0.0f, TC_INTERP_LINEAR};
     put(r);
     set_playhead(s, 100.0f);
     const int32_t i = tc_find_object(s.document, id);
@@ -365,8 +368,9 @@ TEST_F(EditorStateTest, OneCheckpointPerWidgetInteraction) {
         edit(static_cast<float>(f));
         checkpoint_for_interaction(s, true, 0x51u, 0);
     }
-    checkpoint_for_interaction(s, false, 0, 0); // released (reported by another item, or not at all)
-    for (int f = 0; f < 3; ++f) { // the same slider dragged again: a new step
+    checkpoint_for_interaction(s, false, 0,
+                               0); // released (reported by another item, or not at all)
+    for (int f = 0; f < 3; ++f) {  // the same slider dragged again: a new step
         edit(100.0f + f);
         checkpoint_for_interaction(s, true, 0x51u, 0);
     }
@@ -418,7 +422,8 @@ TEST_F(EditorStateTest, ReplaceDocumentResetsPerDocumentState) {
     EXPECT_EQ(s.edit_checkpoint_id, 0u);
     EXPECT_EQ(s.canvas.drag_mode, DragMode::None);
     EXPECT_TRUE(s.canvas.start_records.empty());
-    EXPECT_TRUE(s.timeline.expanded_layers.empty()) << "ids of the old title name other layers here";
+    EXPECT_TRUE(s.timeline.expanded_layers.empty())
+            << "ids of the old title name other layers here";
     EXPECT_TRUE(s.timeline.key_selection.empty());
     EXPECT_FLOAT_EQ(s.timeline.zoom, 400.0f);
     EXPECT_FALSE(s.inspector.focus_text_box);
@@ -447,7 +452,8 @@ TEST_F(EditorStateTest, UndoAndRedoDropSelectedLayersThatAreGone) {
     undo(s); // takes the added box away
     EXPECT_EQ(s.selection, std::vector<ObjectId>{kept});
     redo(s);
-    EXPECT_EQ(s.selection, std::vector<ObjectId>{kept}) << "redo brings the layer back but does not select it";
+    EXPECT_EQ(s.selection, std::vector<ObjectId>{kept})
+            << "redo brings the layer back but does not select it";
     select_layer(s, added, true);
     delete_selection(s);
     undo(s);

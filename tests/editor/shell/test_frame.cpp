@@ -19,7 +19,8 @@ namespace {
 class Frame : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string dir = (std::filesystem::temp_directory_path() / "hv_shell_frame").string();
+        const std::string dir =
+                (std::filesystem::temp_directory_path() / "hv_shell_frame").string();
         setenv("HALVORN_DESIGNER_DIR", dir.c_str(), 1);
         state.unattended = true;
         start_up(state);
@@ -59,7 +60,8 @@ protected:
         bool open = false;
         ui.raw_frame([&] {
             build_frame(state);
-            open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+            open = ImGui::IsPopupOpen("",
+                                      ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
         });
         return open;
     }
@@ -96,7 +98,8 @@ TEST_F(Frame, DefaultLayoutDocksTheFourPanels) {
     // The dock area lies between the 60-pixel toolbar and the status bar.
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     EXPECT_GE(window_rect("Layers").Min.y, vp->WorkPos.y + kToolbarHeight);
-    EXPECT_LE(window_rect("Timeline").Max.y, vp->WorkPos.y + vp->WorkSize.y - status_bar_height() + 1.0f);
+    EXPECT_LE(window_rect("Timeline").Max.y,
+              vp->WorkPos.y + vp->WorkSize.y - status_bar_height() + 1.0f);
     EXPECT_TRUE(state.shell.layout_examined);
 }
 
@@ -215,7 +218,8 @@ TEST_F(Frame, TimelineDeleteRemovesTheSelectedKeysInOneStep) {
     const ObjectRecord bug = layer(5); // "LiveBug": scale keys at 1.4, 1.7, 2.0 s
     ASSERT_EQ(bug.keys[TC_KEY_SCALE].count, 3);
     focus_timeline();
-    state.timeline.key_selection = {{bug.id, TC_KEY_SCALE, 1.7002f}, {bug.id, TC_KEY_ROTATION, 2.1f}};
+    state.timeline.key_selection = {{bug.id, TC_KEY_SCALE, 1.7002f},
+                                    {bug.id, TC_KEY_ROTATION, 2.1f}};
     press(ImGuiKey_Backspace);
     EXPECT_TRUE(state.timeline.key_selection.empty());
     EXPECT_EQ(layer(5).keys[TC_KEY_SCALE].count, 2);
@@ -270,8 +274,8 @@ TEST_F(Frame, EscapeInTheTimelineClearsKeysAndKeepsThePreview) {
 
 TEST_F(Frame, CtrlShiftSIsSaveAsNotSave) {
     frames(2);
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("hv_frame_save_" + std::to_string(::getpid()) + ".hvnt");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("hv_frame_save_" + std::to_string(::getpid()) + ".hvnt");
     state.path = file.string();
     press(ImGuiKey_S, true, true);
     EXPECT_FALSE(std::filesystem::exists(file)) << "Save As asks for a path first";

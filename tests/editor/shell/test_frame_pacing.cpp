@@ -37,13 +37,13 @@ TEST(FramePacing, WaitRules) {
         double wait;
         const char* what;
     } cases[] = {
-        {idle, rest, kMaxIdleWait, "at rest: sleep, but wake for the loop's timers"},
-        {moving, rest, 0.0, "something moves"},
-        {due, rest, 0.4, "a change is due"},
-        {idle, fresh, 0.0, "input half a second ago"},
-        {idle, held, 0.0, "a held key repeats"},
-        {idle, queued, 0.0, "queued input is handled first"},
-        {idle, typing, kCaretWait, "a focused text field blinks"},
+            {idle, rest, kMaxIdleWait, "at rest: sleep, but wake for the loop's timers"},
+            {moving, rest, 0.0, "something moves"},
+            {due, rest, 0.4, "a change is due"},
+            {idle, fresh, 0.0, "input half a second ago"},
+            {idle, held, 0.0, "a held key repeats"},
+            {idle, queued, 0.0, "queued input is handled first"},
+            {idle, typing, kCaretWait, "a focused text field blinks"},
     };
     for (const auto& c : cases) EXPECT_NEAR(frame_wait_seconds(c.r, c.in), c.wait, 1e-9) << c.what;
 }
@@ -51,7 +51,8 @@ TEST(FramePacing, WaitRules) {
 // build_frame asks for frames while a preview plays and for a wake-up when the status message
 // is due to go; at rest it asks for nothing.
 TEST(FramePacing, BuildFrameAsksForWhatMoves) {
-    setenv("HALVORN_DESIGNER_DIR", (std::filesystem::temp_directory_path() / "hv_pacing").c_str(), 1);
+    setenv("HALVORN_DESIGNER_DIR", (std::filesystem::temp_directory_path() / "hv_pacing").c_str(),
+           1);
     HeadlessImGui ui(ImVec2(1600, 900));
     EditorState s;
     s.unattended = true;

@@ -30,11 +30,36 @@ TEST(RunOptions, DefaultsWithoutArguments) {
 }
 
 TEST(RunOptions, EveryOptionWithItsValues) {
-    const RunOptions o = parse({"--shot", "s.png", "--demo", "--select", "3", "--animate-tab", "--starter", "2",
-                                "--size", "1280", "720", "--test-text", "short", "--save", "t.hvnt", "--tracks",
-                                "--dialog", "about", "--real-dialogs", "--import-psd", "--test-session",
-                                "--edit-time", "1.5", "--preview", "out", "0.75", "--export-png", "e.png",
-                                "--fields", "d.json"});
+    const RunOptions o = parse({"--shot",
+                                "s.png",
+                                "--demo",
+                                "--select",
+                                "3",
+                                "--animate-tab",
+                                "--starter",
+                                "2",
+                                "--size",
+                                "1280",
+                                "720",
+                                "--test-text",
+                                "short",
+                                "--save",
+                                "t.hvnt",
+                                "--tracks",
+                                "--dialog",
+                                "about",
+                                "--real-dialogs",
+                                "--import-psd",
+                                "--test-session",
+                                "--edit-time",
+                                "1.5",
+                                "--preview",
+                                "out",
+                                "0.75",
+                                "--export-png",
+                                "e.png",
+                                "--fields",
+                                "d.json"});
     EXPECT_EQ(o.shot_path, "s.png");
     EXPECT_TRUE(o.demo);
     EXPECT_EQ(o.select_index, 3);
@@ -68,11 +93,11 @@ TEST(RunOptions, WordValuesAndLenientNumbers) {
         int select_index;
     };
     const Case cases[] = {
-        {{"--test-text", "long"}, 0, 2, -1},
-        {{"--test-text", "Short"}, 0, 2, -1}, // case-sensitive: any other word is Long
-        {{"--preview", "in", "2"}, -1, 0, -1},
-        {{"--preview", "sideways", "2"}, -1, 0, -1},
-        {{"--select", "abc"}, -1, 2, 0}, // not a number reads as 0
+            {{"--test-text", "long"}, 0, 2, -1},
+            {{"--test-text", "Short"}, 0, 2, -1}, // case-sensitive: any other word is Long
+            {{"--preview", "in", "2"}, -1, 0, -1},
+            {{"--preview", "sideways", "2"}, -1, 0, -1},
+            {{"--select", "abc"}, -1, 2, 0}, // not a number reads as 0
     };
     for (const Case& c : cases) {
         const RunOptions o = parse(c.args);
@@ -104,7 +129,8 @@ TEST(RunOptions, MissingValuesUnknownOptionsAndFiles) {
 }
 
 TEST(RunOptions, SplashShotStopsReading) {
-    const RunOptions o = parse({"--demo", "--splash-shot", "splash.png", "--shot", "s.png", "f.hvnt"});
+    const RunOptions o =
+            parse({"--demo", "--splash-shot", "splash.png", "--shot", "s.png", "f.hvnt"});
     EXPECT_TRUE(o.demo);
     EXPECT_EQ(o.splash_shot, "splash.png");
     EXPECT_FALSE(o.screenshot_mode());
@@ -121,14 +147,16 @@ TEST(RunOptions, SizeWithoutStarterIsOnlyRecorded) {
 TEST(RunOptions, HelpAndVersionNeedNothingElse) {
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"a.hvnt", "--version"}).version);
-    EXPECT_FALSE(parse({"--splash-shot", "s.png", "--help"}).help) << "nothing is read after --splash-shot";
+    EXPECT_FALSE(parse({"--splash-shot", "s.png", "--help"}).help)
+            << "nothing is read after --splash-shot";
     EXPECT_STREQ(version_line(), "Halvorn Title Designer 0.1.0");
     // Every option the parser knows has its line in the usage.
     const std::string usage = usage_text();
-    for (const char* option : {"--shot", "--demo", "--select", "--animate-tab", "--starter", "--size", "--test-text",
-                               "--save", "--tracks", "--dialog", "--splash-shot", "--real-dialogs", "--import-psd",
-                               "--test-session", "--edit-time", "--preview", "--export-png", "--fields", "--help",
-                               "--version"})
+    for (const char* option :
+         {"--shot",        "--demo",         "--select",     "--animate-tab",  "--starter",
+          "--size",        "--test-text",    "--save",       "--tracks",       "--dialog",
+          "--splash-shot", "--real-dialogs", "--import-psd", "--test-session", "--edit-time",
+          "--preview",     "--export-png",   "--fields",     "--help",         "--version"})
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

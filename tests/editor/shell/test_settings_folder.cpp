@@ -49,10 +49,12 @@ TEST_F(SettingsFolder, ChosenInOrderAndCreated) {
         std::string expected;
     };
     const Case cases[] = {
-        {r + "/override/deep", r + "/xdg", r + "/home", r + "/override/deep"}, // the override wins
-        {"", r + "/xdg", r + "/home", r + "/xdg/Halvorn Designer"},             // empty: ignored
-        {std::nullopt, "relative/xdg", r + "/home", r + "/home/.config/Halvorn Designer"}, // must be absolute
-        {std::nullopt, std::nullopt, r + "/home", r + "/home/.config/Halvorn Designer"},
+            {r + "/override/deep", r + "/xdg", r + "/home",
+             r + "/override/deep"},                                     // the override wins
+            {"", r + "/xdg", r + "/home", r + "/xdg/Halvorn Designer"}, // empty: ignored
+            {std::nullopt, "relative/xdg", r + "/home",
+             r + "/home/.config/Halvorn Designer"}, // must be absolute
+            {std::nullopt, std::nullopt, r + "/home", r + "/home/.config/Halvorn Designer"},
     };
     auto set = [](const char* name, const Value& v) {
         if (v)

@@ -41,7 +41,8 @@ Changed compare(const RgbaPicture& before, const RgbaPicture& after) {
 TEST(SplashPicture, VersionLineSitsRightAlignedInItsRectangleAtBothScales) {
     TextFace face;
     const std::string font = splash_font_path("no-assets-here");
-    if (font.empty() || !face.load(font)) GTEST_SKIP() << "no Inter, Liberation or DejaVu face installed";
+    if (font.empty() || !face.load(font))
+        GTEST_SKIP() << "no Inter, Liberation or DejaVu face installed";
     for (int k : {1, 2}) {
         SCOPED_TRACE(k);
         const RgbaPicture before = flat(640 * k, 380 * k, 255);

@@ -59,13 +59,20 @@ TEST_F(Startup, DemoTitleHasSevenLayersBottomToTop) {
         float in_delay, in_duration;
     };
     const Row rows[] = {
-        {"Bar", TC_KIND_RECT, 190, 820, 900, 92, TC_EFFECT_GROW, TC_EASE_OUT, TC_EFFECT_GROW, 0, 0.6f},
-        {"Accent", TC_KIND_RECT, 170, 820, 14, 140, TC_EFFECT_WIPE, TC_EASE_OUT, TC_EFFECT_FADE, 0, 0.35f},
-        {"TitleStrip", TC_KIND_RECT, 190, 912, 640, 48, TC_EFFECT_SLIDE, TC_EASE_OUT, TC_EFFECT_SLIDE, 0.3f, 0.5f},
-        {"Name", TC_KIND_TEXT, 220, 826, 840, 80, TC_EFFECT_TYPEWRITER, TC_EASE_LINEAR, TC_EFFECT_FADE, 0.35f, 0.9f},
-        {"Title", TC_KIND_TEXT, 214, 914, 600, 44, TC_EFFECT_FADE, TC_EASE_OUT, TC_EFFECT_FADE, 0.6f, 0.4f},
-        {"LiveBug", TC_KIND_RECT, 1580, 70, 170, 54, TC_EFFECT_POP, TC_EASE_OVERSHOOT, TC_EFFECT_ZOOM, 0.8f, 0.5f},
-        {"LiveText", TC_KIND_TEXT, 1580, 70, 170, 54, TC_EFFECT_POP, TC_EASE_OVERSHOOT, TC_EFFECT_ZOOM, 0.8f, 0.5f},
+            {"Bar", TC_KIND_RECT, 190, 820, 900, 92, TC_EFFECT_GROW, TC_EASE_OUT, TC_EFFECT_GROW, 0,
+             0.6f},
+            {"Accent", TC_KIND_RECT, 170, 820, 14, 140, TC_EFFECT_WIPE, TC_EASE_OUT, TC_EFFECT_FADE,
+             0, 0.35f},
+            {"TitleStrip", TC_KIND_RECT, 190, 912, 640, 48, TC_EFFECT_SLIDE, TC_EASE_OUT,
+             TC_EFFECT_SLIDE, 0.3f, 0.5f},
+            {"Name", TC_KIND_TEXT, 220, 826, 840, 80, TC_EFFECT_TYPEWRITER, TC_EASE_LINEAR,
+             TC_EFFECT_FADE, 0.35f, 0.9f},
+            {"Title", TC_KIND_TEXT, 214, 914, 600, 44, TC_EFFECT_FADE, TC_EASE_OUT, TC_EFFECT_FADE,
+             0.6f, 0.4f},
+            {"LiveBug", TC_KIND_RECT, 1580, 70, 170, 54, TC_EFFECT_POP, TC_EASE_OVERSHOOT,
+             TC_EFFECT_ZOOM, 0.8f, 0.5f},
+            {"LiveText", TC_KIND_TEXT, 1580, 70, 170, 54, TC_EFFECT_POP, TC_EASE_OVERSHOOT,
+             TC_EFFECT_ZOOM, 0.8f, 0.5f},
     };
     for (int i = 0; i < 7; ++i) {
         const Row& e = rows[i];
@@ -127,13 +134,14 @@ TEST_F(Startup, OptionsSelectPlayheadAndDialogs) {
 
 TEST_F(Startup, OptionsThatFindNothingDoNothing) {
     RunOptions o = demo_options();
-    o.select_index = 9;                // fewer layers: selects nothing
-    o.dialog_name = "nonsense";        // unknown names are ignored
-    o.new_width = 1280;                // the size applies to a starter only
+    o.select_index = 9;         // fewer layers: selects nothing
+    o.dialog_name = "nonsense"; // unknown names are ignored
+    o.new_width = 1280;         // the size applies to a starter only
     o.new_height = 720;
     apply_run_options(state, o);
     EXPECT_TRUE(state.selection.empty());
-    EXPECT_FALSE(state.dialogs.error || state.dialogs.about || state.dialogs.shortcuts || state.dialogs.unsaved);
+    EXPECT_FALSE(state.dialogs.error || state.dialogs.about || state.dialogs.shortcuts ||
+                 state.dialogs.unsaved);
     TitleInfo info{};
     ASSERT_TRUE(title_info(state, info));
     EXPECT_EQ(info.width, 1920u);
@@ -184,7 +192,8 @@ TEST_F(Startup, FailedSaveKeepsPathAndDirtyTitle) {
     EXPECT_TRUE(state.status_is_error);
     EXPECT_EQ(state.status_text, "Could not save the title");
     EXPECT_EQ(state.dialogs.error_message, "Could not save the title");
-    EXPECT_NE(state.dialogs.error_details.find("try another folder with Save As."), std::string::npos);
+    EXPECT_NE(state.dialogs.error_details.find("try another folder with Save As."),
+              std::string::npos);
     EXPECT_FALSE(state.dialogs.error); // unattended: no dialog
     TitleInfo info{};
     ASSERT_TRUE(title_info(state, info));

@@ -49,7 +49,8 @@ protected:
         main_window = glfwCreateWindow(800, 600, "main", nullptr, nullptr);
     }
     void SetUp() override {
-        if (!main_window || glfwGetPlatform() != GLFW_PLATFORM_X11) GTEST_SKIP() << "no X11 display or no OpenGL 3.3 context";
+        if (!main_window || glfwGetPlatform() != GLFW_PLATFORM_X11)
+            GTEST_SKIP() << "no X11 display or no OpenGL 3.3 context";
         glfwMakeContextCurrent(main_window);
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
@@ -85,7 +86,8 @@ protected:
     // The OS window of the first viewport after the main one; null when there is none.
     static GLFWwindow* dialog_window() {
         for (const ImGuiViewport* vp : ImGui::GetPlatformIO().Viewports)
-            if (vp != ImGui::GetMainViewport() && vp->PlatformHandle) return static_cast<GLFWwindow*>(vp->PlatformHandle);
+            if (vp != ImGui::GetMainViewport() && vp->PlatformHandle)
+                return static_cast<GLFWwindow*>(vp->PlatformHandle);
         return nullptr;
     }
     // Place of a window among the root's children, bottom first; -1 when not found.
@@ -112,7 +114,8 @@ TEST_F(ViewportWindowsX11, ErrorDialogOpenedAtStartShowsAboveTheMainWindowWithFo
     pass(s); // the program shows its main window on the third pass
     GLFWwindow* dialog = dialog_window();
     ASSERT_NE(dialog, nullptr) << "the error dialog has a window of its own";
-    EXPECT_FALSE(glfwGetWindowAttrib(dialog, GLFW_VISIBLE)) << "held back while the main window is hidden";
+    EXPECT_FALSE(glfwGetWindowAttrib(dialog, GLFW_VISIBLE))
+            << "held back while the main window is hidden";
 
     glfwShowWindow(main_window);
     glfwFocusWindow(main_window);
@@ -121,7 +124,8 @@ TEST_F(ViewportWindowsX11, ErrorDialogOpenedAtStartShowsAboveTheMainWindowWithFo
     ASSERT_EQ(dialog_window(), dialog);
     EXPECT_TRUE(glfwGetWindowAttrib(dialog, GLFW_VISIBLE));
     EXPECT_TRUE(glfwGetWindowAttrib(dialog, GLFW_FOCUSED)) << "the dialog takes the focus";
-    EXPECT_GT(stacking_place(dialog), stacking_place(main_window)) << "the dialog lies above the main window";
+    EXPECT_GT(stacking_place(dialog), stacking_place(main_window))
+            << "the dialog lies above the main window";
     Window owner = 0;
     ASSERT_TRUE(XGetTransientForHint(glfwGetX11Display(), glfwGetX11Window(dialog), &owner));
     EXPECT_EQ(owner, glfwGetX11Window(main_window)) << "owned by the main window";
