@@ -213,7 +213,9 @@ TEST_F(HostileInputs, IdsAtTheEndOfTheirRangeOpenButAreNeverWrapped) {
         EXPECT_EQ(tc_add_object(doc.get(), TC_KIND_RECT), -1);
         EXPECT_EQ(tc_last_error(), no_more_ids);
         EXPECT_EQ(tc_last_error_code(), TC_ERROR_TOO_LARGE);
-        if (before.objectCount > 0) EXPECT_EQ(tc_duplicate_object(doc.get(), 0), -1);
+        if (before.objectCount > 0) {
+            EXPECT_EQ(tc_duplicate_object(doc.get(), 0), -1);
+        }
         EXPECT_EQ(tc_import_image(doc.get(), picture.c_str()), -1);
         const TitleInfo after = info_of(doc.get());
         EXPECT_EQ(after.revision, before.revision);

@@ -748,7 +748,9 @@ TEST_F(TitleFile, SavingKeepsTheModeAndWritesThroughLinks) {
         ASSERT_EQ(::stat(c.written.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.mode);
         EXPECT_EQ(st.st_uid, ::getuid());
-        if (target != c.written) EXPECT_TRUE(fs::is_symlink(target)); // a link stays a link
+        if (target != c.written) {
+            EXPECT_TRUE(fs::is_symlink(target)); // a link stays a link
+        }
         EXPECT_FALSE(fs::exists(fs::symlink_status(c.written + ".tmp")));
     }
     EXPECT_EQ(read_bytes(outside + "/victim"), (std::vector<uint8_t>{'v'}));

@@ -146,7 +146,7 @@ std::string photoshop_file(const fs::path& dir) {
 
 TEST_F(DesktopCli, ImportPsdFromTheCommandLineMatchesHvtool) {
     const std::string psd = photoshop_file(dir);
-    hvtest::ProgramRun r = run("xvfb-run -a " + shell_quote(kDesigner) + " --import-psd " +
+    hvtest::ProgramRun r = run(hvtest::xvfb_run(dir) + shell_quote(kDesigner) + " --import-psd " +
                                shell_quote(psd) + " --shot shot.png --save t.hvnt");
     ASSERT_EQ(r.status, 0) << r.err;
     r = run(shell_quote(kHvtool) + " import-psd " + shell_quote(psd) +
@@ -163,7 +163,7 @@ TEST_F(DesktopCli, ImportPsdFromTheCommandLineMatchesHvtool) {
 
 TEST_F(DesktopCli, PhotoshopFileOnTheCommandLineOpensTheDialog) {
     const std::string psd = photoshop_file(dir);
-    const hvtest::ProgramRun r = run("xvfb-run -a " + shell_quote(kDesigner) + " " +
+    const hvtest::ProgramRun r = run(hvtest::xvfb_run(dir) + shell_quote(kDesigner) + " " +
                                      shell_quote(psd) + " --shot shot.png --save t.hvnt");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("wrote shot.png"), std::string::npos) << r.err;
@@ -173,7 +173,7 @@ TEST_F(DesktopCli, PhotoshopFileOnTheCommandLineOpensTheDialog) {
 }
 
 TEST_F(DesktopCli, InteractiveStartRegistersOnceInThePrivateDataFolder) {
-    const std::string start = "xvfb-run -a timeout -s TERM 8 " + shell_quote(kDesigner);
+    const std::string start = hvtest::xvfb_run(dir) + "timeout -s TERM 8 " + shell_quote(kDesigner);
     hvtest::ProgramRun r = run(start, 60);
     EXPECT_EQ(r.status, 124) << r.err; // still running when stopped
     const fs::path entry = dir / "data" / "applications" / "halvorn-designer.desktop";

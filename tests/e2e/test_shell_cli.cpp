@@ -77,7 +77,7 @@ protected:
         return r;
     }
     RunResult designer(const std::string& args) {
-        return run("xvfb-run -a " + shell_quote(kDesigner) + " " + args);
+        return run(hvtest::xvfb_run(dir) + shell_quote(kDesigner) + " " + args);
     }
 
     fs::path dir;
@@ -185,8 +185,8 @@ TEST_F(ShellCli, InteractiveRunKeepsItsLayoutInTheSettingsFolder) {
     // the layout (it does so a few seconds after a change) to the settings folder only.
     std::ofstream(dir / "halvorn_designer.ini")
             << "[Window][Carried Over]\nPos=10,10\nSize=200,100\nCollapsed=0\n\n";
-    const RunResult r =
-            run("xvfb-run -a timeout -s TERM 20 " + shell_quote(kDesigner) + " --demo", 60);
+    const RunResult r = run(
+            hvtest::xvfb_run(dir) + "timeout -s TERM 20 " + shell_quote(kDesigner) + " --demo", 60);
     EXPECT_EQ(r.status, 124) << r.out; // still running when stopped: it did not fail on its own
     const std::string layout = read_whole_file(dir / "settings" / "layout.ini");
     EXPECT_NE(layout.find("[Window][Carried Over]"), std::string::npos) << layout;

@@ -31,11 +31,15 @@ inline DisplayRerun rerun_under_xvfb(const std::string& gtest_filter) {
     } else if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
         r.why_not = "no display and no xvfb-run";
     } else {
+        const std::filesystem::path auth_dir =
+                std::filesystem::temp_directory_path() / ("hv_xvfb_" + std::to_string(::getpid()));
         const std::string cmd = "LSAN_OPTIONS=\"${LSAN_OPTIONS:-suppressions=" HV_TEST_FIXTURES
-                                "/../lsan.supp}\" xvfb-run -a /proc/" +
-                                std::to_string(::getpid()) + "/exe --gtest_filter='" +
-                                gtest_filter + "' 2>&1";
+                                "/../lsan.supp}\" " +
+                                xvfb_run(auth_dir) + "/proc/" + std::to_string(::getpid()) +
+                                "/exe --gtest_filter='" + gtest_filter + "' 2>&1";
         r.child = run_program(cmd);
+        std::error_code ec;
+        std::filesystem::remove_all(auth_dir, ec);
         r.ran = true;
     }
     return r;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,19 @@ inline std::string shell_quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
+}
+
+// "xvfb-run -a" with its X authority file in dir (a new name on each call), followed by a
+// space. Without one, xvfb-run makes a temporary folder for it and, now and then, fails to
+// remove that folder when the program ends at once, replacing the program's exit status with
+// its own 5.
+inline std::string xvfb_run(const std::filesystem::path& dir) {
+    static int calls = 0;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::filesystem::path auth =
+            dir / ("xauthority-" + std::to_string(::getpid()) + "-" + std::to_string(++calls));
+    return "xvfb-run -a -f " + shell_quote(auth.string()) + " ";
 }
 
 // A program and its arguments, each quoted, as one command line.
@@ -101,7 +115,7 @@ inline std::string designer_command(const std::string& args,
     return "env HALVORN_DESIGNER_DIR=" + shell_quote(settings_dir.string()) +
            " XDG_DATA_HOME=" + shell_quote((settings_dir / "data").string()) +
            " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0") + " timeout " +
-           std::to_string(timeout) + " xvfb-run -a " +
+           std::to_string(timeout) + " " + xvfb_run(settings_dir) +
            shell_quote(std::string(HV_BIN_DIR) + "/halvorn-designer") + " " + args;
 }
 
