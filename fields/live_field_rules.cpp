@@ -30,18 +30,14 @@ void mark_duplicate_fields(std::vector<LiveFieldEntry>& fields) {
     for (LiveFieldEntry& f : fields) f.duplicate = counts[f.key] > 1;
 }
 
-namespace {
-
-std::string whole_text(const TitleDocument* doc, int32_t index, const ObjectRecord& r) {
+std::string object_whole_text(const TitleDocument* doc, int32_t index) {
     const int32_t length = tc_object_text_length(doc, index);
-    if (length < TC_TEXT_CAPACITY) return r.text;
+    if (length <= 0) return {};
     std::string text(static_cast<size_t>(length) + 1, '\0');
     const int32_t copied = tc_object_text(doc, index, text.data(), length + 1);
     text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
     return text;
 }
-
-} // namespace
 
 std::vector<LiveFieldEntry> list_live_fields(const TitleDocument* doc) {
     std::vector<LiveFieldEntry> fields;
@@ -55,7 +51,7 @@ std::vector<LiveFieldEntry> list_live_fields(const TitleDocument* doc) {
         f.index = i;
         f.name = record->name;
         f.key = field_key(f.name);
-        f.text = whole_text(doc, i, *record);
+        f.text = object_whole_text(doc, i);
         f.generic = is_generic_field_name(f.name);
         fields.push_back(std::move(f));
     }

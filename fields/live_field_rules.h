@@ -24,6 +24,10 @@ std::string field_key(std::string_view name);
 // not.
 bool is_generic_field_name(std::string_view name);
 
+// The whole text of the layer at index (not cut at a record's 4095 bytes); empty when it has none
+// or the index is out of range.
+std::string object_whole_text(const TitleDocument* doc, int32_t index);
+
 struct LiveFieldEntry {
     int32_t id = 0;
     int32_t index = 0;      // stacking index, 0 is the bottom layer

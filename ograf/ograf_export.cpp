@@ -45,15 +45,6 @@ std::string make_folder(const fs::path& p) {
     return {};
 }
 
-std::string whole_text(const TitleDocument* doc, int32_t index) {
-    const int32_t length = tc_object_text_length(doc, index);
-    if (length <= 0) return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    const int32_t copied = tc_object_text(doc, index, text.data(), length + 1);
-    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-    return text;
-}
-
 // Everything one export gathers before it writes: layers, the fonts and pictures they use.
 struct Gathered {
     std::vector<LayerData> layers;
@@ -109,7 +100,7 @@ void gather(const TitleDocument* doc, const TitleInfo& info, const ExportOptions
         if (l.record.kind == TC_KIND_IMAGE)
             l.picture = picture_for(doc, g, l.record.asset);
         else if (l.record.kind != TC_KIND_RECT && l.record.kind != TC_KIND_ELLIPSE) {
-            l.text = whole_text(doc, static_cast<int32_t>(i));
+            l.text = object_whole_text(doc, static_cast<int32_t>(i));
             l.face = font_for(g, font_source(o, l.record));
         }
         g.layers.push_back(std::move(l));

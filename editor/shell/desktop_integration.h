@@ -45,9 +45,9 @@ std::string desktop_entry_text(const std::string& program_path,
                                const std::vector<std::string>& mime_types);
 // The shared-mime-info package for ".hvnt": glob "*.hvnt" and the magic "HVNT" at offset 0.
 std::string mime_package_text();
-// A path as one argument of an entry's Exec key: in double quotes, with the characters the
-// specification reserves escaped and '%' doubled. Empty for a path that can't be written there
-// (a line break or other control character).
+// A path as one argument of an entry's Exec key: in double quotes, with '"', '`', '$' and '\\'
+// escaped (the desktop entry format reserves them inside quotes) and '%' doubled. Empty for a
+// path that can't be written there (a line break or other control character).
 std::string desktop_exec_argument(const std::string& path);
 // The MIME type that another program's shared-mime-info database gives "*.hvnt" in these data
 // folders (their "mime/globs2"), or "" when none but ours does.

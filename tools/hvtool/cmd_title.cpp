@@ -1,6 +1,7 @@
 // cmd_title.cpp — `hvtool title FILE.hvnt`: the whole title as one JSON object (info, every
 // layer with every record field under its file key, and the pictures the layers use).
 #include "hvtool.h"
+#include "live_field_rules.h"
 
 #include <memory>
 #include <string>
@@ -59,15 +60,6 @@ void write_info(JsonWriter& j, const TitleInfo& info) {
     j.key("canRedo").value(info.canRedo != 0);
     j.key("revision").value(info.revision);
     j.end_object();
-}
-
-std::string whole_text(const TitleDocument* doc, int32_t index) {
-    const int32_t length = tc_object_text_length(doc, index);
-    if (length <= 0) return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    const int32_t copied = tc_object_text(doc, index, text.data(), length + 1);
-    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-    return text;
 }
 
 // One layer; its text whole, from the document (a record carries at most 4095 bytes of it).
@@ -137,7 +129,7 @@ int run_title(const std::vector<std::string>& args) {
     j.key("objects").begin_array();
     for (int32_t i = 0; i < static_cast<int32_t>(info.objectCount); ++i) {
         if (tc_get_object(doc.get(), i, record.get()) != 0) continue;
-        write_object(j, *record, whole_text(doc.get(), i));
+        write_object(j, *record, object_whole_text(doc.get(), i));
         if (record->kind == TC_KIND_IMAGE && record->asset != 0 &&
             seen.insert(record->asset).second)
             asset_ids.push_back(record->asset);
