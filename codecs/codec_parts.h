@@ -21,5 +21,7 @@ uint8_t* encode_png(const uint8_t* rgba, int32_t width, int32_t height, uint64_t
 // A zlib stream first, raw deflate data second; never writes beyond capacity. Bytes produced,
 // or -1.
 int64_t inflate(const uint8_t* src, uint64_t length, uint8_t* dst, uint64_t capacity);
+// The same through stb alone: the zlib header is checked, the checksum is not.
+int64_t stb_inflate(const uint8_t* src, uint64_t length, uint8_t* dst, uint64_t capacity);
 
 } // namespace hv::codecs

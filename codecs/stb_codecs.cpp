@@ -1,6 +1,6 @@
 // stb_codecs.cpp — BMP, TGA and GIF through stb_image, compiled for those three formats alone
 // (their headers have been checked by the caller, picture_header.cpp, before they get here),
-// and stb's zlib inflater.
+// and stb's zlib inflater (the lenient reading behind inflate_codec.cpp).
 //
 // stb is compiled into this file with static linkage so that no other library's copy of stb can
 // clash with it.
@@ -41,7 +41,7 @@ uint8_t* decode_bmp_tga_gif(const uint8_t* bytes, uint64_t length, int32_t* widt
     return pixels; // allocated with malloc (STBI_MALLOC)
 }
 
-int64_t inflate(const uint8_t* src, uint64_t length, uint8_t* dst, uint64_t capacity) {
+int64_t stb_inflate(const uint8_t* src, uint64_t length, uint8_t* dst, uint64_t capacity) {
     if (!src || (!dst && capacity > 0) || length > static_cast<uint64_t>(INT_MAX)) return -1;
     const int room =
             capacity > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(capacity);

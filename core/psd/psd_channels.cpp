@@ -198,9 +198,9 @@ uint8_t* grow_scratch(std::vector<uint8_t>& buffer, size_t n, const PsdBudget& b
     return buffer.data();
 }
 
-std::vector<uint8_t> allocate_pixels(size_t n, PsdBudget& budget) {
+PixelBytes allocate_pixels(size_t n, PsdBudget& budget) {
     try {
-        std::vector<uint8_t> pixels;
+        PixelBytes pixels;
         pixels.reserve(n);
         advise_large_pages(pixels.data(), n);
         pixels.resize(n);
@@ -491,9 +491,8 @@ std::vector<uint8_t> compose_rgba(const std::vector<ChannelPlane>& planes, uint3
     return rgba;
 }
 
-std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t height,
-                                    uint16_t channelCount, uint16_t depth, uint16_t colorMode,
-                                    bool isPsb, PsdBudget& budget) {
+PixelBytes read_composite(PsdReader& reader, uint32_t width, uint32_t height, uint16_t channelCount,
+                          uint16_t depth, uint16_t colorMode, bool isPsb, PsdBudget& budget) {
     const uint16_t compression = reader.read_u16();
     const uint16_t color_channels = colorMode == TC_PSD_RGB ? 3 : colorMode == TC_PSD_CMYK ? 4 : 1;
     // Channels past the transparency are ignored; their data is never looked at.
@@ -533,15 +532,14 @@ std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t 
     } else {
         psd_fail("unsupported composite compression " + std::to_string(compression));
     }
-    std::vector<uint8_t> rgba = allocate_pixels(size_t(width) * height * 4, budget);
+    PixelBytes rgba = allocate_pixels(size_t(width) * height * 4, budget);
     compose_rows(rgba.data(), width, height, colorMode, depth, roles, roles[kRoleAlpha] != nullptr,
                  budget);
     return rgba;
 }
 
-std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t height,
-                                    uint16_t channelCount, uint16_t depth, uint16_t colorMode,
-                                    bool isPsb) {
+PixelBytes read_composite(PsdReader& reader, uint32_t width, uint32_t height, uint16_t channelCount,
+                          uint16_t depth, uint16_t colorMode, bool isPsb) {
     PsdBudget budget;
     return read_composite(reader, width, height, channelCount, depth, colorMode, isPsb, budget);
 }

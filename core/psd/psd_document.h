@@ -8,11 +8,38 @@
 #include "title_core.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tc::psd {
+
+// An allocator whose elements are left unset when a vector is sized without a value: the reader
+// writes every byte of the pixel buffers it makes, so clearing them first would only cost a pass
+// over memory. Sizing with a value (assign(n, 0), resize(n, 0)) still sets them.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// RGBA bytes as the reader keeps them.
+using PixelBytes = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
 
 // Colour modes are the PsdColorMode numbers of title_core.h (TC_PSD_RGB ...); only Grayscale,
 // RGB, CMYK and Duotone are accepted.
@@ -96,7 +123,7 @@ struct PsdLayerRecord {
     std::optional<PsdTextInfo> text;       // "TySh"
     std::optional<VectorMask> vectorMask;  // "vmsk" / "vsms", only when not disabled
     std::optional<PsdRgb> fill;            // "SoCo" / "GdFl" / "PtFl"
-    std::vector<uint8_t> pixels;           // RGBA of the rectangle; empty when none
+    PixelBytes pixels;                     // RGBA of the rectangle; empty when none
 
     int32_t width() const;  // max(0, right - left), without overflow
     int32_t height() const; // max(0, bottom - top), without overflow
@@ -112,7 +139,7 @@ struct ChannelPlane {
 struct PsdLayer {
     std::string name;
     std::string blendKey;
-    std::vector<uint8_t> pixels; // width x height x 4; empty for groups and empty layers
+    PixelBytes pixels; // width x height x 4; empty for groups and empty layers
     std::optional<PsdTextInfo> text;
     int32_t left = 0, top = 0;
     int32_t width = 0, height = 0; // 0 x 0 without pixels
@@ -133,7 +160,7 @@ struct PsdDocument {
     uint16_t colorMode = TC_PSD_RGB;
     bool isPsb = false;
     std::vector<PsdLayer> layers;
-    std::optional<std::vector<uint8_t>> composite; // width x height x 4
+    std::optional<PixelBytes> composite; // width x height x 4
     std::vector<std::string> warnings;
 };
 

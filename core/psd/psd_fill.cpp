@@ -42,8 +42,7 @@ void make_fill_pixels(PsdLayerRecord& record, uint32_t canvasWidth, uint32_t can
     if (rect.empty()) return;
 
     const PsdRgb c = *record.fill;
-    std::vector<uint8_t> pixels(size_t(rect.right - rect.left) * size_t(rect.bottom - rect.top) *
-                                4);
+    PixelBytes pixels(size_t(rect.right - rect.left) * size_t(rect.bottom - rect.top) * 4);
     for (size_t i = 0; i < pixels.size(); i += 4) {
         pixels[i] = c.r;
         pixels[i + 1] = c.g;

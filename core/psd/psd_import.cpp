@@ -95,8 +95,8 @@ int32_t import_layer(tc::TitleContent& c, const PsdDocument& psd, const PsdLayer
         return 1;
     }
     if (L.width <= 0 || L.height <= 0 || L.pixels.empty()) return 0;
-    const uint32_t asset =
-            tc::add_asset(c, L.name, uint32_t(L.width), uint32_t(L.height), L.pixels);
+    const uint32_t asset = tc::add_asset(c, L.name, uint32_t(L.width), uint32_t(L.height),
+                                         {L.pixels.begin(), L.pixels.end()});
     tc::TitleObject o = tc::make_added_object(c, TC_KIND_IMAGE);
     o.name = tc::unique_object_name(c, name);
     o.asset = asset;
@@ -112,7 +112,8 @@ int32_t import_layer(tc::TitleContent& c, const PsdDocument& psd, const PsdLayer
 
 // The merged image as one picture (the caller has checked that there is one).
 int32_t import_flattened(tc::TitleContent& c, const PsdDocument& psd, const Placement& p) {
-    const uint32_t asset = tc::add_asset(c, "PSD", psd.width, psd.height, *psd.composite);
+    const uint32_t asset = tc::add_asset(c, "PSD", psd.width, psd.height,
+                                         {psd.composite->begin(), psd.composite->end()});
     tc::TitleObject o = tc::make_added_object(c, TC_KIND_IMAGE);
     o.name = tc::unique_object_name(c, "PSD Flattened");
     o.asset = asset;

@@ -90,7 +90,7 @@ uint8_t* grow_scratch(std::vector<uint8_t>& buffer, size_t n, const PsdBudget& b
 
 // A buffer of n bytes for pixels the result keeps (counted in heldBytes); PsdOutOfMemory when
 // the memory cannot be had.
-std::vector<uint8_t> allocate_pixels(size_t n, PsdBudget& budget);
+PixelBytes allocate_pixels(size_t n, PsdBudget& budget);
 
 // Records of one layer-information block with their pixels (bottom layer first). Fatal faults
 // throw PsdError with offsets counted from the start of the block.
@@ -180,13 +180,11 @@ void apply_user_mask(std::vector<uint8_t>& rgba, uint32_t width, uint32_t height
                      const PsdLayerRecord& record, const std::vector<ChannelPlane>& planes);
 
 // The merged image (reader at the image data) as canvas-sized RGBA; throws PsdError.
-std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t height,
-                                    uint16_t channelCount, uint16_t depth, uint16_t colorMode,
-                                    bool isPsb);
+PixelBytes read_composite(PsdReader& reader, uint32_t width, uint32_t height, uint16_t channelCount,
+                          uint16_t depth, uint16_t colorMode, bool isPsb);
 // The same with the parse's budget (the merged image's bytes are counted as held).
-std::vector<uint8_t> read_composite(PsdReader& reader, uint32_t width, uint32_t height,
-                                    uint16_t channelCount, uint16_t depth, uint16_t colorMode,
-                                    bool isPsb, PsdBudget& budget);
+PixelBytes read_composite(PsdReader& reader, uint32_t width, uint32_t height, uint16_t channelCount,
+                          uint16_t depth, uint16_t colorMode, bool isPsb, PsdBudget& budget);
 
 // The resolved layer list (topmost first) of records stored bottom first; pixels are moved out.
 std::vector<PsdLayer> build_layer_tree(std::vector<PsdLayerRecord>&& records);

@@ -197,8 +197,8 @@ public:
     }
 
     // The record's RGBA (w x h), user mask applied.
-    std::vector<uint8_t> compose(const PsdLayerRecord& rec, uint32_t w, uint32_t h) {
-        std::vector<uint8_t> rgba = allocate_pixels(size_t(w) * h * 4, budget_);
+    PixelBytes compose(const PsdLayerRecord& rec, uint32_t w, uint32_t h) {
+        PixelBytes rgba = allocate_pixels(size_t(w) * h * 4, budget_);
         compose_rows(rgba.data(), w, h, format_.colorMode, format_.depth, roles_, false, budget_);
         apply_user_mask_plane(rgba.data(), w, h, rec, user_mask());
         return rgba;

@@ -126,6 +126,12 @@ TEST_F(CodecsTest, InflateReadsZlibThenRawAndNeverOverflows) {
     EXPECT_EQ(out[7], 0);
     EXPECT_EQ(out[8], 0xAA); // ... and nothing beyond the capacity is touched
     EXPECT_EQ(tc::inflate_bytes(raw.data(), raw.size(), out, 8), 5);
+    // The checksum is not checked: a stream whose checksum is wrong still reads.
+    std::vector<uint8_t> bad_sum = zlib;
+    bad_sum.back() ^= 0xFF;
+    std::memset(out, 0xAA, sizeof out);
+    EXPECT_EQ(tc::inflate_bytes(bad_sum.data(), bad_sum.size(), out, 8), 5);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 5), "hello");
     std::memset(out, 0xAA, sizeof out);
     EXPECT_EQ(tc::inflate_bytes(zlib.data(), zlib.size(), out, 3), -1); // needs more room
     EXPECT_EQ(out[3], 0xAA);

@@ -3,9 +3,20 @@
 
 #include "psd/psd_layers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+namespace tc::psd {
+
+// Pixels the reader keeps against plain bytes a test expects.
+inline bool operator==(const PixelBytes& a, const std::vector<uint8_t>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+} // namespace tc::psd
 
 namespace psdtest {
 

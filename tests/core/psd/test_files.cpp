@@ -387,7 +387,7 @@ TEST_P(PsdFiles, GroupsAndHiddenLayersAsDesignersSeeThem) {
     }
     EXPECT_EQ(p.doc.layers[0].blendKey, "pass");
     // The red shape is red and the background white, at full opacity.
-    const Bytes& red = p.doc.layers[1].pixels;
+    const auto& red = p.doc.layers[1].pixels;
     const size_t centre = (31 * 43 + 21) * 4;
     EXPECT_GT(red[centre], 200);
     EXPECT_LT(red[centre + 1], 40);
@@ -434,7 +434,7 @@ TEST_P(PsdFiles, DepthsAndModesAgree) {
           "colormodes/4x4_16bit_grayscale.psd", "colormodes/4x4_32bit_grayscale.psd"}) {
         const Parsed g = open(name);
         ASSERT_TRUE(g.ok) << name;
-        const Bytes& px = *g.doc.composite;
+        const auto& px = *g.doc.composite;
         for (size_t i = 0; i < px.size(); i += 4) {
             EXPECT_EQ(px[i], px[i + 1]) << name;
             EXPECT_EQ(px[i], px[i + 2]) << name;

@@ -2,6 +2,7 @@
 // image's un-matting, the group tree, blend-mode names and the size limits.
 #include "psd/psd_layers.h"
 #include "psd_file_bytes.h"
+#include "psd_parsed.h"
 
 #include "codecs.h"
 
@@ -254,7 +255,7 @@ TEST(PsdComposite, UnmattesPartlyTransparentPixels) {
             .raw(Bytes{0, 0, 0})
             .raw(Bytes{128, 128, 0});
     PsdReader r(w.b);
-    const Bytes rgba = read_composite(r, 3, 1, 4, 8, TC_PSD_RGB, false);
+    const auto rgba = read_composite(r, 3, 1, 4, 8, TC_PSD_RGB, false);
     EXPECT_EQ(rgba[0], 255);
     EXPECT_EQ(rgba[4], 0);
     EXPECT_EQ(rgba[5], 255);
