@@ -156,16 +156,13 @@ class RowCoverage {
 public:
     static constexpr double kFull = 1.0 / kSubSamples; // a whole pixel's share of one line
 
-    explicit RowCoverage(size_t width) : count_(width), partial_(width), sum_(width) {
-        double v = 0;
-        for (int c = 0; c <= kSubSamples; ++c, v += kFull)
-            wholes_[c] = static_cast<float>(std::min(v, 1.0));
-    }
+    explicit RowCoverage(size_t width) : count_(width), partial_(width), sum_(width) {}
 
     // Starts a row over columns [first, last).
     void reset(size_t first, size_t last) {
         std::fill(count_.begin() + first, count_.begin() + last, uint8_t(0));
-        std::fill(partial_.begin() + first, partial_.begin() + last, uint8_t(0));
+        for (size_t m : parts_) partial_[m] = 0;
+        parts_.clear();
     }
 
     void add_whole(size_t first, size_t last) {
@@ -175,16 +172,19 @@ public:
 
     void add_part(size_t m, double v) {
         sum_[m] = settled(m) + v;
+        if (!partial_[m]) parts_.push_back(m);
         partial_[m] = 1;
         count_[m] = 0;
     }
 
-    // The row's values over [first, last) into out, as floats, values above 1 cut to 1.
-    void resolve(size_t first, size_t last, float* out) const {
-        const uint8_t* count = count_.data();
-        const uint8_t* partial = partial_.data();
-        for (size_t m = first; m < last; ++m)
-            out[m] = partial[m] ? static_cast<float>(std::min(settled(m), 1.0)) : wholes_[count[m]];
+    // The row's values over [first, last) into out, as floats, values above 1 cut to 1: first
+    // every column from its count, then the few partly covered ones again from their sums.
+    void resolve(size_t first, size_t last, float* __restrict out) const {
+        const uint8_t* __restrict count = count_.data();
+        for (size_t m = first; m < last; ++m) out[m] = float(count[m]) * 0.2f; // see fifths_match
+
+        for (size_t m : parts_)
+            if (m >= first && m < last) out[m] = static_cast<float>(std::min(settled(m), 1.0));
     }
 
 private:
@@ -197,17 +197,25 @@ private:
 
     std::vector<uint8_t> count_;   // whole adds not yet in sum_ (at most one per line)
     std::vector<uint8_t> partial_; // whether the pixel has had a partial add
+    std::vector<size_t> parts_;    // the columns with a partial add, each once
     std::vector<double> sum_;
-    float wholes_[kSubSamples + 1]; // 0, 1/5, 1/5 + 1/5 ... added in order
 };
 
-// Adds one sample line's non-zero-winding spans, each sample worth 1/5. Spans are clipped to
-// [clipLeft, clipRight] (within 0 ... row size).
-void scan_line(const VectorScanPath& path, const std::vector<uint32_t>& active, double y,
-               double originX, double clipLeft, double clipRight, std::vector<Crossing>& crossings,
-               RowCoverage& row) {
-    if (active.size() < 2) return;
+// c whole fifths of a column, added in order as doubles and made a float, are c x 0.2f for every
+// count there can be: resolve() multiplies (which the compiler vectorises) instead of summing.
+constexpr bool fifths_match() {
+    double v = 0;
+    for (int c = 0; c <= kSubSamples; ++c, v += RowCoverage::kFull)
+        if (float(std::min(v, 1.0)) != float(c) * 0.2f) return false;
+    return true;
+}
+static_assert(kSubSamples == 5 && fifths_match());
+
+// One sample line's crossings, sorted by x (none when fewer than two edges span the line).
+void line_crossings(const VectorScanPath& path, const std::vector<uint32_t>& active, double y,
+                    double originX, std::vector<Crossing>& crossings) {
     crossings.clear();
+    if (active.size() < 2) return;
     for (uint32_t i : active) {
         const VectorEdge& e = path.edges[i];
         const double x = e.x0 + (e.x1 - e.x0) * (y - e.y0) / (e.y1 - e.y0) - originX;
@@ -215,7 +223,12 @@ void scan_line(const VectorScanPath& path, const std::vector<uint32_t>& active, 
     }
     std::sort(crossings.begin(), crossings.end(),
               [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+}
 
+// Adds one sample line's non-zero-winding spans, each sample worth 1/5. Spans are clipped to
+// [clipLeft, clipRight] (within 0 ... row size).
+void add_spans(const std::vector<Crossing>& crossings, double clipLeft, double clipRight,
+               RowCoverage& row) {
     int winding = 0;
     double start = 0;
     for (const Crossing& c : crossings) {
@@ -265,6 +278,7 @@ void combine(std::span<float> acc, const float* s, uint16_t operation) {
 // Columns [first, last) of a row that a subpath can touch; the rest of its row is 0.
 struct ColumnRange {
     size_t first = 0, last = 0;
+    bool operator==(const ColumnRange&) const = default;
 };
 
 ColumnRange columns_of(const VectorScanPath& path, double rowTop, double originX, size_t width) {
@@ -274,24 +288,50 @@ ColumnRange columns_of(const VectorScanPath& path, double rowTop, double originX
     return {size_t(l), std::max(size_t(l), size_t(r))};
 }
 
+// One subpath's part of one row: the columns it can touch and the crossings of its sample lines.
+struct PathRow {
+    ColumnRange cols;
+    std::vector<Crossing> lines[kSubSamples];
+    bool operator==(const PathRow& o) const {
+        if (!(cols == o.cols)) return false;
+        for (int k = 0; k < kSubSamples; ++k)
+            if (!std::equal(lines[k].begin(), lines[k].end(), o.lines[k].begin(), o.lines[k].end(),
+                            [](const Crossing& a, const Crossing& b) {
+                                return a.x == b.x && a.direction == b.direction;
+                            }))
+                return false;
+        return true;
+    }
+};
+
+// Finds a subpath's columns and sample-line crossings in the row starting at rowTop.
+void find_path_row(const VectorScanPath& path, ActiveEdges& active, double rowTop, double originX,
+                   size_t width, PathRow& out) {
+    out.cols = columns_of(path, rowTop, originX, width);
+    for (int k = 0; k < kSubSamples; ++k) {
+        if (out.cols.first == out.cols.last) {
+            out.lines[k].clear();
+            continue;
+        }
+        const double y = rowTop + (k + 0.5) / kSubSamples;
+        line_crossings(path, active.at(path, y), y, originX, out.lines[k]);
+    }
+}
+
 // Combines one subpath into one row of the accumulated coverage. Where the subpath's coverage is
 // 0 every operation but intersect (and a first subpath, over an accumulator that is still 0)
 // keeps the accumulator as it is, so only the subpath's own columns are computed.
-void combine_row(const VectorScanPath& path, ActiveEdges& active, bool first, double rowTop,
-                 double originX, std::span<float> accRow, RowCoverage& coverage,
-                 std::vector<float>& row, std::vector<Crossing>& crossings) {
-    const ColumnRange cols = columns_of(path, rowTop, originX, accRow.size());
+void combine_row(const VectorScanPath& path, const PathRow& pathRow, bool first,
+                 std::span<float> accRow, RowCoverage& coverage, std::vector<float>& row) {
+    const ColumnRange cols = pathRow.cols;
     if (!first && path.operation == 3) {
         std::fill(accRow.begin(), accRow.begin() + cols.first, 0.0f);
         std::fill(accRow.begin() + cols.last, accRow.end(), 0.0f);
     }
     if (cols.first == cols.last) return;
     coverage.reset(cols.first, cols.last);
-    for (int k = 0; k < kSubSamples; ++k) {
-        const double y = rowTop + (k + 0.5) / kSubSamples;
-        scan_line(path, active.at(path, y), y, originX, double(cols.first), double(cols.last),
-                  crossings, coverage);
-    }
+    for (int k = 0; k < kSubSamples; ++k)
+        add_spans(pathRow.lines[k], double(cols.first), double(cols.last), coverage);
     const size_t n = cols.last - cols.first;
     if (first) {
         // The first subpath sets the accumulator (a subtracting one leaves it at 0).
@@ -320,6 +360,12 @@ private:
     std::vector<ActiveEdges> active_;   // one per path
     RowCoverage coverage_;   // one row of one subpath's coverage as it is added (scratch)
     std::vector<float> row_; // one row of one subpath's coverage (scratch)
+    // The row before: each path's columns and crossings, and the values they gave. A row whose
+    // paths cross its sample lines exactly where the row before did (straight sides) has the
+    // same values, which are copied instead of computed again.
+    std::vector<PathRow> rowPaths_, lastPaths_;
+    std::vector<float> lastValues_;
+    bool haveLast_ = false;
 };
 
 // Rows per band of apply_vector_mask.
@@ -328,26 +374,41 @@ constexpr int32_t kCoverageBandRows = 64;
 CoverageRasterizer::CoverageRasterizer(const VectorMask& mask, int32_t originX, int32_t originY,
                                        int32_t width)
         : originX_(originX), originY_(originY), width_(width > 0 ? size_t(width) : 0),
-          invert_(mask.invert), coverage_(width_), row_(width_) {
+          invert_(mask.invert), coverage_(width_), row_(width_), lastValues_(width_) {
     paths_.reserve(mask.subpaths.size());
     for (const VectorSubpath& sub : mask.subpaths) paths_.push_back(prepare(sub));
     active_.resize(paths_.size());
+    rowPaths_.resize(paths_.size());
+    lastPaths_.resize(paths_.size());
 }
 
 void CoverageRasterizer::rows(int32_t first, int32_t count, std::span<float> out) {
     if (count <= 0 || width_ == 0 || out.size() < size_t(count) * width_) return;
-    std::vector<Crossing> crossings;
     for (int32_t r = 0; r < count; ++r) {
         // Absolute row numbers keep the sample lines the same however the rows are banded.
         const double rowTop = double(originY_) + double(int64_t(first) + r);
         std::span<float> accRow = out.subspan(size_t(r) * width_, width_);
-        std::fill(accRow.begin(), accRow.end(), 0.0f);
-        for (size_t p = 0; p < paths_.size(); ++p)
-            combine_row(paths_[p], active_[p], p == 0, rowTop, double(originX_), accRow, coverage_,
-                        row_, crossings);
-        if (invert_)
-            for (float& a : accRow) a = 1.0f - a;
+        bool same = haveLast_;
+        for (size_t p = 0; p < paths_.size(); ++p) {
+            find_path_row(paths_[p], active_[p], rowTop, double(originX_), width_, rowPaths_[p]);
+            same = same && rowPaths_[p] == lastPaths_[p];
+        }
+        if (same) {
+            const float* last = r > 0 ? out.data() + size_t(r - 1) * width_ : lastValues_.data();
+            std::copy(last, last + width_, accRow.begin());
+        } else {
+            std::fill(accRow.begin(), accRow.end(), 0.0f);
+            for (size_t p = 0; p < paths_.size(); ++p)
+                combine_row(paths_[p], rowPaths_[p], p == 0, accRow, coverage_, row_);
+            if (invert_)
+                for (float& a : accRow) a = 1.0f - a;
+            std::swap(rowPaths_, lastPaths_);
+            haveLast_ = true;
+        }
     }
+    // The band's last row, for the first row of the next band.
+    const float* last = out.data() + size_t(count - 1) * width_;
+    std::copy(last, last + width_, lastValues_.begin());
 }
 
 } // namespace
