@@ -272,6 +272,31 @@ TEST(VectorMaskAlpha, BandsMatchTheWholeCoverage) {
         ASSERT_EQ(fill.pixels[i * 4 + 3], uint8_t(0.5f + 255 * fillCov[i])) << i;
 }
 
+// Straight sides: a row crossed exactly where the row before was is copied, also when it starts a
+// band. A frame with a hole, its sides at fractions of a pixel, over two bands.
+TEST(VectorMaskAlpha, StraightSidesAcrossBands) {
+    const VectorMask frame =
+            mask_of(PathBlock(kW, kH).rect(10.5, 0.5, 150.25, 126.5, 1).rect(50, 60.5, 100, 80, 2));
+    const int w = 200, h = 128;
+    const auto cov = rasterize_vector_mask(frame, 0, 0, w, h);
+    for (int y = 1; y < 126; ++y) {
+        // Row 60 has three of its five sample lines in the hole.
+        const float hole = y == 60 ? 0.4f : y > 60 && y < 80 ? 0.0f : 1.0f;
+        const std::pair<int, float> probes[] = {{9, 0.0f},    {10, 0.5f}, {11, 1.0f},  {49, 1.0f},
+                                                {50, hole},   {99, hole}, {100, 1.0f}, {149, 1.0f},
+                                                {150, 0.25f}, {151, 0.0f}};
+        for (const auto& [x, want] : probes)
+            ASSERT_NEAR(at(cov, w, x, y), want, 1e-6) << "pixel " << x << "," << y;
+    }
+    PsdLayerRecord rec;
+    rec.right = w, rec.bottom = h;
+    rec.pixels.assign(size_t(w) * h * 4, 255);
+    rec.vectorMask = frame;
+    apply_vector_mask(rec);
+    for (size_t i = 0; i < cov.size(); ++i)
+        ASSERT_EQ(rec.pixels[i * 4 + 3], uint8_t(255 * cov[i] + 0.5f)) << i;
+}
+
 namespace {
 
 struct VectorFiles : psdtest::SourceTest {
