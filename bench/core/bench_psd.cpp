@@ -4,7 +4,9 @@
 //
 // Beside each, the pure decode of the same compressed channel data (*Baseline): a plain PackBits
 // loop, libdeflate and memcpy into one reused buffer, with no reduction to 8 bits, composing or
-// memory of its own. The whole read should stay within a small factor of it.
+// memory of its own. The whole read should stay within a small factor of it. And the fresh output
+// (BM_FreshOutput*): the kept pixel buffers alone, allocated and written once without decoding,
+// which a read pays on top of its decoding.
 //
 // Memory: this program counts the bytes alive through operator new. The parse benchmarks report
 // peakMB (most bytes alive during one read, the input not counted), keptMB (the pixels the result
@@ -483,6 +485,54 @@ void BM_DecodeLargeFileBaseline(benchmark::State& state) {
     run_baseline(state, {&large_file().file});
 }
 BENCHMARK(BM_DecodeLargeFileBaseline)->Unit(benchmark::kMillisecond);
+
+// ---- Fresh output: the memory a whole read hands back, with no decoding ----
+
+// The pixel buffers one read keeps (each layer's RGBA and the merged image), by size.
+std::vector<size_t> kept_sizes(const Bytes& file) {
+    PsdDocument doc;
+    std::string error;
+    psd_parse(file, doc, error);
+    std::vector<size_t> sizes;
+    for (const PsdLayer& l : doc.layers)
+        if (!l.pixels.empty()) sizes.push_back(l.pixels.size());
+    if (doc.composite) sizes.push_back(doc.composite->size());
+    return sizes;
+}
+
+// Per file: its kept buffers allocated as the reader allocates them, each byte written once, then
+// freed before the next file, as a read of each file in turn does. No read can take less than
+// this plus its decoding: the system hands out fresh memory cleared, and writing it costs a pass.
+void run_fresh_output(benchmark::State& state, const std::vector<const Bytes*>& files) {
+    std::vector<std::vector<size_t>> sizes;
+    for (const Bytes* f : files) sizes.push_back(kept_sizes(*f));
+    for (auto _ : state) {
+        for (const std::vector<size_t>& file : sizes) {
+            std::vector<PixelBytes> held;
+            PsdBudget budget;
+            for (size_t n : file) {
+                held.push_back(allocate_pixels(n, budget));
+                std::memset(held.back().data(), 0x5A, n);
+            }
+            benchmark::ClobberMemory();
+        }
+    }
+    int64_t bytes = 0;
+    for (const Bytes* f : files) bytes += int64_t(f->size());
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_FreshOutputTestFolder(benchmark::State& state) {
+    std::vector<const Bytes*> files;
+    for (const Bytes& f : test_folder()) files.push_back(&f);
+    run_fresh_output(state, files);
+}
+BENCHMARK(BM_FreshOutputTestFolder)->Unit(benchmark::kMillisecond);
+
+void BM_FreshOutputLargeFile(benchmark::State& state) {
+    run_fresh_output(state, {&large_file().file});
+}
+BENCHMARK(BM_FreshOutputLargeFile)->Unit(benchmark::kMillisecond);
 
 // Channel decoding alone, by compression (arg 1 RLE, 2 ZIP) over the large file's channels.
 void BM_DecodeLargeFileChannels(benchmark::State& state) {

@@ -206,9 +206,8 @@ int64_t kept_bytes(const PsdDocument& doc) {
 const std::string kHostile = HV_TESTDATA_DIR "/hostile/";
 
 const MemoryCase kCases[] = {
-        // ZIP channels become 8-bit planes (one per channel) through a band of inflated rows, never
-        // a
-        // full-depth copy of a channel.
+        // ZIP channels become 8-bit planes (one per channel) through a band of inflated rows,
+        // never a full-depth copy of a channel.
         {"16-bit ZIP layer reduced as it is inflated",
          [] {
              return one_layer_file(1024, 1024, 16,
