@@ -62,33 +62,27 @@ void reduce_row(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t c
     }
 }
 
-// PackBits runs are at most 128 bytes: with room to spare they are written in blocks of 32 fixed
-// bytes (what lies past the run is written again later), instead of a call or a string
-// instruction sized at run time, which cost more than the run itself.
-constexpr size_t kBlock = 32;
+// PackBits runs are at most 128 bytes: they are written 16 fixed bytes at a time (one vector
+// store each, what lies past the run being written again by the runs after it), instead of a call
+// or a string instruction sized at run time, which cost more than the run itself. A row buffer
+// has kRowSlack bytes of room past the row for the last store; literal bytes are read the same
+// way where the channel's data goes on far enough.
+constexpr size_t kStep = 16;
+constexpr size_t kRowSlack = kStep;
 
-size_t rounded_to_blocks(size_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
-
-void copy_blocks(uint8_t* dst, const uint8_t* src, size_t n) {
-    for (size_t k = 0; k < n; k += kBlock) std::memcpy(dst + k, src + k, kBlock);
-}
-
-void fill_blocks(uint8_t* dst, uint8_t v, size_t n) {
-    for (size_t k = 0; k < n; k += kBlock) std::memset(dst + k, v, kBlock);
-}
-
-// One PackBits row from [src, src + n) into row (row_bytes long; short output zero-padded).
-void unpack_row(const uint8_t* src, size_t n, uint8_t* row, size_t row_bytes) {
+// One PackBits row from [src, src + n) into row (row_bytes long, kRowSlack more writable; short
+// output zero-padded). `readable` (at least n) bytes from src may be read.
+void unpack_row(const uint8_t* src, size_t n, size_t readable, uint8_t* row, size_t row_bytes) {
     size_t in = 0, out = 0;
     while (out < row_bytes && in < n) {
-        uint8_t h = src[in++];
+        const uint8_t h = src[in++];
         if (h < 128) {
             const size_t literal =
                     std::min<size_t>(size_t(h) + 1, n - in); // bytes left in the range
             const size_t run = std::min(literal, row_bytes - out);
-            const size_t blocks = rounded_to_blocks(run);
-            if (n - in >= blocks && row_bytes - out >= blocks)
-                copy_blocks(row + out, src + in, blocks);
+            if (readable - in >= run + kStep)
+                for (size_t k = 0; k < run; k += kStep)
+                    std::memcpy(row + out + k, src + in + k, kStep);
             else
                 std::memcpy(row + out, src + in, run);
             in += literal;
@@ -96,11 +90,8 @@ void unpack_row(const uint8_t* src, size_t n, uint8_t* row, size_t row_bytes) {
         } else if (h > 128) {
             if (in >= n) break; // a header with no byte after it
             const size_t run = std::min<size_t>(257 - size_t(h), row_bytes - out);
-            const size_t blocks = rounded_to_blocks(run);
-            if (row_bytes - out >= blocks)
-                fill_blocks(row + out, src[in++], blocks);
-            else
-                std::memset(row + out, src[in++], run);
+            const uint8_t v = src[in++];
+            for (size_t k = 0; k < run; k += kStep) std::memset(row + out + k, v, kStep);
             out += run;
         }
     }
@@ -212,7 +203,7 @@ PixelBytes allocate_pixels(size_t n, PsdBudget& budget) {
 }
 
 size_t row_buffer_bytes(uint32_t width, uint16_t depth) {
-    return size_t(width) * (depth / 8) + (depth == 8 ? 0 : width);
+    return size_t(width) * (depth / 8) + (depth == 8 ? 0 : width) + kRowSlack;
 }
 
 ChannelRows ChannelRows::raw(const uint8_t* data, uint32_t width, uint16_t depth) {
@@ -248,7 +239,8 @@ const uint8_t* ChannelRows::next(uint8_t* buffer) {
     const uint64_t begin = std::min<uint64_t>(start_, rle_.size());
     const uint64_t end = count > rle_.size() - begin ? rle_.size() : begin + count;
     start_ = count > UINT64_MAX - start_ ? UINT64_MAX : start_ + count;
-    unpack_row(rle_.data() + begin, size_t(end - begin), buffer, row_bytes);
+    unpack_row(rle_.data() + begin, size_t(end - begin), size_t(rle_.size() - begin), buffer,
+               row_bytes);
     if (depth_ == 8) return buffer;
     reduce_row(buffer, buffer + row_bytes, width_, depth_);
     return buffer + row_bytes;

@@ -132,7 +132,8 @@ private:
     uint64_t start_ = 0; // where the next RLE row's declared range begins
 };
 
-// Room ChannelRows::next needs for one row: a full-depth row, and an 8-bit row when wider.
+// Room ChannelRows::next needs for one row: a full-depth row, an 8-bit row when wider, and room
+// for the last store of a PackBits run past the row.
 size_t row_buffer_bytes(uint32_t width, uint16_t depth);
 
 // Checks one channel's data and makes its rows: raw and PackBits data are read as the rows are
