@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace tc::psd {
 
@@ -43,12 +44,11 @@ void make_fill_pixels(PsdLayerRecord& record, uint32_t canvasWidth, uint32_t can
 
     const PsdRgb c = *record.fill;
     PixelBytes pixels(size_t(rect.right - rect.left) * size_t(rect.bottom - rect.top) * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = c.r;
-        pixels[i + 1] = c.g;
-        pixels[i + 2] = c.b;
-        pixels[i + 3] = 255; // full coverage
-    }
+    const uint8_t pixel[4] = {c.r, c.g, c.b, 255}; // full coverage
+    uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    uint8_t* out = pixels.data();
+    for (size_t i = 0; i < pixels.size(); i += 4) std::memcpy(out + i, &word, 4); // vectorised
     record.pixels = std::move(pixels);
     record.left = rect.left;
     record.top = rect.top;
