@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -105,21 +106,72 @@ uint64_t rle_count(std::span<const uint8_t> table, size_t i, bool isPsb) {
     return (uint64_t(e[0]) << 24) | (uint64_t(e[1]) << 16) | (uint64_t(e[2]) << 8) | e[3];
 }
 
+// Running sums of bytes and of 16-bit samples, 16 bytes at a time: each sum is the vector plus
+// itself moved up one lane, then two, four and eight (compiler vector types, so the code stays
+// portable), plus the last sum of the vector before.
+typedef uint8_t U8x16 __attribute__((vector_size(16)));
+typedef uint16_t U16x8 __attribute__((vector_size(16)));
+
+// bytes[i] += bytes[i - 1] over n bytes, in place.
+void running_sum_bytes(uint8_t* bytes, size_t n) {
+    const U8x16 z = {};
+    uint8_t carry = 0;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        U8x16 v;
+        std::memcpy(&v, bytes + i, 16);
+        v += __builtin_shufflevector(v, z, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14);
+        v += __builtin_shufflevector(v, z, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13);
+        v += __builtin_shufflevector(v, z, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11);
+        v += __builtin_shufflevector(v, z, 16, 16, 16, 16, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7);
+        v += carry;
+        std::memcpy(bytes + i, &v, 16);
+        carry = v[15];
+    }
+    for (; i < n; ++i) carry = bytes[i] = static_cast<uint8_t>(bytes[i] + carry);
+}
+
+// Big-endian samples as numbers and back (the bytes of each lane swapped on a little-endian
+// machine).
+U16x8 big_endian_lanes(U16x8 v) {
+    if constexpr (std::endian::native == std::endian::little) return (v << 8) | (v >> 8);
+    return v;
+}
+
+// The same over width big-endian 16-bit samples.
+void running_sum_samples16(uint8_t* row, uint32_t width) {
+    const U16x8 z = {};
+    uint16_t carry = 0;
+    uint32_t i = 0;
+    for (; i + 8 <= width; i += 8) {
+        U16x8 v;
+        std::memcpy(&v, row + 2 * size_t(i), 16);
+        v = big_endian_lanes(v);
+        v += __builtin_shufflevector(v, z, 8, 0, 1, 2, 3, 4, 5, 6);
+        v += __builtin_shufflevector(v, z, 8, 8, 0, 1, 2, 3, 4, 5);
+        v += __builtin_shufflevector(v, z, 8, 8, 8, 8, 0, 1, 2, 3);
+        v += carry;
+        carry = v[7];
+        v = big_endian_lanes(v);
+        std::memcpy(row + 2 * size_t(i), &v, 16);
+    }
+    for (; i < width; ++i) {
+        const uint16_t v = static_cast<uint16_t>(((row[2 * i] << 8) | row[2 * i + 1]) + carry);
+        row[2 * i] = static_cast<uint8_t>(v >> 8);
+        row[2 * i + 1] = static_cast<uint8_t>(v);
+        carry = v;
+    }
+}
+
 // Undoes ZIP prediction on one full-depth row in place (spare: one row of room for 32 bits).
 void unpredict_row(uint8_t* row, uint32_t width, uint16_t depth, uint8_t* spare) {
     if (depth == 8) {
-        for (uint32_t i = 1; i < width; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - 1]);
+        running_sum_bytes(row, width);
     } else if (depth == 16) {
-        uint16_t prev = static_cast<uint16_t>((row[0] << 8) | row[1]);
-        for (uint32_t i = 1; i < width; ++i) {
-            uint16_t v = static_cast<uint16_t>(((row[2 * i] << 8) | row[2 * i + 1]) + prev);
-            row[2 * i] = static_cast<uint8_t>(v >> 8);
-            row[2 * i + 1] = static_cast<uint8_t>(v);
-            prev = v;
-        }
+        running_sum_samples16(row, width);
     } else {
         const size_t n = size_t(width) * 4;
-        for (size_t i = 1; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - 1]);
+        running_sum_bytes(row, n);
         // Bytes are stored as planes: all first bytes of the row, then all second bytes ...
         std::memcpy(spare, row, n);
         for (uint32_t j = 0; j < width; ++j) {

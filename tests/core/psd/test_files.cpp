@@ -209,8 +209,8 @@ TEST_F(PsdFilesOnDisk, EveryOwnFileOpensWithItsSummaryOrFailsWithItsText) {
 
 // A picture with every byte value in red and green, and varied blue and alpha: the 32-bit
 // samples go through the gamma curve for all 256 values.
-psdtest::Picture every_value() {
-    psdtest::Picture p = psdtest::varied_picture(16, 16, false, 3);
+psdtest::Picture every_value(uint32_t width = 16) {
+    psdtest::Picture p = psdtest::varied_picture(width, 16, false, 3);
     for (size_t i = 0; i < 256; ++i)
         p.rgba[i * 4] = uint8_t(i), p.rgba[i * 4 + 1] = uint8_t(255 - i);
     return p;
@@ -224,7 +224,8 @@ psdtest::Picture opaque(psdtest::Picture p) {
 TEST(PsdWrittenFiles, PicturesComeBackExactlyAtEveryDepthFormatAndPacking) {
     using psdtest::Packing;
     hv_register_codecs();
-    const psdtest::Picture picture = every_value();
+    // 19 wide: rows of whole vectors of samples and a few more, as predicted rows are summed.
+    const psdtest::Picture picture = every_value(19);
     for (uint16_t depth : {8, 16, 32})
         for (bool psb : {false, true})
             for (Packing packing :
@@ -232,11 +233,11 @@ TEST(PsdWrittenFiles, PicturesComeBackExactlyAtEveryDepthFormatAndPacking) {
                 SCOPED_TRACE(std::to_string(depth) + (psb ? " PSB " : " PSD ") +
                              std::to_string(int(packing)));
                 const psdtest::Encoding e{depth, psb, packing};
-                psdtest::Document d{20, 18};
+                psdtest::Document d{24, 18};
                 d.encoding = e;
                 d.layers = {psdtest::pixel_layer(u"Background", 0, 0, opaque(picture), e, 3, false),
                             psdtest::pixel_layer(u"Layer", 3, 2, picture, e)};
-                d.merged = opaque(psdtest::varied_picture(20, 18, true, 9));
+                d.merged = opaque(psdtest::varied_picture(24, 18, true, 9));
                 d.mergedPacking = packing == Packing::Rle ? Packing::Rle : Packing::Raw;
                 const Parsed p = parse(psdtest::write(d));
                 ASSERT_TRUE(p.ok) << p.error;
