@@ -462,13 +462,13 @@ void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t color
     }
 }
 
-void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
-                           const PsdLayerRecord& record, const uint8_t* plane) {
-    if (record.mask.state != MaskState::Enabled || width == 0 || height == 0) return;
+void apply_user_mask_rows(uint8_t* rgba, uint32_t width, uint32_t first, uint32_t count,
+                          const PsdLayerRecord& record, const uint8_t* plane) {
+    if (record.mask.state != MaskState::Enabled || width == 0 || count == 0) return;
     const UserMask& m = record.mask;
     const int64_t mw = std::max<int64_t>(0, int64_t(m.right) - m.left);
     const int64_t mh = std::max<int64_t>(0, int64_t(m.bottom) - m.top);
-    const size_t n = size_t(width) * height;
+    const size_t n = size_t(width) * count;
     const uint32_t d = m.defaultColor;
     const auto by_default = [d](uint32_t a, size_t) { return (d * a + 127) / 255; };
     if (!plane) {
@@ -480,9 +480,9 @@ void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
     const int64_t x0 = int64_t(m.left) - record.left; // layer column of the mask's left edge
     const size_t inside_first = size_t(std::clamp<int64_t>(x0, 0, width));
     const size_t inside_last = size_t(std::clamp<int64_t>(x0 + mw, 0, width));
-    for (uint32_t row = 0; row < height; ++row) {
-        uint8_t* px = rgba + size_t(row) * width * 4;
-        const int64_t y = int64_t(record.top) + row - m.top;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* px = rgba + size_t(i) * width * 4;
+        const int64_t y = int64_t(record.top) + first + i - m.top;
         if (y < 0 || y >= mh) {
             rewrite_alpha(px, width, by_default);
             continue;
@@ -497,6 +497,11 @@ void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
         }
         rewrite_alpha(px + 4 * inside_last, width - inside_last, by_default);
     }
+}
+
+void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
+                           const PsdLayerRecord& record, const uint8_t* plane) {
+    apply_user_mask_rows(rgba, width, 0, height, record, plane);
 }
 
 namespace {

@@ -168,6 +168,9 @@ void rewrite_alpha(uint8_t* rgba, size_t n, F f) {
 // the default colour covers the layer).
 void apply_user_mask_plane(uint8_t* rgba, uint32_t width, uint32_t height,
                            const PsdLayerRecord& record, const uint8_t* plane);
+// The same over rows [first, first + count) of the layer, whose RGBA starts at rgba.
+void apply_user_mask_rows(uint8_t* rgba, uint32_t width, uint32_t first, uint32_t count,
+                          const PsdLayerRecord& record, const uint8_t* plane);
 
 // Straight RGBA of the planes; with a record, its user mask is applied (the record gives the
 // layer's position and the mask). width x height must have been checked by the caller.

@@ -196,11 +196,20 @@ public:
         roles_[role] = &channels_[role];
     }
 
-    // The record's RGBA (w x h), user mask applied.
+    // The record's RGBA (w x h), its user mask and vector mask applied. A band of rows at a time,
+    // so that each band is masked while it is still in the cache.
     PixelBytes compose(const PsdLayerRecord& rec, uint32_t w, uint32_t h) {
         PixelBytes rgba = allocate_pixels(size_t(w) * h * 4, budget_);
-        compose_rows(rgba.data(), w, h, format_.colorMode, format_.depth, roles_, false, budget_);
-        apply_user_mask_plane(rgba.data(), w, h, rec, user_mask());
+        VectorMaskBands vector_mask(rec);
+        constexpr size_t kBandBytes = 256 * 1024;
+        const uint32_t band = uint32_t(std::clamp<size_t>(kBandBytes / (size_t(w) * 4), 1, 64));
+        for (uint32_t first = 0; first < h; first += band) {
+            const uint32_t rows = std::min(band, h - first);
+            uint8_t* px = rgba.data() + size_t(first) * w * 4;
+            compose_rows(px, w, rows, format_.colorMode, format_.depth, roles_, false, budget_);
+            apply_user_mask_rows(px, w, first, rows, rec, user_mask());
+            vector_mask.apply(px, int32_t(first), int32_t(rows));
+        }
         return rgba;
     }
 
@@ -257,7 +266,6 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
     if (lw > 0 && lh > 0) {
         if (!layer_ok) return;
         rec.pixels = channels.compose(rec, uint32_t(lw), uint32_t(lh));
-        apply_vector_mask(rec);
     } else if (rec.fill) {
         // A fill layer without channel pixels covers its vector mask's bounds, or the canvas.
         const PsdRect rect = fill_rect(rec, format.width, format.height);

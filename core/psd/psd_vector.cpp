@@ -488,22 +488,59 @@ void read_vector_mask_block(std::span<const uint8_t> block, PsdLayerRecord& reco
     record.vectorMask = read_vector_mask(block, canvasWidth, canvasHeight);
 }
 
+namespace {
+
+// Alpha times coverage over n pixels. Stretches fully covered (most of a shape's inside) keep
+// their alpha as it is, which is what the multiply gives there, and are only looked at.
+void multiply_alpha(uint8_t* rgba, const float* coverage, size_t n) {
+    constexpr size_t kStretch = 64;
+    for (size_t first = 0; first < n; first += kStretch) {
+        const size_t m = std::min(kStretch, n - first);
+        const float* c = coverage + first;
+        size_t whole = 0;
+        for (size_t i = 0; i < m; ++i) whole += c[i] == 1.0f;
+        if (whole == m) continue;
+        rewrite_alpha(rgba + 4 * first, m, [c](uint32_t a, size_t i) {
+            return uint32_t(std::clamp(float(a) * c[i] + 0.5f, 0.0f, 255.0f));
+        });
+    }
+}
+
+} // namespace
+
+struct VectorMaskBands::State {
+    State(const VectorMask& mask, int32_t left, int32_t top, int32_t width)
+            : raster(mask, left, top, width), band(size_t(width) * kCoverageBandRows),
+              width(size_t(width)) {}
+    CoverageRasterizer raster;
+    std::vector<float> band;
+    size_t width;
+};
+
+VectorMaskBands::VectorMaskBands(const PsdLayerRecord& record) {
+    const int32_t w = record.width(), h = record.height();
+    if (record.vectorMask && w > 0 && h > 0)
+        state_ = std::make_unique<State>(*record.vectorMask, record.left, record.top, w);
+}
+
+VectorMaskBands::~VectorMaskBands() = default;
+
+void VectorMaskBands::apply(uint8_t* rgba, int32_t first, int32_t count) {
+    if (!state_) return;
+    // Banded, so a large layer needs no second full-size buffer for its coverage.
+    for (int32_t done = 0; done < count; done += kCoverageBandRows) {
+        const int32_t rows = std::min(kCoverageBandRows, count - done);
+        state_->raster.rows(first + done, rows, state_->band);
+        multiply_alpha(rgba + size_t(done) * state_->width * 4, state_->band.data(),
+                       size_t(rows) * state_->width);
+    }
+}
+
 void apply_vector_mask(PsdLayerRecord& record) {
     if (!record.vectorMask || record.pixels.empty()) return;
     const int32_t w = record.width(), h = record.height();
     if (w <= 0 || h <= 0 || record.pixels.size() != size_t(w) * size_t(h) * 4) return;
-    // Banded, so a large layer needs no second full-size buffer for its coverage.
-    CoverageRasterizer raster(*record.vectorMask, record.left, record.top, w);
-    std::vector<float> band(size_t(w) * kCoverageBandRows);
-    for (int32_t first = 0; first < h; first += kCoverageBandRows) {
-        const int32_t rows = std::min(kCoverageBandRows, h - first);
-        raster.rows(first, rows, band);
-        uint8_t* px = record.pixels.data() + size_t(first) * size_t(w) * 4;
-        const float* coverage = band.data();
-        rewrite_alpha(px, size_t(rows) * size_t(w), [coverage](uint32_t a, size_t i) {
-            return uint32_t(std::clamp(float(a) * coverage[i] + 0.5f, 0.0f, 255.0f));
-        });
-    }
+    VectorMaskBands(record).apply(record.pixels.data(), 0, h);
 }
 
 } // namespace tc::psd

@@ -10,6 +10,7 @@
 #include "psd_document.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -48,5 +49,24 @@ void read_vector_mask_block(std::span<const uint8_t> block, PsdLayerRecord& reco
 // alpha = trunc(clamp(alpha × coverage + 0.5, 0, 255)). Does nothing otherwise (also when the
 // pixel buffer does not match the rectangle).
 void apply_vector_mask(PsdLayerRecord& record);
+
+// The same a band of rows at a time, while the record's pixels are being made, so that each band
+// is masked while it is still in the cache. Bands come in order from row 0; the result does not
+// depend on how the rows are banded.
+class VectorMaskBands {
+public:
+    // Masks nothing when the record has no vector mask or an empty rectangle.
+    explicit VectorMaskBands(const PsdLayerRecord& record);
+    ~VectorMaskBands();
+    VectorMaskBands(const VectorMaskBands&) = delete;
+    VectorMaskBands& operator=(const VectorMaskBands&) = delete;
+
+    // Rows [first, first + count) of the record's rectangle, whose RGBA starts at rgba.
+    void apply(uint8_t* rgba, int32_t first, int32_t count);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace tc::psd

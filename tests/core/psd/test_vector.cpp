@@ -297,6 +297,36 @@ TEST(VectorMaskAlpha, StraightSidesAcrossBands) {
         ASSERT_EQ(rec.pixels[i * 4 + 3], uint8_t(255 * cov[i] + 0.5f)) << i;
 }
 
+// A layer made in several bands of rows, with a user mask and a vector mask: the pixels are those
+// of the whole picture with the user mask and then the vector mask applied to it whole.
+TEST(VectorMaskAlpha, LayerMaskedWhileComposedInBands) {
+    using namespace psdtest;
+    hv_register_codecs();
+    const Encoding e{8, false, Packing::Rle};
+    const Picture picture = varied_picture(300, 200, false, 5);
+    const PathBlock shape = PathBlock(512, 256).preamble().ellipse(160, 120, 140, 95.5);
+    Layer layer = pixel_layer(u"Masked", 10, 20, picture, e, 3, true, {{"vmsk", shape.bytes()}});
+    Bytes samples(size_t(120) * 150);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7);
+    add_user_mask(layer, 40, 30, 120, 150, samples, 200, false, e);
+    Document d{512, 256};
+    d.encoding = e;
+    d.layers = {layer};
+    const Parsed p = parse(write(d));
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.doc.layers.size(), 1u);
+
+    PsdLayerRecord want;
+    want.left = 10, want.top = 20, want.right = 310, want.bottom = 220;
+    want.mask = {30, 40, 180, 160, 200, MaskState::Enabled};
+    want.pixels.assign(picture.rgba.begin(), picture.rgba.end());
+    apply_user_mask_plane(want.pixels.data(), 300, 200, want, samples.data());
+    want.vectorMask = read_vector_mask(shape.bytes(), 512, 256);
+    ASSERT_TRUE(want.vectorMask);
+    apply_vector_mask(want);
+    EXPECT_TRUE(p.doc.layers[0].pixels == want.pixels);
+}
+
 namespace {
 
 struct VectorFiles : psdtest::SourceTest {
