@@ -63,13 +63,14 @@ void reduce_row(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t c
     }
 }
 
-// PackBits runs are at most 128 bytes: they are written 16 fixed bytes at a time (one vector
-// store each, what lies past the run being written again by the runs after it), instead of a call
-// or a string instruction sized at run time, which cost more than the run itself. A row buffer
-// has kRowSlack bytes of room past the row for the last store; literal bytes are read the same
-// way where the channel's data goes on far enough.
+// PackBits runs are at most 128 bytes: they are written a fixed number of bytes at a time (16 for
+// literal runs, 32 for repeated bytes, which are often long; what lies past the run is written
+// again by the runs after it), instead of a call or a string instruction sized at run time, which
+// cost more than the run itself. A row buffer has kRowSlack bytes of room past the row for the
+// last store; literal bytes are read the same way where the channel's data goes on far enough.
 constexpr size_t kStep = 16;
-constexpr size_t kRowSlack = kStep;
+constexpr size_t kFillStep = 32;
+constexpr size_t kRowSlack = kFillStep;
 
 // One PackBits row from [src, src + n) into row (row_bytes long, kRowSlack more writable; short
 // output zero-padded). `readable` (at least n) bytes from src may be read.
@@ -92,7 +93,7 @@ void unpack_row(const uint8_t* src, size_t n, size_t readable, uint8_t* row, siz
             if (in >= n) break; // a header with no byte after it
             const size_t run = std::min<size_t>(257 - size_t(h), row_bytes - out);
             const uint8_t v = src[in++];
-            for (size_t k = 0; k < run; k += kStep) std::memset(row + out + k, v, kStep);
+            for (size_t k = 0; k < run; k += kFillStep) std::memset(row + out + k, v, kFillStep);
             out += run;
         }
     }
