@@ -278,6 +278,41 @@ ChannelRows ChannelRows::plane(const uint8_t* samples, uint32_t width) {
     return c;
 }
 
+namespace {
+
+// The byte a PackBits row of row_bytes bytes repeats throughout, or -1: only repeat runs (and
+// no-op headers) of one value that fill the whole row count, as unpack_row would write them.
+int repeated_byte(const uint8_t* src, size_t n, size_t row_bytes) {
+    int value = -1;
+    size_t in = 0, out = 0;
+    while (out < row_bytes && in < n) {
+        const uint8_t h = src[in++];
+        if (h == 128) continue;
+        if (h < 128 || in >= n || (value >= 0 && src[in] != value)) return -1;
+        value = src[in++];
+        out += std::min<size_t>(257 - size_t(h), row_bytes - out);
+    }
+    return out == row_bytes ? value : -1;
+}
+
+} // namespace
+
+int ChannelRows::repeated_next() const {
+    if (table_.empty() || depth_ != 8) return -1;
+    const uint64_t count = rle_count(table_, row_, psb_);
+    const uint64_t begin = std::min<uint64_t>(start_, rle_.size());
+    const uint64_t end = count > rle_.size() - begin ? rle_.size() : begin + count;
+    return repeated_byte(rle_.data() + begin, size_t(end - begin), width_);
+}
+
+void ChannelRows::skip() {
+    if (!table_.empty()) {
+        const uint64_t count = rle_count(table_, row_, psb_);
+        start_ = count > UINT64_MAX - start_ ? UINT64_MAX : start_ + count;
+    }
+    ++row_;
+}
+
 const uint8_t* ChannelRows::next(uint8_t* buffer) {
     const size_t row_bytes = size_t(width_) * (depth_ / 8);
     const uint32_t r = row_++;
@@ -444,6 +479,32 @@ void unmat_row(uint8_t* rgba, uint32_t width) {
     }
 }
 
+// A row in which every channel present repeats one byte throughout (flat areas, often most of a
+// merged image) is one pixel over and over: that pixel is composed once and the row filled with
+// it, the channels' rows passed over without being unpacked. False (nothing read) otherwise.
+bool compose_repeated_row(uint8_t* out, uint32_t width, uint16_t colorMode,
+                          ChannelRows* const (&roles)[kColorRoles], bool unmat) {
+    uint8_t values[kColorRoles];
+    const uint8_t* src[kColorRoles] = {};
+    bool any = false;
+    for (int k = 0; k < kColorRoles; ++k) {
+        if (!roles[k]) continue;
+        const int v = roles[k]->repeated_next();
+        if (v < 0) return false;
+        values[k] = uint8_t(v), src[k] = &values[k], any = true;
+    }
+    if (!any) return false;
+    uint8_t pixel[4];
+    compose_row(pixel, src, colorMode, 1);
+    if (unmat && src[kRoleAlpha] && any_partly_transparent(src[kRoleAlpha], 1)) unmat_row(pixel, 1);
+    uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    for (size_t i = 0; i < width; ++i) std::memcpy(out + 4 * i, &word, 4); // vectorised
+    for (int k = 0; k < kColorRoles; ++k)
+        if (roles[k]) roles[k]->skip();
+    return true;
+}
+
 } // namespace
 
 void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t colorMode,
@@ -452,10 +513,11 @@ void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t color
     const size_t room = row_buffer_bytes(width, depth);
     uint8_t* buffers = grow_scratch(budget.scratch.rows, room * kColorRoles, budget);
     for (uint32_t r = 0; r < height; ++r) {
+        uint8_t* out = rgba + size_t(r) * width * 4;
+        if (compose_repeated_row(out, width, colorMode, roles, unmat)) continue;
         const uint8_t* src[kColorRoles] = {};
         for (int k = 0; k < kColorRoles; ++k)
             if (roles[k]) src[k] = roles[k]->next(buffers + size_t(k) * room);
-        uint8_t* out = rgba + size_t(r) * width * 4;
         compose_row(out, src, colorMode, width);
         // Photoshop mattes the merged image against white; undo it for partly transparent pixels.
         if (unmat && src[kRoleAlpha] && any_partly_transparent(src[kRoleAlpha], width))

@@ -120,6 +120,11 @@ public:
 
     // The next row's samples, valid until the next call; buffer holds row_buffer_bytes.
     const uint8_t* next(uint8_t* buffer);
+    // The byte the next row repeats throughout when it is 8-bit PackBits data made only of repeat
+    // runs of one value; -1 otherwise (then nothing can be said without unpacking it).
+    int repeated_next() const;
+    // Moves past the next row without reading it.
+    void skip();
 
 private:
     const uint8_t* data_ = nullptr;  // raw data or plane

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 
@@ -249,6 +250,43 @@ TEST(PsdWrittenFiles, PicturesComeBackExactlyAtEveryDepthFormatAndPacking) {
                 ASSERT_TRUE(p.doc.composite);
                 EXPECT_EQ(*p.doc.composite, d.merged->rgba);
             }
+}
+
+// Rows in which every channel repeats one byte are made as one pixel over the row, without being
+// unpacked: they read as the same picture packed raw does. Flat rows that are opaque, partly
+// transparent (un-matted in the merged image) and clear, between varied ones and beside a row
+// flat in colour only, in a layer and in the merged image, RGB and CMYK.
+TEST(PsdWrittenFiles, FlatRowsReadAsTheirRawPacking) {
+    using psdtest::Packing;
+    hv_register_codecs();
+    const uint32_t w = 40, h = 12;
+    psdtest::Picture picture = psdtest::varied_picture(w, h, false, 11);
+    const std::pair<uint32_t, std::array<uint8_t, 4>> flat[] = {
+            {0, {200, 30, 90, 255}}, {4, {200, 30, 90, 128}}, {11, {10, 20, 30, 0}}};
+    for (const auto& [row, px] : flat)
+        for (uint32_t x = 0; x < w; ++x)
+            std::copy(px.begin(), px.end(), picture.rgba.begin() + (row * w + x) * 4);
+    for (uint32_t x = 0; x < w; ++x) // row 6: flat colour, varied alpha
+        std::fill_n(picture.rgba.begin() + (6 * w + x) * 4, 3, uint8_t(77));
+    for (uint16_t mode : {uint16_t(TC_PSD_RGB), uint16_t(TC_PSD_CMYK)}) {
+        SCOPED_TRACE(mode_name(mode));
+        std::vector<Parsed> read;
+        for (Packing packing : {Packing::Rle, Packing::Raw}) {
+            const psdtest::Encoding e{8, false, packing};
+            psdtest::Document d{w, h, mode};
+            d.encoding = e;
+            d.layers = {psdtest::pixel_layer(u"Layer", 0, 0, picture, e, mode)};
+            d.merged = picture;
+            d.mergedAlpha = true;
+            d.mergedPacking = packing;
+            read.push_back(parse(psdtest::write(d)));
+            ASSERT_TRUE(read.back().ok) << read.back().error;
+        }
+        EXPECT_EQ(read[0].doc.layers[0].pixels, picture.rgba);
+        EXPECT_EQ(read[0].doc.layers[0].pixels, read[1].doc.layers[0].pixels);
+        ASSERT_TRUE(read[0].doc.composite && read[1].doc.composite);
+        EXPECT_EQ(*read[0].doc.composite, *read[1].doc.composite);
+    }
 }
 
 TEST(PsdWrittenFiles, ColourModesGiveTheirRgb) {
