@@ -235,6 +235,19 @@ int64_t total_bytes(const std::vector<Bytes>& files) {
     return n;
 }
 
+int64_t total_bytes(const std::vector<const Bytes*>& files) {
+    int64_t n = 0;
+    for (const Bytes* f : files) n += int64_t(f->size());
+    return n;
+}
+
+// The test folder's files, for the runs that take a list of files.
+std::vector<const Bytes*> test_folder_files() {
+    std::vector<const Bytes*> files;
+    for (const Bytes& f : test_folder()) files.push_back(&f);
+    return files;
+}
+
 // Pixel bytes a read document keeps.
 int64_t kept_bytes(const PsdDocument& doc) {
     int64_t n = doc.composite ? int64_t(doc.composite->size()) : 0;
@@ -468,16 +481,12 @@ void run_baseline(benchmark::State& state, const std::vector<const Bytes*>& file
         benchmark::ClobberMemory();
     }
     libdeflate_free_decompressor(inflater);
-    int64_t bytes = 0;
-    for (const Bytes* f : files) bytes += int64_t(f->size());
-    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetBytesProcessed(state.iterations() * total_bytes(files));
     state.counters["channels"] = double(channels.size());
 }
 
 void BM_DecodeTestFolderBaseline(benchmark::State& state) {
-    std::vector<const Bytes*> files;
-    for (const Bytes& f : test_folder()) files.push_back(&f);
-    run_baseline(state, files);
+    run_baseline(state, test_folder_files());
 }
 BENCHMARK(BM_DecodeTestFolderBaseline)->Unit(benchmark::kMillisecond);
 
@@ -517,15 +526,11 @@ void run_fresh_output(benchmark::State& state, const std::vector<const Bytes*>& 
             benchmark::ClobberMemory();
         }
     }
-    int64_t bytes = 0;
-    for (const Bytes* f : files) bytes += int64_t(f->size());
-    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetBytesProcessed(state.iterations() * total_bytes(files));
 }
 
 void BM_FreshOutputTestFolder(benchmark::State& state) {
-    std::vector<const Bytes*> files;
-    for (const Bytes& f : test_folder()) files.push_back(&f);
-    run_fresh_output(state, files);
+    run_fresh_output(state, test_folder_files());
 }
 BENCHMARK(BM_FreshOutputTestFolder)->Unit(benchmark::kMillisecond);
 

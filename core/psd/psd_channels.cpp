@@ -297,12 +297,12 @@ int repeated_byte(const uint8_t* src, size_t n, size_t row_bytes) {
 
 } // namespace
 
-int ChannelRows::repeated_next() const {
-    if (table_.empty() || depth_ != 8) return -1;
+std::span<const uint8_t> ChannelRows::rle_row() const {
+    // Row r's bytes start where row r - 1's declared range ended, clipped to the data's end.
     const uint64_t count = rle_count(table_, row_, psb_);
     const uint64_t begin = std::min<uint64_t>(start_, rle_.size());
     const uint64_t end = count > rle_.size() - begin ? rle_.size() : begin + count;
-    return repeated_byte(rle_.data() + begin, size_t(end - begin), width_);
+    return rle_.subspan(size_t(begin), size_t(end - begin));
 }
 
 void ChannelRows::skip() {
@@ -313,22 +313,24 @@ void ChannelRows::skip() {
     ++row_;
 }
 
+int ChannelRows::repeated_next() const {
+    if (table_.empty() || depth_ != 8) return -1;
+    const std::span<const uint8_t> row = rle_row();
+    return repeated_byte(row.data(), row.size(), width_);
+}
+
 const uint8_t* ChannelRows::next(uint8_t* buffer) {
     const size_t row_bytes = size_t(width_) * (depth_ / 8);
-    const uint32_t r = row_++;
     if (table_.empty()) {
-        const uint8_t* row = data_ + size_t(r) * row_bytes;
+        const uint8_t* row = data_ + size_t(row_++) * row_bytes;
         if (depth_ == 8) return row;
         reduce_row(row, buffer + row_bytes, width_, depth_);
         return buffer + row_bytes;
     }
-    // Row r's bytes start where row r - 1's declared range ended, clipped to the data's end.
-    const uint64_t count = rle_count(table_, r, psb_);
-    const uint64_t begin = std::min<uint64_t>(start_, rle_.size());
-    const uint64_t end = count > rle_.size() - begin ? rle_.size() : begin + count;
-    start_ = count > UINT64_MAX - start_ ? UINT64_MAX : start_ + count;
-    unpack_row(rle_.data() + begin, size_t(end - begin), size_t(rle_.size() - begin), buffer,
-               row_bytes);
+    const std::span<const uint8_t> rle = rle_row();
+    const size_t readable = size_t(rle_.data() + rle_.size() - rle.data());
+    skip();
+    unpack_row(rle.data(), rle.size(), readable, buffer, row_bytes);
     if (depth_ == 8) return buffer;
     reduce_row(buffer, buffer + row_bytes, width_, depth_);
     return buffer + row_bytes;
@@ -479,6 +481,14 @@ void unmat_row(uint8_t* rgba, uint32_t width) {
     }
 }
 
+// n RGBA pixels as compose_row makes them; with unmat, partly transparent ones are un-matted
+// (Photoshop mattes the merged image against white).
+void compose_pixels(uint8_t* out, const uint8_t* const (&src)[kColorRoles], uint16_t colorMode,
+                    size_t n, bool unmat) {
+    compose_row(out, src, colorMode, n);
+    if (unmat && src[kRoleAlpha] && any_partly_transparent(src[kRoleAlpha], n)) unmat_row(out, n);
+}
+
 // A row in which every channel present repeats one byte throughout (flat areas, often most of a
 // merged image) is one pixel over and over: that pixel is composed once and the row filled with
 // it, the channels' rows passed over without being unpacked. False (nothing read) otherwise.
@@ -495,11 +505,8 @@ bool compose_repeated_row(uint8_t* out, uint32_t width, uint16_t colorMode,
     }
     if (!any) return false;
     uint8_t pixel[4];
-    compose_row(pixel, src, colorMode, 1);
-    if (unmat && src[kRoleAlpha] && any_partly_transparent(src[kRoleAlpha], 1)) unmat_row(pixel, 1);
-    uint32_t word;
-    std::memcpy(&word, pixel, 4);
-    for (size_t i = 0; i < width; ++i) std::memcpy(out + 4 * i, &word, 4); // vectorised
+    compose_pixels(pixel, src, colorMode, 1, unmat);
+    fill_pixels(out, width, pixel);
     for (int k = 0; k < kColorRoles; ++k)
         if (roles[k]) roles[k]->skip();
     return true;
@@ -518,10 +525,7 @@ void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t color
         const uint8_t* src[kColorRoles] = {};
         for (int k = 0; k < kColorRoles; ++k)
             if (roles[k]) src[k] = roles[k]->next(buffers + size_t(k) * room);
-        compose_row(out, src, colorMode, width);
-        // Photoshop mattes the merged image against white; undo it for partly transparent pixels.
-        if (unmat && src[kRoleAlpha] && any_partly_transparent(src[kRoleAlpha], width))
-            unmat_row(out, width);
+        compose_pixels(out, src, colorMode, width, unmat);
     }
 }
 

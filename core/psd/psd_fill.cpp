@@ -2,12 +2,12 @@
 #include "psd_fill.h"
 
 #include "psd_descriptor.h"
+#include "psd_layers.h"
 #include "psd_reader.h"
 #include "psd_vector.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 namespace tc::psd {
 
@@ -45,10 +45,7 @@ void make_fill_pixels(PsdLayerRecord& record, uint32_t canvasWidth, uint32_t can
     const PsdRgb c = *record.fill;
     PixelBytes pixels(size_t(rect.right - rect.left) * size_t(rect.bottom - rect.top) * 4);
     const uint8_t pixel[4] = {c.r, c.g, c.b, 255}; // full coverage
-    uint32_t word;
-    std::memcpy(&word, pixel, 4);
-    uint8_t* out = pixels.data();
-    for (size_t i = 0; i < pixels.size(); i += 4) std::memcpy(out + i, &word, 4); // vectorised
+    fill_pixels(pixels.data(), pixels.size() / 4, pixel);
     record.pixels = std::move(pixels);
     record.left = rect.left;
     record.top = rect.top;

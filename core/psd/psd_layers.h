@@ -127,6 +127,8 @@ public:
     void skip();
 
 private:
+    std::span<const uint8_t> rle_row() const; // the next row's PackBits data
+
     const uint8_t* data_ = nullptr;  // raw data or plane
     std::span<const uint8_t> table_; // RLE row table (empty otherwise)
     std::span<const uint8_t> rle_;   // RLE data
@@ -154,6 +156,13 @@ ChannelRows channel_rows(std::span<const uint8_t> bytes, uint16_t compression, u
 void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t colorMode,
                   uint16_t depth, ChannelRows* const (&roles)[kColorRoles], bool unmat,
                   PsdBudget& budget);
+
+// Fills n RGBA pixels with one pixel, a whole pixel at a time (a loop the compiler vectorises).
+inline void fill_pixels(uint8_t* rgba, size_t n, const uint8_t (&pixel)[4]) {
+    uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    for (size_t i = 0; i < n; ++i) std::memcpy(rgba + 4 * i, &word, 4);
+}
 
 // Sets the alpha of each of n RGBA pixels to f(alpha, index), reading and writing whole pixels so
 // that the compiler vectorises the loop.
