@@ -537,10 +537,17 @@ void apply_user_mask_rows(uint8_t* rgba, uint32_t width, uint32_t first, uint32_
     const int64_t mh = std::max<int64_t>(0, int64_t(m.bottom) - m.top);
     const size_t n = size_t(width) * count;
     const uint32_t d = m.defaultColor;
-    const auto by_default = [d](uint32_t a, size_t) { return (d * a + 127) / 255; };
+    const auto times = [](uint32_t a, uint8_t v) { return (v * a + 127) / 255; };
+    // The default colour over k pixels: 255 keeps alpha as it is, 0 clears it.
+    const auto by_default = [&](uint8_t* px, size_t k) {
+        if (d == 0)
+            rewrite_alpha(px, k, [](uint32_t, size_t) { return 0u; });
+        else if (d != 255)
+            rewrite_alpha(px, k, [&](uint32_t a, size_t) { return times(a, uint8_t(d)); });
+    };
     if (!plane) {
         // No mask pixels: the default colour covers the whole layer.
-        if (d != 255) rewrite_alpha(rgba, n, by_default);
+        by_default(rgba, n);
         return;
     }
     // Per row: the columns inside the mask rectangle take its samples, the rest the default.
@@ -551,18 +558,18 @@ void apply_user_mask_rows(uint8_t* rgba, uint32_t width, uint32_t first, uint32_
         uint8_t* px = rgba + size_t(i) * width * 4;
         const int64_t y = int64_t(record.top) + first + i - m.top;
         if (y < 0 || y >= mh) {
-            rewrite_alpha(px, width, by_default);
+            by_default(px, width);
             continue;
         }
-        rewrite_alpha(px, inside_first, by_default);
+        by_default(px, inside_first);
         if (inside_last > inside_first) {
             // Mask column 0 is layer column x0.
             const uint8_t* samples =
                     plane + size_t(y) * size_t(mw) + size_t(int64_t(inside_first) - x0);
-            rewrite_alpha(px + 4 * inside_first, inside_last - inside_first,
-                          [samples](uint32_t a, size_t i) { return (samples[i] * a + 127) / 255; });
+            scale_alpha(px + 4 * inside_first, samples, inside_last - inside_first, uint8_t(255),
+                        times);
         }
-        rewrite_alpha(px + 4 * inside_last, width - inside_last, by_default);
+        by_default(px + 4 * inside_last, width - inside_last);
     }
 }
 

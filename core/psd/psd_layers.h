@@ -8,11 +8,13 @@
 #include "psd_document.h"
 #include "psd_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace tc::psd {
@@ -175,6 +177,35 @@ void rewrite_alpha(uint8_t* rgba, size_t n, F f) {
         const uint32_t a = f((p >> shift) & 0xFFu, i);
         p = (p & ~(0xFFu << shift)) | (a << shift);
         std::memcpy(rgba + 4 * i, &p, 4);
+    }
+}
+
+// Alpha times a factor per pixel (factor[i] from 0, which clears the alpha, to one, which keeps
+// it; f(alpha, factor) in between). Masks are mostly wholly one or the other: stretches all at
+// one are only looked at, stretches all at 0 cleared without arithmetic.
+template <typename T, typename F>
+void scale_alpha(uint8_t* rgba, const T* factor, size_t n, T one, F f) {
+    using Bits = std::conditional_t<sizeof(T) == 1, uint8_t, uint32_t>;
+    static_assert(sizeof(T) == sizeof(Bits));
+    const Bits one_bits = std::bit_cast<Bits>(one);
+    constexpr size_t kStretch = 64;
+    for (size_t first = 0; first < n; first += kStretch) {
+        const size_t m = std::min(kStretch, n - first);
+        const T* c = factor + first;
+        // Over the factors' bits: every factor is one when the bits all of them have and the bits
+        // any of them has are both one's, and every factor is 0 when no bit is set anywhere.
+        Bits all = Bits(~Bits(0)), any = 0;
+        for (size_t i = 0; i < m; ++i) {
+            Bits b;
+            std::memcpy(&b, c + i, sizeof b);
+            all &= b, any |= b;
+        }
+        uint8_t* px = rgba + 4 * first;
+        if (all == one_bits && any == one_bits) continue;
+        if (any == 0)
+            rewrite_alpha(px, m, [](uint32_t, size_t) { return 0u; });
+        else
+            rewrite_alpha(px, m, [c, &f](uint32_t a, size_t i) { return f(a, c[i]); });
     }
 }
 

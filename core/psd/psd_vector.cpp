@@ -342,15 +342,13 @@ void combine_row(const VectorScanPath& path, const PathRow& pathRow, bool first,
     combine(accRow.subspan(cols.first, n), row.data() + cols.first, path.operation);
 }
 
-// Coverage a band of rows at a time, so that apply_vector_mask needs no second full-size buffer
-// beside the layer's pixels. Rows are numbered from originY; each row's values do not depend on
-// how the rows are banded.
+// Coverage a row at a time, in order, so that masking needs no full-size buffer beside the
+// layer's pixels. Rows are numbered from originY; each row's values depend only on the row.
 class CoverageRasterizer {
 public:
     CoverageRasterizer(const VectorMask& mask, int32_t originX, int32_t originY, int32_t width);
-    // Writes rows first ... first + count - 1 into out (count × width values; does nothing when
-    // out is smaller).
-    void rows(int32_t first, int32_t count, std::span<float> out);
+    // Row y's width values, valid until the next call (null when the width is 0).
+    const float* row(int32_t y);
 
 private:
     int32_t originX_, originY_;
@@ -360,21 +358,18 @@ private:
     std::vector<ActiveEdges> active_;   // one per path
     RowCoverage coverage_;   // one row of one subpath's coverage as it is added (scratch)
     std::vector<float> row_; // one row of one subpath's coverage (scratch)
-    // The row before: each path's columns and crossings, and the values they gave. A row whose
-    // paths cross its sample lines exactly where the row before did (straight sides) has the
-    // same values, which are copied instead of computed again.
+    // The last row made: each path's columns and crossings, and the values they gave. A row whose
+    // paths cross its sample lines exactly where the last one's did (straight sides) has the same
+    // values, which are handed out again instead of computed.
     std::vector<PathRow> rowPaths_, lastPaths_;
-    std::vector<float> lastValues_;
+    std::vector<float> values_;
     bool haveLast_ = false;
 };
-
-// Rows per band of apply_vector_mask.
-constexpr int32_t kCoverageBandRows = 64;
 
 CoverageRasterizer::CoverageRasterizer(const VectorMask& mask, int32_t originX, int32_t originY,
                                        int32_t width)
         : originX_(originX), originY_(originY), width_(width > 0 ? size_t(width) : 0),
-          invert_(mask.invert), coverage_(width_), row_(width_), lastValues_(width_) {
+          invert_(mask.invert), coverage_(width_), row_(width_), values_(width_) {
     paths_.reserve(mask.subpaths.size());
     for (const VectorSubpath& sub : mask.subpaths) paths_.push_back(prepare(sub));
     active_.resize(paths_.size());
@@ -382,33 +377,24 @@ CoverageRasterizer::CoverageRasterizer(const VectorMask& mask, int32_t originX, 
     lastPaths_.resize(paths_.size());
 }
 
-void CoverageRasterizer::rows(int32_t first, int32_t count, std::span<float> out) {
-    if (count <= 0 || width_ == 0 || out.size() < size_t(count) * width_) return;
-    for (int32_t r = 0; r < count; ++r) {
-        // Absolute row numbers keep the sample lines the same however the rows are banded.
-        const double rowTop = double(originY_) + double(int64_t(first) + r);
-        std::span<float> accRow = out.subspan(size_t(r) * width_, width_);
-        bool same = haveLast_;
-        for (size_t p = 0; p < paths_.size(); ++p) {
-            find_path_row(paths_[p], active_[p], rowTop, double(originX_), width_, rowPaths_[p]);
-            same = same && rowPaths_[p] == lastPaths_[p];
-        }
-        if (same) {
-            const float* last = r > 0 ? out.data() + size_t(r - 1) * width_ : lastValues_.data();
-            std::copy(last, last + width_, accRow.begin());
-        } else {
-            std::fill(accRow.begin(), accRow.end(), 0.0f);
-            for (size_t p = 0; p < paths_.size(); ++p)
-                combine_row(paths_[p], rowPaths_[p], p == 0, accRow, coverage_, row_);
-            if (invert_)
-                for (float& a : accRow) a = 1.0f - a;
-            std::swap(rowPaths_, lastPaths_);
-            haveLast_ = true;
-        }
+const float* CoverageRasterizer::row(int32_t y) {
+    if (width_ == 0) return nullptr;
+    // Absolute row numbers keep the sample lines the same however the rows are asked for.
+    const double rowTop = double(originY_) + double(y);
+    bool same = haveLast_;
+    for (size_t p = 0; p < paths_.size(); ++p) {
+        find_path_row(paths_[p], active_[p], rowTop, double(originX_), width_, rowPaths_[p]);
+        same = same && rowPaths_[p] == lastPaths_[p];
     }
-    // The band's last row, for the first row of the next band.
-    const float* last = out.data() + size_t(count - 1) * width_;
-    std::copy(last, last + width_, lastValues_.begin());
+    if (same) return values_.data();
+    std::fill(values_.begin(), values_.end(), 0.0f);
+    for (size_t p = 0; p < paths_.size(); ++p)
+        combine_row(paths_[p], rowPaths_[p], p == 0, values_, coverage_, row_);
+    if (invert_)
+        for (float& a : values_) a = 1.0f - a;
+    std::swap(rowPaths_, lastPaths_);
+    haveLast_ = true;
+    return values_.data();
 }
 
 } // namespace
@@ -447,8 +433,10 @@ std::vector<BezierPoint> flatten_subpath(const VectorSubpath& subpath) {
 std::vector<float> rasterize_vector_mask(const VectorMask& mask, int32_t originX, int32_t originY,
                                          int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return {};
-    std::vector<float> acc(size_t(width) * size_t(height), 0.0f);
-    CoverageRasterizer(mask, originX, originY, width).rows(0, height, acc);
+    std::vector<float> acc(size_t(width) * size_t(height));
+    CoverageRasterizer raster(mask, originX, originY, width);
+    for (int32_t y = 0; y < height; ++y)
+        std::copy_n(raster.row(y), width, acc.begin() + ptrdiff_t(y) * width);
     return acc;
 }
 
@@ -490,30 +478,20 @@ void read_vector_mask_block(std::span<const uint8_t> block, PsdLayerRecord& reco
 
 namespace {
 
-// Alpha times coverage over n pixels. Stretches fully covered (most of a shape's inside) keep
-// their alpha as it is, which is what the multiply gives there, and are only looked at.
+// Alpha times coverage over n pixels (see scale_alpha: most of a shape's inside is covered
+// fully, most of its outside not at all).
 void multiply_alpha(uint8_t* rgba, const float* coverage, size_t n) {
-    constexpr size_t kStretch = 64;
-    for (size_t first = 0; first < n; first += kStretch) {
-        const size_t m = std::min(kStretch, n - first);
-        const float* c = coverage + first;
-        size_t whole = 0;
-        for (size_t i = 0; i < m; ++i) whole += c[i] == 1.0f;
-        if (whole == m) continue;
-        rewrite_alpha(rgba + 4 * first, m, [c](uint32_t a, size_t i) {
-            return uint32_t(std::clamp(float(a) * c[i] + 0.5f, 0.0f, 255.0f));
-        });
-    }
+    scale_alpha(rgba, coverage, n, 1.0f, [](uint32_t a, float c) {
+        return uint32_t(std::clamp(float(a) * c + 0.5f, 0.0f, 255.0f));
+    });
 }
 
 } // namespace
 
 struct VectorMaskBands::State {
     State(const VectorMask& mask, int32_t left, int32_t top, int32_t width)
-            : raster(mask, left, top, width), band(size_t(width) * kCoverageBandRows),
-              width(size_t(width)) {}
+            : raster(mask, left, top, width), width(size_t(width)) {}
     CoverageRasterizer raster;
-    std::vector<float> band;
     size_t width;
 };
 
@@ -527,13 +505,9 @@ VectorMaskBands::~VectorMaskBands() = default;
 
 void VectorMaskBands::apply(uint8_t* rgba, int32_t first, int32_t count) {
     if (!state_) return;
-    // Banded, so a large layer needs no second full-size buffer for its coverage.
-    for (int32_t done = 0; done < count; done += kCoverageBandRows) {
-        const int32_t rows = std::min(kCoverageBandRows, count - done);
-        state_->raster.rows(first + done, rows, state_->band);
-        multiply_alpha(rgba + size_t(done) * state_->width * 4, state_->band.data(),
-                       size_t(rows) * state_->width);
-    }
+    for (int32_t r = 0; r < count; ++r)
+        multiply_alpha(rgba + size_t(r) * state_->width * 4, state_->raster.row(first + r),
+                       state_->width);
 }
 
 void apply_vector_mask(PsdLayerRecord& record) {

@@ -235,6 +235,29 @@ TEST(PsdCompose, UserMasks) {
     EXPECT_EQ(alphas(with_mask), (Bytes{200, 20}));
 }
 
+// Masks are mostly runs of 255 and 0: whole stretches of them keep or clear alpha without
+// arithmetic. Every pixel must still be (sample * alpha + 127) / 255, inside the mask rectangle
+// (runs of 255, of 0 and varied samples) and outside it, for each kind of default colour.
+TEST(PsdCompose, UserMaskRunsAndDefaults) {
+    const uint32_t w = 150;
+    PsdLayerRecord rec;
+    rec.right = int32_t(w), rec.bottom = 2;
+    Bytes alpha(2 * w), samples(130);
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = uint8_t(1 + i * 5);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = i < 64 ? 255 : i < 104 ? 0 : uint8_t(i * 3);
+    for (const uint8_t d : {0, 255, 77}) {
+        rec.mask = {0, 10, 1, 140, d, MaskState::Enabled}; // row 0, columns 10 to 139
+        const Bytes rgba = compose_rgba({{-1, alpha}, {-2, samples}}, w, 2, TC_PSD_RGB, &rec);
+        for (size_t i = 0; i < alpha.size(); ++i) {
+            const size_t x = i % w;
+            const uint32_t s = i < w && x >= 10 && x < 140 ? samples[x - 10] : d;
+            ASSERT_EQ(rgba[4 * i + 3], (s * alpha[i] + 127) / 255)
+                    << "pixel " << i << ", default " << int(d);
+        }
+    }
+}
+
 TEST(PsdCompose, MaskChannelsAreDecodedAtTheMaskRectangle) {
     Layer l = psdtest::solid_layer("Masked", 0, 0, 2, 1, 1, 1, 1, 255);
     l.mask = psdtest::mask_data(0, 1, 1, 2, 0); // mask over the second pixel only
