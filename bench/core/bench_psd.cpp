@@ -4,7 +4,9 @@
 //
 // Beside each, the pure decode of the same compressed channel data (*Baseline): a plain PackBits
 // loop, libdeflate and memcpy into one reused buffer, with no reduction to 8 bits, composing or
-// memory of its own. The whole read should stay within a small factor of it. And the fresh output
+// memory of its own. The whole read should stay within a small factor of it. BM_DecodeKept* is the
+// same decode with each channel kept in fresh memory of its own, as a decoder that hands its
+// samples back must keep them. And the fresh output
 // (BM_FreshOutput*): the kept pixel buffers alone, allocated and written once without decoding,
 // which a read pays on top of its decoding.
 //
@@ -467,33 +469,62 @@ void pure_decode(const ChannelData& c, libdeflate_decompressor* inflater, uint8_
     }
 }
 
-void run_baseline(benchmark::State& state, const std::vector<const Bytes*>& files) {
-    std::vector<ChannelData> channels;
-    for (const Bytes* f : files)
-        for (const ChannelData& c : channels_of(*f)) channels.push_back(c);
-    size_t largest = 0;
-    for (const ChannelData& c : channels)
-        largest = std::max(largest, size_t(c.width) * c.height * (c.depth / 8));
-    Bytes out(largest);
+// Every channel of the files decoded in turn. Into one reused buffer, or with `kept` as a decoder
+// must that hands the samples back: all of a file's channels side by side in one fresh buffer,
+// allocated as the reader allocates its pixels and held until the file is done, so that it pays
+// for fresh memory as a whole read does.
+void run_baseline(benchmark::State& state, const std::vector<const Bytes*>& files, bool kept) {
+    std::vector<std::vector<ChannelData>> per_file;
+    size_t largest = 0, count = 0;
+    for (const Bytes* f : files) {
+        per_file.push_back(channels_of(*f));
+        for (const ChannelData& c : per_file.back())
+            largest = std::max(largest, size_t(c.width) * c.height * (c.depth / 8)), ++count;
+    }
+    Bytes out(kept ? 0 : largest);
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     for (auto _ : state) {
-        for (const ChannelData& c : channels) pure_decode(c, inflater, out.data());
-        benchmark::ClobberMemory();
+        for (const std::vector<ChannelData>& file : per_file) {
+            PixelBytes held;
+            if (kept) {
+                size_t total = 0;
+                for (const ChannelData& c : file)
+                    total += size_t(c.width) * c.height * (c.depth / 8);
+                PsdBudget budget;
+                held = allocate_pixels(total, budget);
+            }
+            uint8_t* to = kept ? held.data() : out.data();
+            for (const ChannelData& c : file) {
+                pure_decode(c, inflater, to);
+                if (kept) to += size_t(c.width) * c.height * (c.depth / 8);
+            }
+            benchmark::ClobberMemory();
+        }
     }
     libdeflate_free_decompressor(inflater);
     state.SetBytesProcessed(state.iterations() * total_bytes(files));
-    state.counters["channels"] = double(channels.size());
+    state.counters["channels"] = double(count);
 }
 
 void BM_DecodeTestFolderBaseline(benchmark::State& state) {
-    run_baseline(state, test_folder_files());
+    run_baseline(state, test_folder_files(), false);
 }
 BENCHMARK(BM_DecodeTestFolderBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeLargeFileBaseline(benchmark::State& state) {
-    run_baseline(state, {&large_file().file});
+    run_baseline(state, {&large_file().file}, false);
 }
 BENCHMARK(BM_DecodeLargeFileBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeKeptTestFolderBaseline(benchmark::State& state) {
+    run_baseline(state, test_folder_files(), true);
+}
+BENCHMARK(BM_DecodeKeptTestFolderBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeKeptLargeFileBaseline(benchmark::State& state) {
+    run_baseline(state, {&large_file().file}, true);
+}
+BENCHMARK(BM_DecodeKeptLargeFileBaseline)->Unit(benchmark::kMillisecond);
 
 // ---- Fresh output: the memory a whole read hands back, with no decoding ----
 
