@@ -27,6 +27,9 @@ struct PsdLimits {
     uint64_t maxLayerPixels = 400'000'000;     // one layer, mask or merged-image rectangle
     uint64_t maxTotalPixels = 1'000'000'000;   // all layer pixels of a file together (4 bytes each)
     uint64_t maxFileBytes = uint64_t(4) << 30; // the file itself, refused before it is read
+    // Layers with at least this many pixels in all are decoded on two threads; smaller ones pay
+    // less than starting a thread costs.
+    uint64_t parallelPixels = 1'000'000;
 };
 
 // What the record parse needs to know of the file.

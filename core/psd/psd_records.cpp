@@ -8,8 +8,13 @@
 #include "psd_vector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace tc::psd {
 
@@ -224,35 +229,69 @@ private:
     bool hasMask_ = false;
 };
 
-// Reads one record's channel data (reader at its first channel) and makes its pixels.
-void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& format,
-                        std::vector<std::string>& warnings, PsdBudget& budget) {
-    const int64_t lw = rec.width(), lh = rec.height();
+// What making one record's pixels needs, found in record order before any record is decoded: its
+// channels' bytes and the room claimed for it, with the warnings of the claims.
+struct RecordPlan {
+    std::vector<std::span<const uint8_t>> channels; // one per channel of the record
+    int64_t lw = 0, lh = 0, mw = 0, mh = 0;
+    bool layerOk = true, maskOk = true, fillOk = false;
+    std::vector<std::string> claims;    // the layer's and the mask's, before the channels' warnings
+    std::vector<std::string> fillClaim; // the fill layer's, after them
+    uint64_t heldBefore = 0;            // bytes of pixels the records before it make
+    uint64_t makes = 0;                 // bytes of pixels it makes
+};
+
+// Plans one record (reader at its first channel; left after its last).
+RecordPlan plan_record(PsdReader& r, const PsdLayerRecord& rec, const PsdFormat& format,
+                       PsdBudget& budget) {
+    RecordPlan p;
+    p.lw = rec.width(), p.lh = rec.height();
     const bool has_mask = rec.mask.state != MaskState::None;
-    const int64_t mw = has_mask ? std::max<int64_t>(0, int64_t(rec.mask.right) - rec.mask.left) : 0;
-    const int64_t mh = has_mask ? std::max<int64_t>(0, int64_t(rec.mask.bottom) - rec.mask.top) : 0;
+    p.mw = has_mask ? std::max<int64_t>(0, int64_t(rec.mask.right) - rec.mask.left) : 0;
+    p.mh = has_mask ? std::max<int64_t>(0, int64_t(rec.mask.bottom) - rec.mask.top) : 0;
     // Sizes are checked once per rectangle, before anything is allocated.
     const bool decodes_layer =
             std::any_of(rec.channels.begin(), rec.channels.end(),
                         [](const PsdChannelInfo& c) { return c.id >= -1 && c.length >= 2; });
     const bool wants_layer =
-            lw > 0 && lh > 0 && (decodes_layer || rec.sectionType == kSectionNormal);
-    const bool layer_ok = !wants_layer || claim_pixels(budget, uint64_t(lw) * uint64_t(lh), rec,
-                                                       "layer", lw, lh, warnings);
+            p.lw > 0 && p.lh > 0 && (decodes_layer || rec.sectionType == kSectionNormal);
+    p.layerOk = !wants_layer || claim_pixels(budget, uint64_t(p.lw) * uint64_t(p.lh), rec, "layer",
+                                             p.lw, p.lh, p.claims);
     const bool wants_mask =
-            mw > 0 && mh > 0 &&
+            p.mw > 0 && p.mh > 0 &&
             std::any_of(rec.channels.begin(), rec.channels.end(),
                         [](const PsdChannelInfo& c) { return c.id == -2 && c.length >= 2; });
-    const bool mask_ok = !wants_mask || claim_pixels(budget, uint64_t(mw) * uint64_t(mh), rec,
-                                                     "mask", mw, mh, warnings);
+    p.maskOk = !wants_mask || claim_pixels(budget, uint64_t(p.mw) * uint64_t(p.mh), rec, "mask",
+                                           p.mw, p.mh, p.claims);
+    for (const PsdChannelInfo& ch : rec.channels) p.channels.push_back(r.take(ch.length));
+    p.heldBefore = budget.heldBytes;
+    if (rec.sectionType != kSectionNormal) return p;
+    if (p.lw > 0 && p.lh > 0) {
+        if (p.layerOk) p.makes = uint64_t(p.lw) * uint64_t(p.lh) * 4;
+    } else if (rec.fill) {
+        // A fill layer without channel pixels covers its vector mask's bounds, or the canvas.
+        const PsdRect rect = fill_rect(rec, format.width, format.height);
+        const int64_t fw = int64_t(rect.right) - rect.left, fh = int64_t(rect.bottom) - rect.top;
+        p.fillOk = !rect.empty() && claim_pixels(budget, uint64_t(fw) * uint64_t(fh), rec,
+                                                 "fill layer", fw, fh, p.fillClaim);
+        if (p.fillOk) p.makes = uint64_t(fw) * uint64_t(fh) * 4;
+    }
+    budget.heldBytes += p.makes;
+    return p;
+}
 
-    LayerChannels channels(format, budget, size_t(mw) * size_t(mh));
-    for (const PsdChannelInfo& ch : rec.channels) {
-        PsdReader channel(r.take(ch.length));
+// Decodes one planned record's channels and makes its pixels. budget is the decoding thread's
+// (its heldBytes the bytes made before this record); channel warnings go to warnings.
+void make_record_pixels(PsdLayerRecord& rec, const RecordPlan& p, const PsdFormat& format,
+                        PsdBudget& budget, std::vector<std::string>& warnings) {
+    LayerChannels channels(format, budget, size_t(p.mw) * size_t(p.mh));
+    for (size_t i = 0; i < rec.channels.size(); ++i) {
+        const PsdChannelInfo& ch = rec.channels[i];
+        PsdReader channel(p.channels[i]);
         const bool is_mask = ch.id == -2 || ch.id == -3;
-        const int64_t w = is_mask ? mw : lw, h = is_mask ? mh : lh;
+        const int64_t w = is_mask ? p.mw : p.lw, h = is_mask ? p.mh : p.lh;
         if (ch.id == -3 || ch.length < 2 || w == 0 || h == 0) continue;
-        if (!(is_mask ? mask_ok : layer_ok)) continue;
+        if (!(is_mask ? p.maskOk : p.layerOk)) continue;
         const uint16_t compression = channel.read_u16();
         try {
             channels.add(ch.id, channel.take(channel.remaining()), compression, uint32_t(w),
@@ -263,22 +302,60 @@ void read_record_pixels(PsdReader& r, PsdLayerRecord& rec, const PsdFormat& form
         }
     }
     if (rec.sectionType != kSectionNormal) return;
-    if (lw > 0 && lh > 0) {
-        if (!layer_ok) return;
-        rec.pixels = channels.compose(rec, uint32_t(lw), uint32_t(lh));
-    } else if (rec.fill) {
-        // A fill layer without channel pixels covers its vector mask's bounds, or the canvas.
-        const PsdRect rect = fill_rect(rec, format.width, format.height);
-        const int64_t fw = int64_t(rect.right) - rect.left, fh = int64_t(rect.bottom) - rect.top;
-        if (rect.empty() ||
-            !claim_pixels(budget, uint64_t(fw) * uint64_t(fh), rec, "fill layer", fw, fh, warnings))
-            return;
+    if (p.lw > 0 && p.lh > 0) {
+        if (p.layerOk) rec.pixels = channels.compose(rec, uint32_t(p.lw), uint32_t(p.lh));
+    } else if (p.fillOk) {
         make_fill_pixels(rec, format.width, format.height);
         budget.heldBytes += rec.pixels.size();
         if (!rec.pixels.empty())
             apply_user_mask_plane(rec.pixels.data(), uint32_t(rec.width()), uint32_t(rec.height()),
                                   rec, channels.user_mask());
     }
+}
+
+// One record's decoding as it came out: its channel warnings, and what it threw.
+struct RecordResult {
+    std::vector<std::string> warnings;
+    std::exception_ptr error;
+    uint64_t heldBytes = 0; // the decoding budget's when it finished or threw
+};
+
+// Decodes the planned records, on one thread or two (see PsdLimits::parallelPixels), each thread
+// taking the next record not yet taken. Each has a budget of its own (the limits, and its own
+// working buffers); every record comes out as it would on one.
+std::vector<RecordResult> make_all_pixels(std::vector<PsdLayerRecord>& records,
+                                          const std::vector<RecordPlan>& plans,
+                                          const PsdFormat& format, PsdBudget& budget) {
+    std::vector<RecordResult> results(plans.size());
+    std::atomic<size_t> next{0};
+    const auto work = [&](PsdBudget& own) {
+        for (size_t i; (i = next++) < plans.size();) {
+            own.heldBytes = plans[i].heldBefore;
+            try {
+                make_record_pixels(records[i], plans[i], format, own, results[i].warnings);
+            } catch (...) {
+                results[i].error = std::current_exception();
+            }
+            results[i].heldBytes = own.heldBytes;
+        }
+    };
+    uint64_t pixels = 0;
+    size_t with_pixels = 0;
+    for (const RecordPlan& p : plans)
+        if (p.makes > 0) pixels += p.makes / 4, ++with_pixels;
+    std::optional<std::thread> helper;
+    PsdBudget helper_budget(budget.limits);
+    if (pixels >= budget.limits.parallelPixels && with_pixels >= 2 &&
+        std::thread::hardware_concurrency() > 1) {
+        try {
+            helper.emplace(work, std::ref(helper_budget));
+        } catch (const std::system_error&) {
+            // no second thread to be had: this one does it all
+        }
+    }
+    work(budget);
+    if (helper) helper->join();
+    return results;
 }
 
 } // namespace
@@ -291,7 +368,28 @@ std::vector<PsdLayerRecord> read_layer_info(std::span<const uint8_t> block, cons
     // A record takes at least 34 bytes, which bounds what a hostile count can reserve.
     records.reserve(std::min<size_t>(size_t(count), block.size() / 34));
     for (int i = 0; i < count; ++i) records.push_back(read_record(r, i, format, warnings));
-    for (PsdLayerRecord& rec : records) read_record_pixels(r, rec, format, warnings, budget);
+
+    // Every record is planned first, in order; a block cut short ends the planning, and its error
+    // comes after what the records before it make of themselves.
+    std::vector<RecordPlan> plans;
+    std::exception_ptr cut_short;
+    const uint64_t held = budget.heldBytes;
+    try {
+        for (const PsdLayerRecord& rec : records)
+            plans.push_back(plan_record(r, rec, format, budget));
+    } catch (const PsdError&) {
+        cut_short = std::current_exception();
+    }
+    budget.heldBytes = held;
+    std::vector<RecordResult> results = make_all_pixels(records, plans, format, budget);
+    for (size_t i = 0; i < plans.size(); ++i) {
+        warnings.insert(warnings.end(), plans[i].claims.begin(), plans[i].claims.end());
+        warnings.insert(warnings.end(), results[i].warnings.begin(), results[i].warnings.end());
+        budget.heldBytes = results[i].heldBytes;
+        if (results[i].error) std::rethrow_exception(results[i].error);
+        warnings.insert(warnings.end(), plans[i].fillClaim.begin(), plans[i].fillClaim.end());
+    }
+    if (cut_short) std::rethrow_exception(cut_short);
     return records;
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <tuple>
 
 using namespace tc::psd;
 using psdtest::Bytes;
@@ -287,6 +288,83 @@ TEST(PsdWrittenFiles, FlatRowsReadAsTheirRawPacking) {
         ASSERT_TRUE(read[0].doc.composite && read[1].doc.composite);
         EXPECT_EQ(*read[0].doc.composite, *read[1].doc.composite);
     }
+}
+
+// [SECTION] Layers decoded on two threads
+
+namespace {
+
+// A file read with its layers decoded on one thread and on two (whatever their size).
+void expect_same_on_two_threads(const Bytes& file, PsdLimits limits = PsdLimits{}) {
+    limits.parallelPixels = UINT64_MAX;
+    const Parsed one = parse(file, limits);
+    limits.parallelPixels = 0;
+    const Parsed two = parse(file, limits);
+    EXPECT_EQ(one.ok, two.ok);
+    EXPECT_EQ(one.error, two.error);
+    EXPECT_EQ(one.doc.warnings, two.doc.warnings);
+    ASSERT_EQ(one.doc.layers.size(), two.doc.layers.size());
+    for (size_t i = 0; i < one.doc.layers.size(); ++i) {
+        const PsdLayer &a = one.doc.layers[i], &b = two.doc.layers[i];
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(std::tie(a.left, a.top, a.width, a.height),
+                  std::tie(b.left, b.top, b.width, b.height));
+        EXPECT_TRUE(a.pixels == std::vector<uint8_t>(b.pixels.begin(), b.pixels.end())) << a.name;
+    }
+    ASSERT_EQ(one.doc.composite.has_value(), two.doc.composite.has_value());
+    if (one.doc.composite) {
+        EXPECT_TRUE(*one.doc.composite ==
+                    std::vector<uint8_t>(two.doc.composite->begin(), two.doc.composite->end()));
+    }
+}
+
+} // namespace
+
+// Every record comes out as it does on one thread, and the warnings and errors in record order:
+// over our files whole and cut short inside their layers, and a file whose records warn in turn
+// (damaged channels, a layer over the limits) beside masked, ZIP-packed and fill layers.
+TEST(PsdWrittenFiles, TwoThreadsReadWhatOneReads) {
+    using namespace psdtest;
+    hv_register_codecs();
+    for (const auto& [name, build] : own::builders()) {
+        SCOPED_TRACE(name);
+        const Bytes file = build();
+        expect_same_on_two_threads(file);
+        expect_same_on_two_threads(Bytes(file.begin(), file.begin() + long(file.size() * 2 / 3)));
+    }
+
+    const Encoding rle{8, false, Packing::Rle}, zip{8, false, Packing::ZipPredicted};
+    const auto damaged = [&](std::u16string_view name, uint32_t seed) {
+        Layer l = pixel_layer(name, 3, 2, varied_picture(30, 20, false, seed), rle);
+        l.channels[1].data = Bytes{0, 1, 0}; // an RLE table cut short
+        return l;
+    };
+    Layer masked =
+            pixel_layer(u"Masked", 5, 4, varied_picture(40, 30, false, 3), zip, 3, true,
+                        {{"vmsk", PathBlock(64, 48).preamble().ellipse(25, 20, 18, 14.5).bytes()}});
+    add_user_mask(masked, 10, 8, 20, 15, Bytes(300, 255), 0, false, zip);
+    Document d{64, 48};
+    d.encoding = rle;
+    d.layers = {
+            pixel_layer(u"Bottom", 0, 0, varied_picture(50, 40, true, 1), rle, 3, false),
+            damaged(u"First damaged", 2),
+            masked,
+            pixel_layer(u"Too large", 0, 0, varied_picture(70, 45, false, 4), rle),
+            damaged(u"Second damaged", 5),
+            blocks_layer(u"Fill", 3,
+                         {{"SoCo", solid_fill(10, 200, 30)},
+                          {"vmsk", PathBlock(64, 48).preamble().ellipse(30, 24, 20, 9).bytes()}})};
+    d.merged = varied_picture(64, 48, true, 6);
+    PsdLimits limits;
+    limits.maxLayerPixels = 3100; // the merged image's 64 x 48 but not 70 x 45
+    const Bytes file = write(d);
+    const Parsed p = parse(file, limits);
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.doc.warnings.size(), 3u);
+    EXPECT_NE(p.doc.warnings[0].find("First damaged"), std::string::npos) << p.doc.warnings[0];
+    EXPECT_NE(p.doc.warnings[1].find("Too large"), std::string::npos) << p.doc.warnings[1];
+    EXPECT_NE(p.doc.warnings[2].find("Second damaged"), std::string::npos) << p.doc.warnings[2];
+    expect_same_on_two_threads(file, limits);
 }
 
 TEST(PsdWrittenFiles, ColourModesGiveTheirRgb) {
