@@ -14,7 +14,11 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -614,6 +618,57 @@ std::vector<uint8_t> compose_rgba(const std::vector<ChannelPlane>& planes, uint3
     return rgba;
 }
 
+namespace {
+
+// The merged image's rows, composed and un-matted. A large one is composed in two halves on two
+// threads, the second half from copies of the channels' rows moved past the first half (which
+// reads nothing) and with working buffers of its own; the pixels are the same either way.
+void compose_halves(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t colorMode,
+                    uint16_t depth, ChannelRows* const (&roles)[kColorRoles], PsdBudget& budget) {
+    const bool unmat = roles[kRoleAlpha] != nullptr;
+    const uint32_t half = height / 2;
+    std::optional<std::thread> helper;
+    std::exception_ptr helper_error;
+    ChannelRows later[kColorRoles];
+    ChannelRows* later_roles[kColorRoles] = {};
+    PsdBudget helper_budget(budget.limits);
+    if (uint64_t(width) * height >= budget.limits.parallelPixels && half > 0 &&
+        std::thread::hardware_concurrency() > 1) {
+        for (int k = 0; k < kColorRoles; ++k) {
+            if (!roles[k]) continue;
+            later[k] = *roles[k];
+            for (uint32_t r = 0; r < half; ++r) later[k].skip();
+            later_roles[k] = &later[k];
+        }
+        try {
+            helper.emplace([&] {
+                try {
+                    compose_rows(rgba + size_t(half) * width * 4, width, height - half, colorMode,
+                                 depth, later_roles, unmat, helper_budget);
+                } catch (...) {
+                    helper_error = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // no second thread to be had: this one does it all
+        }
+    }
+    if (!helper) {
+        compose_rows(rgba, width, height, colorMode, depth, roles, unmat, budget);
+        return;
+    }
+    try {
+        compose_rows(rgba, width, half, colorMode, depth, roles, unmat, budget);
+    } catch (...) {
+        helper->join();
+        throw;
+    }
+    helper->join();
+    if (helper_error) std::rethrow_exception(helper_error);
+}
+
+} // namespace
+
 PixelBytes read_composite(PsdReader& reader, uint32_t width, uint32_t height, uint16_t channelCount,
                           uint16_t depth, uint16_t colorMode, bool isPsb, PsdBudget& budget) {
     const uint16_t compression = reader.read_u16();
@@ -656,8 +711,7 @@ PixelBytes read_composite(PsdReader& reader, uint32_t width, uint32_t height, ui
         psd_fail("unsupported composite compression " + std::to_string(compression));
     }
     PixelBytes rgba = allocate_pixels(size_t(width) * height * 4, budget);
-    compose_rows(rgba.data(), width, height, colorMode, depth, roles, roles[kRoleAlpha] != nullptr,
-                 budget);
+    compose_halves(rgba.data(), width, height, colorMode, depth, roles, budget);
     return rgba;
 }
 

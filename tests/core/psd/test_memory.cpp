@@ -243,7 +243,7 @@ const MemoryCase kCases[] = {
          nullptr,
          0,
          Outcome::Opens,
-         64 * 1024,
+         2 * 64 * 1024, // its two halves on two threads, each a row at a time
          {},
          0},
         {"layer over the memory cap fails cleanly",
