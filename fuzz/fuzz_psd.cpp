@@ -14,9 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tc::psd::PsdLimits limits;
     limits.maxLayerPixels = 4'000'000;
     limits.maxTotalPixels = 16'000'000;
+    limits.parallelPixels = UINT64_MAX; // one thread
     tc::psd::PsdDocument doc;
     std::string error;
-    if (tc::psd::psd_parse({data, size}, doc, error, limits)) {
+    const bool ok = tc::psd::psd_parse({data, size}, doc, error, limits);
+    if (ok) {
         for (const tc::psd::PsdLayer& layer : doc.layers) {
             if (!layer.pixels.empty() &&
                 layer.pixels.size() != size_t(layer.width) * size_t(layer.height) * 4)
@@ -26,5 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (error.empty()) {
         __builtin_trap();
     }
+    // Read again with layers and merged image decoded on two threads whatever their size: the
+    // outcome must be the same to the byte.
+    limits.parallelPixels = 0;
+    tc::psd::PsdDocument two;
+    std::string two_error;
+    if (tc::psd::psd_parse({data, size}, two, two_error, limits) != ok || two_error != error ||
+        two.warnings != doc.warnings || two.layers.size() != doc.layers.size() ||
+        two.composite.has_value() != doc.composite.has_value())
+        __builtin_trap();
+    for (size_t i = 0; i < doc.layers.size(); ++i)
+        if (two.layers[i].pixels != doc.layers[i].pixels) __builtin_trap();
+    if (doc.composite && *two.composite != *doc.composite) __builtin_trap();
     return 0;
 }

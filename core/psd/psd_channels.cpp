@@ -16,9 +16,6 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <optional>
-#include <system_error>
-#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -632,26 +629,22 @@ void compose_halves(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t col
     ChannelRows later[kColorRoles];
     ChannelRows* later_roles[kColorRoles] = {};
     PsdBudget helper_budget(budget.limits);
-    if (uint64_t(width) * height >= budget.limits.parallelPixels && half > 0 &&
-        std::thread::hardware_concurrency() > 1) {
+    helper_budget.heldBytes = budget.heldBytes; // a shortage counts what the read holds
+    if (uint64_t(width) * height >= budget.limits.parallelPixels && half > 0) {
         for (int k = 0; k < kColorRoles; ++k) {
             if (!roles[k]) continue;
             later[k] = *roles[k];
             for (uint32_t r = 0; r < half; ++r) later[k].skip();
             later_roles[k] = &later[k];
         }
-        try {
-            helper.emplace([&] {
-                try {
-                    compose_rows(rgba + size_t(half) * width * 4, width, height - half, colorMode,
-                                 depth, later_roles, unmat, helper_budget);
-                } catch (...) {
-                    helper_error = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            // no second thread to be had: this one does it all
-        }
+        helper = second_thread([&] {
+            try {
+                compose_rows(rgba + size_t(half) * width * 4, width, height - half, colorMode,
+                             depth, later_roles, unmat, helper_budget);
+            } catch (...) {
+                helper_error = std::current_exception();
+            }
+        });
     }
     if (!helper) {
         compose_rows(rgba, width, height, colorMode, depth, roles, unmat, budget);

@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -88,6 +91,18 @@ struct PsdBudget {
 struct PsdOutOfMemory {
     uint64_t bytes = 0;
 };
+
+// A second thread running f (which must not throw) when the machine has more than one core and
+// a thread can be had; none otherwise, and the caller does the work itself.
+template <typename F>
+std::optional<std::thread> second_thread(F&& f) {
+    if (std::thread::hardware_concurrency() < 2) return std::nullopt;
+    try {
+        return std::thread(std::forward<F>(f));
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+}
 
 // Grows a working buffer to at least n bytes (its contents are not kept); PsdOutOfMemory when the
 // memory cannot be had.

@@ -12,9 +12,6 @@
 #include <climits>
 #include <cstdlib>
 #include <exception>
-#include <optional>
-#include <system_error>
-#include <thread>
 
 namespace tc::psd {
 
@@ -345,14 +342,8 @@ std::vector<RecordResult> make_all_pixels(std::vector<PsdLayerRecord>& records,
         if (p.makes > 0) pixels += p.makes / 4, ++with_pixels;
     std::optional<std::thread> helper;
     PsdBudget helper_budget(budget.limits);
-    if (pixels >= budget.limits.parallelPixels && with_pixels >= 2 &&
-        std::thread::hardware_concurrency() > 1) {
-        try {
-            helper.emplace(work, std::ref(helper_budget));
-        } catch (const std::system_error&) {
-            // no second thread to be had: this one does it all
-        }
-    }
+    if (pixels >= budget.limits.parallelPixels && with_pixels >= 2)
+        helper = second_thread([&] { work(helper_budget); });
     work(budget);
     if (helper) helper->join();
     return results;
