@@ -238,7 +238,8 @@ struct RecordPlan {
     uint64_t makes = 0;                 // bytes of pixels it makes
 };
 
-// Plans one record (reader at its first channel; left after its last).
+// Plans one record (reader at its first channel; left after its last); its claims count in
+// budget. heldBefore is the caller's to set.
 RecordPlan plan_record(PsdReader& r, const PsdLayerRecord& rec, const PsdFormat& format,
                        PsdBudget& budget) {
     RecordPlan p;
@@ -261,7 +262,6 @@ RecordPlan plan_record(PsdReader& r, const PsdLayerRecord& rec, const PsdFormat&
     p.maskOk = !wants_mask || claim_pixels(budget, uint64_t(p.mw) * uint64_t(p.mh), rec, "mask",
                                            p.mw, p.mh, p.claims);
     for (const PsdChannelInfo& ch : rec.channels) p.channels.push_back(r.take(ch.length));
-    p.heldBefore = budget.heldBytes;
     if (rec.sectionType != kSectionNormal) return p;
     if (p.lw > 0 && p.lh > 0) {
         if (p.layerOk) p.makes = uint64_t(p.lw) * uint64_t(p.lh) * 4;
@@ -273,7 +273,6 @@ RecordPlan plan_record(PsdReader& r, const PsdLayerRecord& rec, const PsdFormat&
                                                  "fill layer", fw, fh, p.fillClaim);
         if (p.fillOk) p.makes = uint64_t(fw) * uint64_t(fh) * 4;
     }
-    budget.heldBytes += p.makes;
     return p;
 }
 
@@ -364,14 +363,16 @@ std::vector<PsdLayerRecord> read_layer_info(std::span<const uint8_t> block, cons
     // comes after what the records before it make of themselves.
     std::vector<RecordPlan> plans;
     std::exception_ptr cut_short;
-    const uint64_t held = budget.heldBytes;
+    uint64_t held = budget.heldBytes;
     try {
-        for (const PsdLayerRecord& rec : records)
+        for (const PsdLayerRecord& rec : records) {
             plans.push_back(plan_record(r, rec, format, budget));
+            plans.back().heldBefore = held;
+            held += plans.back().makes;
+        }
     } catch (const PsdError&) {
         cut_short = std::current_exception();
     }
-    budget.heldBytes = held;
     std::vector<RecordResult> results = make_all_pixels(records, plans, format, budget);
     for (size_t i = 0; i < plans.size(); ++i) {
         warnings.insert(warnings.end(), plans[i].claims.begin(), plans[i].claims.end());
