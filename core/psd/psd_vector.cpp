@@ -225,10 +225,16 @@ void line_crossings(const VectorScanPath& path, const std::vector<uint32_t>& act
               [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
 }
 
-// Adds one sample line's non-zero-winding spans, each sample worth 1/5. Spans are clipped to
-// [clipLeft, clipRight] (within 0 ... row size).
-void add_spans(const std::vector<Crossing>& crossings, double clipLeft, double clipRight,
-               RowCoverage& row) {
+// Columns [first, last) of a row.
+struct ColumnRange {
+    size_t first = 0, last = 0;
+    bool operator==(const ColumnRange&) const = default;
+};
+
+// Calls f(a, b) for each of one sample line's non-zero-winding spans clipped to
+// [clipLeft, clipRight], from left to right.
+template <typename F>
+void for_each_span(const std::vector<Crossing>& crossings, double clipLeft, double clipRight, F f) {
     int winding = 0;
     double start = 0;
     for (const Crossing& c : crossings) {
@@ -239,21 +245,35 @@ void add_spans(const std::vector<Crossing>& crossings, double clipLeft, double c
         } else if (before != 0 && winding == 0) {
             const double a = std::max(start, clipLeft);
             const double b = std::min(c.x, clipRight);
-            if (!(a < b)) continue;
-            const size_t first = size_t(std::floor(a));
-            const size_t last = size_t(std::ceil(b)); // one past the last column
-            // Partly covered columns at both ends; those between are covered whole.
-            const auto part = [&](size_t m) {
-                row.add_part(m,
-                             (std::min(b, double(m + 1)) - std::max(a, double(m))) / kSubSamples);
-            };
-            part(first);
-            if (last - first >= 2) {
-                row.add_whole(first + 1, last - 1);
-                part(last - 1);
-            }
+            if (a < b) f(a, b);
         }
     }
+}
+
+// Adds one sample line's non-zero-winding spans, each sample worth 1/5. Spans are clipped to
+// [clipLeft, clipRight] (within 0 ... row size). Whole adds leave out the columns of `solid`,
+// which every line covers whole (see solid_columns).
+void add_spans(const std::vector<Crossing>& crossings, double clipLeft, double clipRight,
+               ColumnRange solid, RowCoverage& row) {
+    for_each_span(crossings, clipLeft, clipRight, [&](double a, double b) {
+        const size_t first = size_t(std::floor(a));
+        const size_t last = size_t(std::ceil(b)); // one past the last column
+        // Partly covered columns at both ends; those between are covered whole.
+        const auto part = [&](size_t m) {
+            row.add_part(m, (std::min(b, double(m + 1)) - std::max(a, double(m))) / kSubSamples);
+        };
+        part(first);
+        if (last - first >= 2) {
+            const size_t lo = first + 1, hi = last - 1;
+            if (solid.first < solid.last) {
+                row.add_whole(lo, std::clamp(solid.first, lo, hi));
+                row.add_whole(std::clamp(solid.last, lo, hi), hi);
+            } else {
+                row.add_whole(lo, hi);
+            }
+            part(last - 1);
+        }
+    });
 }
 
 // acc op= s for a subpath after the first (each operation its own loop, which vectorises).
@@ -275,12 +295,7 @@ void combine(std::span<float> acc, const float* s, uint16_t operation) {
     }
 }
 
-// Columns [first, last) of a row that a subpath can touch; the rest of its row is 0.
-struct ColumnRange {
-    size_t first = 0, last = 0;
-    bool operator==(const ColumnRange&) const = default;
-};
-
+// The columns of a row that a subpath can touch; the rest of its row is 0.
 ColumnRange columns_of(const VectorScanPath& path, double rowTop, double originX, size_t width) {
     if (path.edges.empty() || path.bottom < rowTop || path.top >= rowTop + 1) return {};
     const double l = std::clamp(std::floor(path.left - originX), 0.0, double(width));
@@ -318,37 +333,72 @@ void find_path_row(const VectorScanPath& path, ActiveEdges& active, double rowTo
     }
 }
 
+// The columns that every sample line of a subpath's row covers whole (most of a shape's inside),
+// found where each line has a single span; none (first == last) otherwise.
+ColumnRange solid_columns(const PathRow& pathRow) {
+    const ColumnRange cols = pathRow.cols, none{cols.last, cols.last};
+    size_t lo = cols.first, hi = cols.last;
+    for (int k = 0; k < kSubSamples; ++k) {
+        int spans = 0;
+        for_each_span(pathRow.lines[k], double(cols.first), double(cols.last),
+                      [&](double a, double b) {
+                          ++spans;
+                          lo = std::max(lo, size_t(std::floor(a)) + 1);
+                          hi = std::min(hi, size_t(std::ceil(b)) - 1); // b > 0
+                      });
+        if (spans != 1) return none;
+    }
+    return lo < hi ? ColumnRange{lo, hi} : none;
+}
+
 // Combines one subpath into one row of the accumulated coverage. Where the subpath's coverage is
 // 0 every operation but intersect (and a first subpath, over an accumulator that is still 0)
-// keeps the accumulator as it is, so only the subpath's own columns are computed.
-void combine_row(const VectorScanPath& path, const PathRow& pathRow, bool first,
-                 std::span<float> accRow, RowCoverage& coverage, std::vector<float>& row) {
+// keeps the accumulator as it is, so only the subpath's own columns are computed. Its solid
+// columns are 1 (five whole fifths) without being added up; with leaveSolid, a first subpath
+// leaves them unwritten in the accumulator and returns them.
+ColumnRange combine_row(const VectorScanPath& path, const PathRow& pathRow, bool first,
+                        bool leaveSolid, std::span<float> accRow, RowCoverage& coverage,
+                        std::vector<float>& row) {
     const ColumnRange cols = pathRow.cols;
     if (!first && path.operation == 3) {
         std::fill(accRow.begin(), accRow.begin() + cols.first, 0.0f);
         std::fill(accRow.begin() + cols.last, accRow.end(), 0.0f);
     }
-    if (cols.first == cols.last) return;
-    coverage.reset(cols.first, cols.last);
+    // The first subpath sets the accumulator (a subtracting one leaves it at 0).
+    if (cols.first == cols.last || (first && path.operation == 2)) return {};
+    const ColumnRange solid = solid_columns(pathRow);
+    coverage.reset(cols.first, solid.first);
+    coverage.reset(solid.last, cols.last);
     for (int k = 0; k < kSubSamples; ++k)
-        add_spans(pathRow.lines[k], double(cols.first), double(cols.last), coverage);
-    const size_t n = cols.last - cols.first;
+        add_spans(pathRow.lines[k], double(cols.first), double(cols.last), solid, coverage);
+    const auto resolve = [&](float* out, bool leave) {
+        coverage.resolve(cols.first, solid.first, out);
+        coverage.resolve(solid.last, cols.last, out);
+        if (!leave) std::fill(out + solid.first, out + solid.last, float(kSubSamples) * 0.2f);
+    };
     if (first) {
-        // The first subpath sets the accumulator (a subtracting one leaves it at 0).
-        if (path.operation != 2) coverage.resolve(cols.first, cols.last, accRow.data());
-        return;
+        resolve(accRow.data(), leaveSolid);
+        return leaveSolid ? solid : ColumnRange{};
     }
-    coverage.resolve(cols.first, cols.last, row.data());
-    combine(accRow.subspan(cols.first, n), row.data() + cols.first, path.operation);
+    resolve(row.data(), false);
+    combine(accRow.subspan(cols.first, cols.last - cols.first), row.data() + cols.first,
+            path.operation);
+    return {};
 }
+
+// One row of coverage: width values, those in `solid` not written (they are all 1).
+struct CoverageRow {
+    const float* values = nullptr;
+    ColumnRange solid;
+};
 
 // Coverage a row at a time, in order, so that masking needs no full-size buffer beside the
 // layer's pixels. Rows are numbered from originY; each row's values depend only on the row.
 class CoverageRasterizer {
 public:
     CoverageRasterizer(const VectorMask& mask, int32_t originX, int32_t originY, int32_t width);
-    // Row y's width values, valid until the next call (null when the width is 0).
-    const float* row(int32_t y);
+    // Row y, valid until the next call (no values when the width is 0).
+    CoverageRow row(int32_t y);
 
 private:
     int32_t originX_, originY_;
@@ -363,6 +413,7 @@ private:
     // values, which are handed out again instead of computed.
     std::vector<PathRow> rowPaths_, lastPaths_;
     std::vector<float> values_;
+    ColumnRange solid_;
     bool haveLast_ = false;
 };
 
@@ -377,8 +428,8 @@ CoverageRasterizer::CoverageRasterizer(const VectorMask& mask, int32_t originX, 
     lastPaths_.resize(paths_.size());
 }
 
-const float* CoverageRasterizer::row(int32_t y) {
-    if (width_ == 0) return nullptr;
+CoverageRow CoverageRasterizer::row(int32_t y) {
+    if (width_ == 0) return {};
     // Absolute row numbers keep the sample lines the same however the rows are asked for.
     const double rowTop = double(originY_) + double(y);
     bool same = haveLast_;
@@ -386,15 +437,23 @@ const float* CoverageRasterizer::row(int32_t y) {
         find_path_row(paths_[p], active_[p], rowTop, double(originX_), width_, rowPaths_[p]);
         same = same && rowPaths_[p] == lastPaths_[p];
     }
-    if (same) return values_.data();
-    std::fill(values_.begin(), values_.end(), 0.0f);
-    for (size_t p = 0; p < paths_.size(); ++p)
-        combine_row(paths_[p], rowPaths_[p], p == 0, values_, coverage_, row_);
+    if (same) return {values_.data(), solid_};
+    // A lone subpath that adds sets its own columns (all but the solid ones): the rest are 0.
+    const bool alone = paths_.size() == 1 && !invert_ && paths_[0].operation != 2;
+    const ColumnRange cols = alone ? rowPaths_[0].cols : ColumnRange{width_, width_};
+    std::fill(values_.begin(), values_.begin() + ptrdiff_t(cols.first), 0.0f);
+    std::fill(values_.begin() + ptrdiff_t(cols.last), values_.end(), 0.0f);
+    solid_ = {};
+    for (size_t p = 0; p < paths_.size(); ++p) {
+        const ColumnRange s =
+                combine_row(paths_[p], rowPaths_[p], p == 0, alone, values_, coverage_, row_);
+        if (alone) solid_ = s;
+    }
     if (invert_)
         for (float& a : values_) a = 1.0f - a;
     std::swap(rowPaths_, lastPaths_);
     haveLast_ = true;
-    return values_.data();
+    return {values_.data(), solid_};
 }
 
 } // namespace
@@ -435,8 +494,12 @@ std::vector<float> rasterize_vector_mask(const VectorMask& mask, int32_t originX
     if (width <= 0 || height <= 0) return {};
     std::vector<float> acc(size_t(width) * size_t(height));
     CoverageRasterizer raster(mask, originX, originY, width);
-    for (int32_t y = 0; y < height; ++y)
-        std::copy_n(raster.row(y), width, acc.begin() + ptrdiff_t(y) * width);
+    for (int32_t y = 0; y < height; ++y) {
+        const CoverageRow row = raster.row(y);
+        float* out = acc.data() + ptrdiff_t(y) * width;
+        std::copy_n(row.values, width, out);
+        std::fill(out + row.solid.first, out + row.solid.last, 1.0f);
+    }
     return acc;
 }
 
@@ -505,9 +568,14 @@ VectorMaskBands::~VectorMaskBands() = default;
 
 void VectorMaskBands::apply(uint8_t* rgba, int32_t first, int32_t count) {
     if (!state_) return;
-    for (int32_t r = 0; r < count; ++r)
-        multiply_alpha(rgba + size_t(r) * state_->width * 4, state_->raster.row(first + r),
-                       state_->width);
+    for (int32_t r = 0; r < count; ++r) {
+        const CoverageRow row = state_->raster.row(first + r);
+        uint8_t* px = rgba + size_t(r) * state_->width * 4;
+        // Alpha is kept as it is where the coverage is 1.
+        multiply_alpha(px, row.values, row.solid.first);
+        multiply_alpha(px + 4 * row.solid.last, row.values + row.solid.last,
+                       state_->width - row.solid.last);
+    }
 }
 
 void apply_vector_mask(PsdLayerRecord& record) {

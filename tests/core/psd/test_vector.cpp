@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -49,6 +50,53 @@ void expect_box(const std::vector<float>& cov, int width, int height, int l, int
             const float want = (x >= l && x < r && y >= t && y < b) ? 1.0f : 0.0f;
             ASSERT_NEAR(at(cov, width, x, y), want, 1e-6) << "pixel " << x << "," << y;
         }
+}
+
+// A four-arc ellipse in [l, r] x [t, b].
+PathBlock ellipse(double l, double t, double r, double b) {
+    const double cx = (l + r) / 2, cy = (t + b) / 2;
+    const double kx = 0.5522847498 * (r - l) / 2, ky = 0.5522847498 * (b - t) / 2;
+    PathBlock p(kW, kH);
+    p.subpath(4, 1)
+            .knot(cx - kx, t, cx, t, cx + kx, t)
+            .knot(r, cy - ky, r, cy, r, cy + ky)
+            .knot(cx + kx, b, cx, b, cx - kx, b)
+            .knot(l, cy + ky, l, cy, l, cy - ky);
+    return p;
+}
+
+// What the five sample lines of each pixel cover of it, worked out line by line and pixel by
+// pixel from the flattened outline (non-zero winding): the plainest reading of the coverage.
+std::vector<float> sampled_coverage(const VectorSubpath& sub, int ox, int oy, int w, int h) {
+    const std::vector<BezierPoint> pts = flatten_subpath(sub);
+    std::vector<float> out(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int k = 0; k < 5; ++k) {
+            const double sy = oy + y + (k + 0.5) / 5;
+            std::vector<std::pair<double, int>> xs;
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const BezierPoint a = pts[i], b = pts[(i + 1) % pts.size()];
+                if ((a.y <= sy) != (b.y <= sy))
+                    xs.push_back(
+                            {a.x + (b.x - a.x) * (sy - a.y) / (b.y - a.y), a.y < b.y ? 1 : -1});
+            }
+            std::sort(xs.begin(), xs.end());
+            int winding = 0;
+            double start = 0;
+            for (const auto& [x, d] : xs) {
+                const int before = winding;
+                winding += d;
+                if (before == 0 && winding != 0) start = x;
+                if (before == 0 || winding != 0) continue;
+                for (int c = 0; c < w; ++c) {
+                    const double l = std::max(start, double(ox + c));
+                    const double r = std::min(x, double(ox + c + 1));
+                    if (l < r) out[size_t(y) * w + c] += float((r - l) / 5);
+                }
+            }
+        }
+    for (float& v : out) v = std::min(v, 1.0f);
+    return out;
 }
 
 } // namespace
@@ -147,16 +195,63 @@ TEST(VectorRasterize, RectanglesAndPartialPixels) {
             mask_of(PathBlock(kW, kH).subpath(3, 1).corner(0, 0).corner(40, 0).corner(0, 20)), 0, 0,
             50, 30);
     EXPECT_NEAR(std::accumulate(tri.begin(), tri.end(), 0.0), 400.0, 4.0);
-    const double k = 0.5522847498 * 20; // four-arc circle of radius 20 around (32, 32)
-    PathBlock circle(kW, kH);
-    circle.subpath(4, 1)
-            .knot(32 - k, 12, 32, 12, 32 + k, 12)
-            .knot(52, 32 - k, 52, 32, 52, 32 + k)
-            .knot(32 + k, 52, 32, 52, 32 - k, 52)
-            .knot(12, 32 + k, 12, 32, 12, 32 - k);
+    const PathBlock circle = ellipse(12, 12, 52, 52); // radius 20 around (32, 32)
     const auto disc = rasterize_vector_mask(mask_of(circle), 0, 0, 64, 64);
     EXPECT_NEAR(std::accumulate(disc.begin(), disc.end(), 0.0), std::numbers::pi * 400, 4.0);
     EXPECT_TRUE(rasterize_vector_mask(mask_of(circle), 0, 0, 0, 64).empty());
+}
+
+// Each pixel holds what its sample lines cover of it, and masking multiplies alpha by exactly
+// that: curved and slanted sides, rows whose lines cross the shape twice, a shape cut off by the
+// layer's sides, and a lone subpath of each operation.
+TEST(VectorRasterize, EveryPixelIsItsSampleLinesShare) {
+    const PathBlock disc = ellipse(11.6, 12.3, 52.2, 52.7);
+    PathBlock u(kW, kH); // a U: the rows of its arms are crossed twice
+    u.subpath(8, 1).corner(10, 10.5).corner(20.25, 10.5).corner(22, 40).corner(38, 40.4);
+    u.corner(40.5, 10).corner(50, 10).corner(50.5, 50).corner(10, 50);
+    PathBlock slant(kW, kH);
+    slant.subpath(3, 1).corner(3.3, 2).corner(60, 20.6).corner(9, 45.1);
+    struct Case {
+        const char* what;
+        VectorMask mask;
+        int ox, oy, w, h;
+    };
+    std::vector<Case> cases = {
+            {"disc", mask_of(disc), 0, 0, 64, 64},
+            {"disc cut off at both sides", mask_of(disc), 20, 5, 24, 50},
+            {"U", mask_of(u), 5, 5, 50, 50},
+            {"slanted triangle", mask_of(slant), 0, 0, 64, 48},
+    };
+    for (uint16_t op : {0, 2, 3}) {
+        VectorMask m = mask_of(disc);
+        m.subpaths[0].operation = op;
+        cases.push_back({op == 0   ? "lone exclude"
+                         : op == 2 ? "lone subtract"
+                                   : "lone intersect",
+                         m, 0, 0, 64, 64});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto cov = rasterize_vector_mask(c.mask, c.ox, c.oy, c.w, c.h);
+        auto want = sampled_coverage(c.mask.subpaths[0], c.ox, c.oy, c.w, c.h);
+        if (c.mask.subpaths[0].operation == 2) std::fill(want.begin(), want.end(), 0.0f);
+        ASSERT_EQ(cov.size(), want.size());
+        for (size_t i = 0; i < cov.size(); ++i)
+            ASSERT_NEAR(cov[i], want[i], 1e-5) << "pixel " << i % c.w << "," << i / c.w;
+
+        PsdLayerRecord rec;
+        rec.left = c.ox, rec.top = c.oy, rec.right = c.ox + c.w, rec.bottom = c.oy + c.h;
+        rec.pixels.resize(size_t(c.w) * c.h * 4);
+        for (size_t i = 0; i < rec.pixels.size(); ++i) rec.pixels[i] = uint8_t(i * 37 + 11);
+        const PixelBytes before = rec.pixels;
+        rec.vectorMask = c.mask;
+        apply_vector_mask(rec);
+        for (size_t i = 0; i < cov.size(); ++i) {
+            const float a = float(before[i * 4 + 3]) * cov[i] + 0.5f;
+            ASSERT_EQ(rec.pixels[i * 4 + 3], uint8_t(std::clamp(a, 0.0f, 255.0f))) << i;
+            ASSERT_EQ(rec.pixels[i * 4], before[i * 4]) << i;
+        }
+    }
 }
 
 TEST(VectorRasterize, CombineOperations) {
