@@ -348,11 +348,13 @@ export default class HalvornTitleGraphic extends HTMLElement {
     }
 
     // Resolves when the current animation has played for seconds (at once out of real time).
+    // The last display frame may have been drawn just before the end, and the next one may be
+    // late: the end is drawn before the caller hears that it has come.
     until(seconds) {
         if (!this.realtime || !(seconds > 0)) return Promise.resolve();
         return new Promise((resolve) => {
             this.waiting.push(resolve);
-            const t = setTimeout(() => { this.timers.delete(t); resolve(); }, seconds * 1000);
+            const t = setTimeout(() => { this.timers.delete(t); this.draw(); resolve(); }, seconds * 1000);
             this.timers.add(t);
         });
     }
