@@ -134,10 +134,14 @@ struct TextLayout {
     size_t shown = SIZE_MAX;     // code points drawn, counted across lines
 };
 
-// Largest text size baked into the atlas, in pixels. One glyph must fit the atlas texture (the
-// toolkit aborts when it does not), and every size baked stays there until it is discarded;
-// larger text is drawn at this size and its glyph quads scaled up.
+// The sizes the atlas is asked for, in pixels. One glyph must fit the atlas texture and a size
+// must round to at least one pixel (the toolkit aborts otherwise), and every size baked stays
+// there until it is discarded. Text outside this range is laid out and drawn at the nearest
+// size inside it and its widths and glyph quads scaled to the real size.
+constexpr float kMinRasterSize = 1.0f;
 constexpr float kMaxRasterSize = 512.0f;
+
+float raster_size_for(float size) { return std::clamp(size, kMinRasterSize, kMaxRasterSize); }
 
 float block_height(size_t n, float spacing, float size) {
     return static_cast<float>(n - 1) * spacing * size + size;
@@ -157,28 +161,68 @@ std::string_view layer_text(const LayerRenderer& r, const ObjectRecord& rec, con
     return std::string_view(rec.text, strnlen(rec.text, sizeof(rec.text)));
 }
 
-bool layout_text(LayerRenderer& r, const ObjectRecord& rec, const RenderView& v, float reveal,
-                 TextLayout& out) {
-    out.face =
-            r.fonts ? face_for_font(*r.fonts,
-                                    std::string_view(rec.font, strnlen(rec.font, sizeof(rec.font))))
-                    : nullptr;
-    out.text = layer_text(r, rec, v);
+// Lines of text at size s (finite, above 0), measured at raster_size_for(s): widths scale with
+// the size, and wrapping at box_width / k at the measuring size is wrapping at box_width at s.
+std::vector<TextLine> lines_at_size(std::string_view text, ImFont* face, float s, bool wrap,
+                                    float box_width) {
+    const float measured = raster_size_for(s);
+    const float k = s / measured;
+    std::vector<TextLine> lines = layout_text_lines(text, face, measured, wrap, box_width / k);
+    if (k != 1.0f)
+        for (TextLine& l : lines) l.width *= k;
+    return lines;
+}
+
+bool usable_size(float s) { return s > 0.0f && std::isfinite(s); }
+
+// The layout of rec's text: its size after autofit, its lines and its block height.
+struct FittedText {
+    float size = 0.0f;
+    std::vector<TextLine> lines;
+    float height = 0.0f;
+};
+
+// False when nothing can be drawn: no face, an empty text, or a size (from the file or after
+// autofit) that is not a finite number above 0.
+bool fit_text(ImFont* face, std::string_view text, const ObjectRecord& rec, FittedText& out) {
     float s = rec.fontSize;
-    if (!out.face || out.text.empty() || !(s > 0.0f)) return false;
+    if (!face || text.empty() || !usable_size(s)) return false;
     const bool wrap = rec.wrap != 0;
-    out.lines = layout_text_lines(out.text, out.face, s, wrap, rec.w);
+    out.lines = lines_at_size(text, face, s, wrap, rec.w);
     float U = block_height(out.lines.size(), rec.lineSpacing, s);
     const float widest = widest_line(out.lines);
     if (rec.autofit && widest > 0.0f && (widest > rec.w || U > rec.h)) { // autofit only shrinks
         s *= std::max(std::min(rec.h / std::max(U, 0.001f), rec.w / std::max(widest, 0.001f)),
                       0.01f);
-        out.lines = layout_text_lines(out.text, out.face, s, wrap, rec.w);
+        if (!usable_size(s)) return false; // a box of no size, or not a number
+        out.lines = lines_at_size(text, face, s, wrap, rec.w);
         U = block_height(out.lines.size(), rec.lineSpacing, s);
     }
+    out.size = s;
+    out.height = U;
+    return true;
+}
+
+ImFont* text_face(LayerRenderer& r, const ObjectRecord& rec) {
+    return r.fonts ? face_for_font(*r.fonts,
+                                   std::string_view(rec.font, strnlen(rec.font, sizeof(rec.font))))
+                   : nullptr;
+}
+
+bool layout_text(LayerRenderer& r, const ObjectRecord& rec, const RenderView& v, float reveal,
+                 TextLayout& out) {
+    out.face = text_face(r, rec);
+    out.text = layer_text(r, rec, v);
+    FittedText fitted;
+    if (!fit_text(out.face, out.text, rec, fitted)) return false;
+    const float s = fitted.size, U = fitted.height;
+    out.lines = std::move(fitted.lines);
     const float t = s * v.zoom;
-    out.drawnSize = v.on_canvas ? std::max(std::round(t), 1.0f) : t;
-    out.rasterSize = std::min(out.drawnSize, kMaxRasterSize);
+    if (!usable_size(t)) return false;
+    // The canvas rounds to whole pixels for crisp glyphs; text under a pixel keeps its size, so
+    // that shrunk text stays inside its box (the atlas still bakes at least kMinRasterSize).
+    out.drawnSize = v.on_canvas && t >= 1.0f ? std::round(t) : t;
+    out.rasterSize = raster_size_for(out.drawnSize);
     const float widthScale = t > 0.0f ? out.drawnSize / t : 1.0f;
     float top = rec.y;
     if (rec.alignV == 1)
@@ -205,6 +249,18 @@ bool layout_text(LayerRenderer& r, const ObjectRecord& rec, const RenderView& v,
     return true;
 }
 
+} // namespace
+
+float fitted_text_size(LayerRenderer& r, const ObjectRecord& rec) {
+    FittedText fitted;
+    if (!fit_text(text_face(r, rec), std::string_view(rec.text, strnlen(rec.text, sizeof rec.text)),
+                  rec, fitted))
+        return 0.0f;
+    return fitted.size;
+}
+
+namespace {
+
 // One pass of all lines at (dx, dy) title pixels. The CPU clip rectangle is unbounded: the
 // vertices may still be moved into view by the layer's transform.
 void draw_text_pass(ImDrawList* dl, const TextLayout& L, const RenderView& v, float dx, float dy,
@@ -223,7 +279,7 @@ void draw_text_pass(ImDrawList* dl, const TextLayout& L, const RenderView& v, fl
         const int first = vertex_count(dl);
         L.face->RenderText(dl, L.rasterSize, pos, col, unclipped, line.data(), line.data() + bytes,
                            0.0f, 0);
-        if (L.rasterSize < L.drawnSize) {
+        if (L.rasterSize != L.drawnSize) {
             // The glyph run starts at the truncated pen position: scale about that point.
             const float k = L.drawnSize / L.rasterSize;
             const ImVec2 o(std::trunc(pos.x), std::trunc(pos.y));

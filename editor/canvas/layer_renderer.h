@@ -45,6 +45,11 @@ void draw_layers(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, con
 void draw_layer(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, const ObjectRecord& rec,
                 const RenderView& view, const AnimSample* sample);
 
+// The size in title pixels rec's own text is drawn at once autofit has shrunk it (the record's
+// fontSize when it fits or autofit is off); 0 when it draws nothing (no face, an empty text, or
+// no usable size). Must be called inside a toolkit frame.
+float fitted_text_size(LayerRenderer& r, const ObjectRecord& rec);
+
 // Recolours the vertices from first_vertex on along the gradient over the box (x0, y0)-(x1, y1),
 // keeping the shapes' anti-aliasing fringe.
 void apply_gradient(ImDrawList* dl, int first_vertex, ImVec2 p0, ImVec2 p1, const Rgba& start,

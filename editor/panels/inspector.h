@@ -4,6 +4,8 @@
 // Title panel.
 #pragma once
 
+#include <string>
+
 #include "title_core.h"
 
 struct EditorState;
@@ -29,3 +31,9 @@ struct PlacedBox {
     float x, y, w, h;
 };
 PlacedBox fit_picture_to_title(float picture_w, float picture_h, float title_w, float title_h);
+
+// The note under a text layer's Size while autofit shrinks its text (fitted_size below
+// font_size): "" when the text is drawn at its own size (or draws nothing, fitted_size 0); the
+// fitted size otherwise, as a warning (warning set) when it is below kSmallestReadableText.
+constexpr float kSmallestReadableText = 10.0f; // title pixels
+std::string fitted_size_note(float font_size, float fitted_size, bool& warning);

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "canvas/font_cache.h"
+#include "canvas/layer_renderer.h"
 #include "imgui.h"
+#include "panels/inspector.h"
 #include "panels/inspector_parts.h"
 #include "panels/panel_text.h"
 #include "panels/widgets.h"
@@ -84,7 +86,35 @@ void switch_row(LayerEdit& e, const char* label, const char* tooltip, int32_t& f
     if (tooltip && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tooltip);
 }
 
+// The size autofit draws the text at, when it is smaller than the layer's own.
+void fitted_size_row(LayerEdit& e) {
+    if (!e.r.autofit) return;
+    LayerRenderer renderer{&e.s.fonts, nullptr, nullptr};
+    bool warning = false;
+    const std::string note =
+            fitted_size_note(e.r.fontSize, fitted_text_size(renderer, e.r), warning);
+    if (note.empty()) return;
+    if (warning)
+        warning_text(note.c_str());
+    else
+        hint_text(note.c_str());
+}
+
 } // namespace
+
+std::string fitted_size_note(float font_size, float fitted_size, bool& warning) {
+    warning = false;
+    // Sizes within a hundredth of a pixel are the same size, whatever the layout rounded.
+    if (!(fitted_size > 0.0f) || !(fitted_size < font_size - 0.01f)) return std::string();
+    char text[200];
+    warning = fitted_size < kSmallestReadableText;
+    std::snprintf(
+            text, sizeof text,
+            warning ? "Shrunk to %.1f px to fit the box, too small to read. Make the box larger or the text shorter."
+                    : "Shrunk to %.1f px to fit the box.",
+            fitted_size);
+    return text;
+}
 
 void text_section(LayerEdit& e) {
     if (!section_header("Text", true)) {
@@ -96,6 +126,7 @@ void text_section(LayerEdit& e) {
     row_label("Size");
     edited(e, ImGui::DragFloat("##fs", &e.r.fontSize, 0.5f, 4.0f, 1000.0f, "%.0f px",
                                ImGuiSliderFlags_AlwaysClamp));
+    fitted_size_row(e);
     row_label("Colour");
     colour_field_editor(e, "color", e.r.color, e.r.colorGradient);
     align_row(e);

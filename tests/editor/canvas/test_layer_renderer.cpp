@@ -352,4 +352,47 @@ TEST(LayerRenderer, HugeZoomedTextStillDraws) {
             << "the oversized run is scaled up, not cut";
 }
 
+// Autofit and the sizes from a file never hand the font atlas a size that rounds to 0, is not a
+// number or cannot be baked: 1,500 "W" in the demonstration's Title box shrinks below half a
+// pixel, and the size or the box may be anything a damaged file says.
+TEST(LayerRenderer, HostileTextSizesDrawWithoutAborting) {
+    RenderFixture f;
+    ObjectRecord wide = RenderFixture::layer(TC_KIND_TEXT, 214, 914, 600, 44);
+    wide.fontSize = 30.0f;
+    wide.autofit = 1;
+    std::memset(wide.text, 'W', 1500);
+    for (const RenderView& view : {RenderView{0, 0, 1, false}, RenderView{0, 0, 0.25f, true},
+                                   RenderView{0, 0, 3, true}, RenderView{0, 0, 0.01f, false}}) {
+        const Extent e = f.drawn_extent(wide, nullptr, view);
+        EXPECT_GT(f.dl->VtxBuffer.Size, 0);
+        EXPECT_LE(e.width(), (600.0f + 2.0f) * view.zoom + 1.0f) << "zoom " << view.zoom;
+    }
+    const float fitted = fitted_text_size(f.renderer, wide);
+    EXPECT_GT(fitted, 0.0f);
+    EXPECT_LT(fitted, 0.5f) << "the case that rounded to a size of 0";
+    ObjectRecord name = wide;
+    std::memset(name.text, 0, sizeof name.text);
+    std::memset(name.text, 'e', 419);
+    EXPECT_LT(fitted_text_size(f.renderer, name), 4.0f) << "what the Inspector warns about";
+    name.autofit = 0;
+    EXPECT_FLOAT_EQ(fitted_text_size(f.renderer, name), 30.0f);
+
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case {
+        float size, w, h, spacing;
+    };
+    for (const Case c :
+         {Case{nan, 600, 44, 1.2f}, Case{inf, 600, 44, 1.2f}, Case{-5, 600, 44, 1.2f},
+          Case{0, 600, 44, 1.2f}, Case{1e30f, 600, 44, 1.2f}, Case{30, 0, 0, 1.2f},
+          Case{30, -600, 44, 1.2f}, Case{30, nan, nan, 1.2f}, Case{30, 600, 44, nan},
+          Case{30, 1e-30f, 1e-30f, 1.2f}, Case{5000, 1e30f, 1e30f, 1.2f}}) {
+        ObjectRecord r = wide;
+        r.fontSize = c.size, r.w = c.w, r.h = c.h, r.lineSpacing = c.spacing;
+        f.draw(r);
+        f.draw(r, nullptr, RenderView{0, 0, 2, true});
+        const float size = fitted_text_size(f.renderer, r);
+        EXPECT_TRUE(size == 0.0f || (std::isfinite(size) && size > 0.0f)) << c.size << " " << c.w;
+    }
+}
+
 } // namespace

@@ -120,6 +120,26 @@ TEST_F(Inspector, TextLongerThanTheBoxIsReadOnlyAndSavedWhole) {
     tc_free_title(back);
 }
 
+// Autofit's size is shown under Size once it differs from the layer's own, as a warning when
+// the text became too small to read (a 419-character name drawn 2 pixels high).
+TEST(InspectorRules, FittedSizeNoteShowsTheShrunkSizeAndWarnsWhenTiny) {
+    struct Case {
+        float size, fitted;
+        const char* note;
+        bool warning;
+    };
+    for (const Case& c :
+         {Case{30, 30, "", false}, Case{30, 29.995f, "", false}, Case{30, 0, "", false},
+          Case{30, 18, "Shrunk to 18.0 px to fit the box.", false},
+          Case{30, 2.04f,
+               "Shrunk to 2.0 px to fit the box, too small to read. Make the box larger or the text shorter.",
+               true}}) {
+        bool warning = !c.warning;
+        EXPECT_EQ(fitted_size_note(c.size, c.fitted, warning), c.note) << c.fitted;
+        EXPECT_EQ(warning, c.warning) << c.fitted;
+    }
+}
+
 TEST_F(Inspector, SolidToGradientGivesADarkerEndAtNinetyDegrees) {
     const int32_t id = select_new(TC_KIND_RECT, "Box", [](ObjectRecord& r) {
         r.fill = Rgba{1.0f, 0.5f, 0.25f, 0.8f};
