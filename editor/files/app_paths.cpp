@@ -1,8 +1,13 @@
 #include "files/app_paths.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include "utf.h"
+#include "whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +44,16 @@ std::string settings_folder() {
     std::error_code ec;
     fs::create_directories(folder, ec);
     return folder.string();
+}
+
+std::string read_settings_file(const std::string& path, std::string& note) {
+    std::vector<uint8_t> bytes;
+    hv::FileReadError error;
+    if (hv::read_whole_file(path, kSettingsFileMax, bytes, error))
+        return std::string(bytes.begin(), bytes.end());
+    if (!(error.status == hv::FileReadStatus::system_error && error.system_errno == ENOENT))
+        note = "Skipped a settings file: " + error.message(hv::sanitize_utf8(path));
+    return std::string();
 }
 
 std::string layout_file_path() { return (fs::path(settings_folder()) / "layout.ini").string(); }

@@ -1,6 +1,7 @@
 // app_paths.h — where the editor keeps its own files, and where its shipped assets are.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The editor's settings folder (UTF-8), created with its parents each time it is asked for
@@ -11,6 +12,16 @@
 //      and absolute, else $HOME/.config);
 //   3. else the current working folder.
 std::string settings_folder();
+
+// The most bytes a settings file of the editor (layout, recent list, recovery note) may hold.
+constexpr uint64_t kSettingsFileMax = 1u << 20;
+
+// A settings file read whole, once, through the one whole-file reader: never waiting for a
+// writer, never more than kSettingsFileMax bytes. A missing file reads as empty with no note. A
+// file that is not a regular file (a FIFO, a device, a link to one), is larger than that or
+// cannot be read is skipped: empty, with note set to "Skipped a settings file: <reason>" for the
+// status bar (note is left alone otherwise).
+std::string read_settings_file(const std::string& path, std::string& note);
 
 // "layout.ini" in the settings folder: the toolkit's dock layout file.
 std::string layout_file_path();

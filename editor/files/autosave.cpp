@@ -60,6 +60,14 @@ void write_note(const std::string& file, const std::string& title_path) {
     out << title_path;
 }
 
+// Deletes a recovered candidate once the work it held is safe elsewhere.
+void drop_recovered_copy(AutosaveState& a) {
+    if (a.recovered_copy.empty()) return;
+    remove_quietly(a.recovered_copy);
+    remove_quietly(note_file_of(a.recovered_copy));
+    a.recovered_copy.clear();
+}
+
 } // namespace
 
 double autosave_interval() {
@@ -96,7 +104,7 @@ void autosave_tick_at(EditorState& s, double now) {
     if (!title_info(s, info)) return;
     AutosaveState& a = s.autosave;
     if (!info.dirty) {
-        if (a.autosaved_revision != 0) remove_autosave(s);
+        if (a.autosaved_revision != 0 || !a.recovered_copy.empty()) remove_autosave(s);
         return;
     }
     if (info.revision == a.autosaved_revision || now - a.last_autosave_time < autosave_interval())
@@ -106,6 +114,7 @@ void autosave_tick_at(EditorState& s, double now) {
     if (tc_save_copy(s.document, file.c_str()) != 0) return; // tried again after another interval
     a.autosaved_revision = info.revision;
     write_note(note_file_of(file), s.path);
+    drop_recovered_copy(a); // this copy holds the work now
 }
 
 double autosave_wait(const EditorState& s, double now) {
@@ -113,7 +122,7 @@ double autosave_wait(const EditorState& s, double now) {
     TitleInfo info;
     if (!title_info(s, info)) return -1.0;
     const AutosaveState& a = s.autosave;
-    if (!info.dirty) return a.autosaved_revision != 0 ? 0.0 : -1.0;
+    if (!info.dirty) return a.autosaved_revision != 0 || !a.recovered_copy.empty() ? 0.0 : -1.0;
     if (info.revision == a.autosaved_revision) return -1.0;
     return std::max(0.0, a.last_autosave_time + autosave_interval() - now);
 }
@@ -123,6 +132,7 @@ void remove_autosave(EditorState& s) {
     // same name left by a crashed earlier process with this id is not ours to delete.
     const bool written = s.autosave.autosaved_revision != 0;
     s.autosave.autosaved_revision = 0;
+    drop_recovered_copy(s.autosave); // the work was saved, replaced or given up
     if (s.unattended || !written) return;
     const std::string file = autosave_file_of(::getpid());
     remove_quietly(file);
@@ -165,14 +175,20 @@ void scan_for_recovery(EditorState& s) {
     const std::string candidate = find_recovery_candidate(recovery_folder(), ::getpid());
     if (candidate.empty()) return;
     s.autosave.recovery_candidate = candidate;
+    std::string skipped;
+    s.autosave.recovery_note = recovery_note_path(candidate, skipped);
+    if (!skipped.empty()) set_status(s, skipped, true);
     s.dialogs.recover = true;
 }
 
+std::string recovery_note_path(const std::string& candidate, std::string& note) {
+    const std::string text = read_settings_file(note_file_of(candidate), note);
+    return text.substr(0, text.find('\n'));
+}
+
 std::string recovery_note_path(const std::string& candidate) {
-    std::ifstream in(note_file_of(candidate), std::ios::binary);
-    std::string line;
-    std::getline(in, line);
-    return line;
+    std::string note;
+    return recovery_note_path(candidate, note);
 }
 
 std::string recovery_saved_as_text(const std::string& note_path) {
@@ -183,7 +199,7 @@ std::string recovery_saved_as_text(const std::string& note_path) {
 void recover_candidate(EditorState& s) {
     const std::string candidate = s.autosave.recovery_candidate;
     if (candidate.empty()) return;
-    const std::string note = recovery_note_path(candidate);
+    const std::string note = s.autosave.recovery_note;
     TitleDocument* doc = tc_open_title(candidate.c_str());
     if (!doc) {
         const std::string error = tc_last_error();
@@ -191,18 +207,24 @@ void recover_candidate(EditorState& s) {
         show_error(s, "Could not recover the title", error);
         return; // the file stays, and is offered again at the next start
     }
-    // No path: Save asks where the recovered title goes. Renaming makes it dirty, so it is
-    // autosaved again under this process's name.
-    replace_document(s, doc, std::string());
+    // The title comes back under its own file, so Save writes it there (without one, Save asks
+    // where it goes). Naming it makes it dirty, so it is autosaved again under this process's
+    // name at once; only then is the candidate deleted, so work that cannot be shown or saved
+    // is never lost.
+    replace_document(s, doc, note);
     const std::string stem = file_stem_of(note);
     tc_set_title_name(s.document, stem.empty() ? "Recovered" : stem.c_str());
     set_status(s, "Recovered. Save it to keep it.", false);
-    discard_candidate(s);
+    s.autosave.recovered_copy = candidate;
+    s.autosave.recovery_candidate.clear();
+    s.autosave.recovery_note.clear();
+    s.autosave.last_autosave_time = -autosave_interval(); // the next tick writes
 }
 
 void discard_candidate(EditorState& s) {
     const std::string candidate = s.autosave.recovery_candidate;
     s.autosave.recovery_candidate.clear();
+    s.autosave.recovery_note.clear();
     if (candidate.empty()) return;
     remove_quietly(candidate);
     remove_quietly(note_file_of(candidate));

@@ -47,16 +47,21 @@ bool editor_process_running(int64_t pid);
 // digits after the dash up to the first non-digit (none reads as 0).
 std::string find_recovery_candidate(const std::string& folder, int64_t self_pid);
 
-// At start (not in unattended runs): offers the newest orphaned autosave in the recovery dialog.
+// At start (not in unattended runs): offers the newest orphaned autosave in the recovery dialog,
+// with the path its note names read once (a skipped note is reported in the status line).
 void scan_for_recovery(EditorState& s);
 
 // The recovery dialog's lines: the path in the candidate's note file (first line; "" when
-// missing), and the sentence about it.
+// missing or skipped by read_settings_file, which then sets note), and the sentence about it.
+std::string recovery_note_path(const std::string& candidate, std::string& note);
 std::string recovery_note_path(const std::string& candidate);
 std::string recovery_saved_as_text(const std::string& note_path);
 
-// "Recover": opens the candidate as an untitled title named after its old file (or
-// "Recovered") and deletes the candidate; on failure the error dialog, and the file stays.
+// "Recover": opens the candidate under the path its note names (none when it names none),
+// named after that file (or "Recovered") and dirty. The candidate becomes the recovered copy,
+// deleted once this process's autosave holds the work (the next tick writes it), the title is
+// clean or replaced, or the editor ends normally. On failure the error dialog, and the file
+// stays.
 void recover_candidate(EditorState& s);
 // "Discard": deletes the candidate and its note file.
 void discard_candidate(EditorState& s);

@@ -209,8 +209,7 @@ void path_prompt_dialog(EditorState& s) {
 void recover_dialog(EditorState& s) {
     if (!modal_window(kRecoverTitle, nullptr, ImVec2(0, 0), 440.0f)) return;
     heading("Halvorn Title Designer closed without saving a title");
-    wrapped(recovery_saved_as_text(recovery_note_path(s.autosave.recovery_candidate)).c_str(),
-            400.0f);
+    wrapped(recovery_saved_as_text(s.autosave.recovery_note).c_str(), 400.0f);
     wrapped("Recover it to keep working on it, or discard the copy.", 400.0f);
     const DialogButton buttons[] = {{"Recover", true}, {"Discard"}};
     const int choice = footer(s, buttons, 2, 0, -1);

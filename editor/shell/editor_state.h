@@ -276,6 +276,10 @@ struct AutosaveState {
     uint64_t autosaved_revision = 0; // 0: no autosave file
     double last_autosave_time = 0.0; // toolkit clock seconds of the last attempt
     std::string recovery_candidate;  // autosave file the recovery dialog offers, "" none
+    std::string recovery_note;       // the title's own path its note names, read once, "" none
+    // A recovered candidate, kept until the work is safe elsewhere: this process's own autosave
+    // is written, the title is saved or replaced, or the editor ends normally. "" none.
+    std::string recovered_copy;
 };
 
 struct ShellState {

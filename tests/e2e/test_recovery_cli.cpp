@@ -5,6 +5,7 @@
 #include "scoped_env.h"
 
 #include "codecs.h"
+#include "shell/demo_title.h"
 #include "title_core.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -151,6 +154,42 @@ TEST_F(RecoveryCli, RunningEditorsDoNotOfferEachOthersAutosaves) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(layer_names(saved).empty()) << "a third editor recovered a running editor's title";
     EXPECT_EQ(autosaves().size(), 2u);
+}
+
+// The demonstration title with 1,500 "W" in its Title field (autofit shrinks them below half a
+// pixel) left by a crash: it is recovered, drawn, and saved, its copy deleted only after that;
+// and the same title opens and exports as a still.
+TEST_F(RecoveryCli, ATitleShrunkBelowAPixelIsRecoveredDrawnAndExported) {
+    TitleDocument* doc = tc_new_title(1920, 1080);
+    ASSERT_EQ(add_demo_title(doc), 7);
+    ObjectRecord r;
+    ASSERT_EQ(tc_get_object(doc, 4, &r), 0);
+    ASSERT_STREQ(r.name, "Title");
+    std::memset(r.text, 0, sizeof r.text);
+    std::memset(r.text, 'W', 1500);
+    ASSERT_EQ(tc_set_object(doc, 4, &r), 0);
+    const fs::path own = tmp / "Wide.hvnt";
+    ASSERT_EQ(tc_save_title(doc, own.c_str()), 0);
+    tc_free_title(doc);
+    fs::create_directories(settings / "recovery");
+    const fs::path copy = settings / "recovery" / "autosave-999999.hvnt";
+    fs::copy_file(own, copy);
+    std::ofstream(settings / "recovery" / "autosave-999999.txt") << own.string();
+
+    const fs::path saved = tmp / "recovered.hvnt";
+    const hvtest::ProgramRun run = recovering_run(saved);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(layer_names(saved).size(), 7u) << run.err;
+    EXPECT_FALSE(fs::exists(copy));
+
+    const fs::path still = tmp / "wide.png";
+    const hvtest::ProgramRun exported = hvtest::run_program(
+            hvtest::designer_command(hvtest::shell_quote(own.string()) + " --export-png " +
+                                             hvtest::shell_quote(still.string()),
+                                     settings, kSuppressions),
+            tmp / "stderr.txt");
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_GT(fs::file_size(still), 0u);
 }
 
 // A save that fails says why on standard error in screenshot runs, and leaves the old file.

@@ -189,21 +189,43 @@ TEST_F(Autosave, NamesThatAreNotAutosavesAreIgnored) {
     EXPECT_NE(find_recovery_candidate(folder, ::getpid()), "");
 }
 
-TEST_F(Autosave, RecoverNamesTheTitleAfterItsFileAndLeavesItUntitled) {
-    const std::string file = plant(999999, "C:\\Titles\\Promo.hvnt", 0, 3);
+// Recover brings the title back under its own file, dirty, so that Save writes it there; the
+// copy is deleted only once this editor's own autosave holds the work (a title that cannot be
+// drawn or saved never loses it).
+TEST_F(Autosave, RecoverReturnsTheTitleToItsFileAndKeepsTheCopyUntilTheWorkIsSafe) {
+    const std::string own_path = (tmp / "Promo.hvnt").string();
+    const std::string file = plant(999999, own_path.c_str(), 0, 3);
     scan_for_recovery(s);
     ASSERT_TRUE(s.dialogs.recover);
     ASSERT_EQ(s.autosave.recovery_candidate, file);
-    EXPECT_EQ(recovery_saved_as_text(recovery_note_path(file)), "It was last saved as Promo.hvnt.");
+    EXPECT_EQ(recovery_saved_as_text(s.autosave.recovery_note), "It was last saved as Promo.hvnt.");
     recover_candidate(s);
     EXPECT_EQ(layer_count(s), 3);
     EXPECT_EQ(title_name(), "Promo");
-    EXPECT_TRUE(s.path.empty());
+    EXPECT_EQ(s.path, own_path);
     EXPECT_TRUE(is_dirty(s)) << "so it is autosaved again under this process";
     EXPECT_EQ(s.status_text, "Recovered. Save it to keep it.");
+    EXPECT_TRUE(s.autosave.recovery_candidate.empty());
+    EXPECT_TRUE(fs::exists(file)) << "nothing holds the work yet but the copy";
+
+    autosave_tick_at(s, 0.0); // the first frame after Recover
+    EXPECT_EQ(layers_in(own_file()), 3);
+    EXPECT_EQ(recovery_note_path(own_file()), own_path) << "the new note names the title's file";
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(fs::exists(note_file_of(file)));
-    EXPECT_TRUE(s.autosave.recovery_candidate.empty());
+
+    ASSERT_TRUE(save_to_path(s, s.path)); // what Ctrl+S does with a path
+    EXPECT_EQ(layers_in(own_path), 3);
+}
+
+TEST_F(Autosave, ARecoveredCopyGoesWhenTheTitleIsSavedOrReplacedBeforeAnyAutosave) {
+    const std::string file = plant(999999, nullptr);
+    scan_for_recovery(s);
+    recover_candidate(s);
+    EXPECT_TRUE(s.path.empty()) << "a title never saved: Save asks where";
+    EXPECT_TRUE(fs::exists(file));
+    replace_document(s, tc_new_title(1920, 1080), ""); // New Title, after Don't save
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(Autosave, ACopyWithoutNoteIsRecoveredAsRecovered) {
