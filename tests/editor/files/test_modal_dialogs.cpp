@@ -79,6 +79,8 @@ TEST_F(ModalDialogs, TheRecoveryDialogRecoversOrDiscards) {
     EXPECT_TRUE(open("Recover unsaved work")) << "Escape does nothing";
     press(ImGuiKey_Enter);
     EXPECT_EQ(layer_count(s), 1) << "Enter recovers";
+    EXPECT_TRUE(fs::exists(file)) << "kept until this editor's own autosave holds the work";
+    autosave_tick_at(s, 0.0);
     EXPECT_FALSE(fs::exists(file));
 
     ASSERT_EQ(tc_save_copy(s.document, file.c_str()), 0);
