@@ -56,6 +56,7 @@ void remove_quietly(const std::string& path) {
 }
 
 void write_note(const std::string& file, const std::string& title_path) {
+    remove_quietly(file); // whatever is there (a FIFO would block the write) is ours to replace
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << title_path;
 }

@@ -1,10 +1,12 @@
 #include "files/recent_list.h"
 
 #include "files/app_paths.h"
+#include "shell/editor_state.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -31,9 +33,9 @@ bool same_recent_entry(const std::string& a, const std::string& b) {
     return true;
 }
 
-std::vector<std::string> read_recent_file(const std::string& file) {
+std::vector<std::string> read_recent_file(const std::string& file, std::string& note) {
     std::vector<std::string> list;
-    std::ifstream in(file, std::ios::binary);
+    std::istringstream in(read_settings_file(file, note));
     std::string line;
     while (list.size() < kRecentMax && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -42,16 +44,22 @@ std::vector<std::string> read_recent_file(const std::string& file) {
     return list;
 }
 
+std::vector<std::string> read_recent_file(const std::string& file) {
+    std::string note;
+    return read_recent_file(file, note);
+}
+
 bool write_recent_file(const std::string& file, const std::vector<std::string>& list) {
     const std::string tmp = file + ".tmp";
     bool ok = false;
+    std::error_code ec;
+    fs::remove(tmp, ec); // whatever is there (a FIFO would block the write) is ours to replace
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         for (size_t i = 0; out && i < list.size() && i < kRecentMax; ++i) out << list[i] << '\n';
         out.flush();
         ok = static_cast<bool>(out);
     }
-    std::error_code ec;
     if (ok) fs::rename(tmp, file, ec);
     if (!ok || ec) {
         fs::remove(tmp, ec);
@@ -63,6 +71,14 @@ bool write_recent_file(const std::string& file, const std::vector<std::string>& 
 std::string recent_file_path() { return (fs::path(settings_folder()) / "recent.txt").string(); }
 
 std::vector<std::string> recent_list() { return read_recent_file(recent_file_path()); }
+
+void refresh_recent(EditorState& s) {
+    s.recent.clear();
+    if (s.unattended) return;
+    std::string note;
+    s.recent = read_recent_file(recent_file_path(), note);
+    if (!note.empty()) set_status(s, note, true);
+}
 
 void add_recent(const std::string& path) {
     if (path.empty() || path.find_first_of("\r\n") != std::string::npos) return;

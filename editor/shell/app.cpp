@@ -9,6 +9,7 @@
 #include "files/file_commands.h"
 #include "files/gl_functions.h"
 #include "files/gl_helpers.h"
+#include "files/layout_file.h"
 #include "files/png_export.h"
 #include "shell/apply_options.h"
 #include "shell/desktop_integration.h"
@@ -66,7 +67,8 @@ struct Session {
     explicit Session(const RunOptions& o) : options(o) {}
     const RunOptions& options;
     GLFWwindow* window = nullptr;
-    std::string layout_path; // io.IniFilename points into this
+    LayoutFile layout;       // the panel layout of interactive runs
+    std::string layout_note; // why the layout file was skipped, for the status line
     bool viewports = false;
     OffscreenTarget target; // hidden runs draw here
     FieldStillsPlan stills; // --fields: one export per entry, from kExportPass on
@@ -98,11 +100,10 @@ void set_up_toolkit(Session& s) {
     const bool own_windows = !s.options.hidden_run() || s.options.real_dialogs;
     if (own_windows && s.options.export_png.empty())
         io.ConfigFlags |= ImGuiConfigFlags_ViewportsEnable;
-    if (s.options.hidden_run()) {
-        io.IniFilename = nullptr; // the default dock layout, always
-    } else {
-        s.layout_path = prepare_layout_file();
-        io.IniFilename = s.layout_path.c_str();
+    io.IniFilename = nullptr; // hidden runs use the default dock layout, always
+    if (!s.options.hidden_run()) {
+        s.layout.path = prepare_layout_file();
+        load_layout_file(s.layout, s.layout_note);
     }
     io.ConfigWindowsMoveFromTitleBarOnly = true;
 }
@@ -251,6 +252,7 @@ bool run_pass(Session& s, EditorState& state, int pass) {
         return true;
     }
     render_frame(s, state, pass);
+    save_layout_file(s.layout, false);
     if (!s.options.export_png.empty() && pass >= kExportPass) {
         write_export(s, state);
         if (++s.still < s.stills.stills.size()) return true;
@@ -289,8 +291,9 @@ void shut_down(Session& s, std::unique_ptr<EditorState>& state) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     glfwSetWindowUserPointer(s.window, nullptr);
-    state.reset();           // frees the document and the textures while the context is current
-    ImGui::DestroyContext(); // writes the layout file of interactive runs
+    state.reset(); // frees the document and the textures while the context is current
+    save_layout_file(s.layout, true);
+    ImGui::DestroyContext();
     glfwDestroyWindow(s.window);
     glfwTerminate();
 }
@@ -364,6 +367,7 @@ int run_editor(const RunOptions& options) {
     state->file_dialog.owner_window = x11_window_id(s.window);
     state->dialogs.test_press = options.test_press;
     start_up(*state);
+    if (!s.layout_note.empty()) set_status(*state, s.layout_note, true);
     apply_run_options(*state, options);
     bool run = prepare_stills(s, *state);
     if (!run) s.exit_status = 1;

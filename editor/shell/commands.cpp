@@ -24,14 +24,13 @@ namespace {
 bool has_selection(const EditorState& s) { return !s.selection.empty(); }
 bool has_clipboard(const EditorState& s) { return !s.clipboard.empty(); }
 bool has_selected_keys(const EditorState& s) { return !s.timeline.key_selection.empty(); }
-// The recent list is read afresh each time (editors running at once share it); unattended runs
-// show none.
-bool has_recent(const EditorState& s) { return !s.unattended && !recent_list().empty(); }
+// The recent list as read when the File menu opened (refresh_recent); unattended runs show none.
+bool has_recent(const EditorState& s) { return !s.unattended && !s.recent.empty(); }
 
 // The Open Recent submenu's items: each entry by its file name, with the full path as tooltip.
 void draw_recent_items(EditorState& s) {
     if (s.unattended) return;
-    const std::vector<std::string> list = recent_list();
+    const std::vector<std::string> list = s.recent; // opening one may refresh s.recent
     for (size_t i = 0; i < list.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         const bool chosen = ImGui::MenuItem(file_name_of(list[i]).c_str());

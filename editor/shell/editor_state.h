@@ -332,6 +332,7 @@ struct EditorState {
     std::string path;                    // UTF-8; empty for a title never saved
     std::vector<ObjectId> selection;     // in the order selected, no id twice
     std::vector<ObjectRecord> clipboard; // full stored copies, bottom layer first
+    std::vector<std::string> recent;     // the recent list as last read (refresh_recent)
 
     uint32_t edit_checkpoint_id = 0;   // widget whose current edit already took a checkpoint
     uint32_t colour_checkpoint_id = 0; // colour picker whose current opening took a checkpoint

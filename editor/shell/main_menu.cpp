@@ -3,6 +3,7 @@
 // not built yet) are disabled.
 #include "shell/frame.h"
 
+#include "files/recent_list.h"
 #include "shell/commands.h"
 #include "shell/editor_state.h"
 
@@ -55,6 +56,8 @@ void draw_menu_rows(EditorState& s, Menu menu) {
 
 void draw_menu(EditorState& s, const char* title, Menu menu) {
     if (!ImGui::BeginMenu(title)) return;
+    // Read once per opening: another editor may have changed the list meanwhile.
+    if (menu == Menu::File && ImGui::IsWindowAppearing()) refresh_recent(s);
     draw_menu_rows(s, menu);
     ImGui::EndMenu();
 }
