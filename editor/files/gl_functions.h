@@ -37,6 +37,8 @@ constexpr GLenum HV_GL_READ_FRAMEBUFFER_BINDING = 0x8CAA;
 constexpr GLenum HV_GL_COLOR_ATTACHMENT0 = 0x8CE0;
 constexpr GLenum HV_GL_FRAMEBUFFER_COMPLETE = 0x8CD5;
 constexpr GLenum HV_GL_VIEWPORT = 0x0BA2;
+constexpr GLenum HV_GL_MAX_TEXTURE_SIZE = 0x0D33;
+constexpr GLenum HV_GL_MAX_VIEWPORT_DIMS = 0x0D3A;
 constexpr GLenum HV_GL_COLOR_CLEAR_VALUE = 0x0C22;
 constexpr GLbitfield HV_GL_COLOR_BUFFER_BIT = 0x00004000;
 

@@ -1,6 +1,8 @@
 #include "files/gl_helpers.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 GlStateGuard::GlStateGuard() {
     const GlFunctions& gl = gl_functions();
@@ -25,6 +27,17 @@ GlStateGuard::~GlStateGuard() {
     gl.PixelStorei(HV_GL_PACK_ALIGNMENT, pack_alignment_);
     gl.PixelStorei(HV_GL_UNPACK_ALIGNMENT, unpack_alignment_);
     gl.ClearColor(clear_colour_[0], clear_colour_[1], clear_colour_[2], clear_colour_[3]);
+}
+
+int max_texture_side() {
+    static int side = 0;
+    const GlFunctions& gl = gl_functions();
+    if (side > 0 || !gl.loaded) return side;
+    GLint texture = 0, viewport[2] = {0, 0};
+    gl.GetIntegerv(HV_GL_MAX_TEXTURE_SIZE, &texture);
+    gl.GetIntegerv(HV_GL_MAX_VIEWPORT_DIMS, viewport);
+    side = std::max(0, std::min({texture, viewport[0], viewport[1]}));
+    return side;
 }
 
 uint32_t upload_texture(const uint8_t* rgba, int width, int height) {
@@ -55,6 +68,7 @@ bool create_offscreen(OffscreenTarget& t, int width, int height) {
     t = OffscreenTarget{};
     const GlFunctions& gl = gl_functions();
     if (width <= 0 || height <= 0 || !gl.loaded) return false;
+    if (width > max_texture_side() || height > max_texture_side()) return false;
     const GlStateGuard guard;
     GLuint tex = 0, fbo = 0;
     gl.GenTextures(1, &tex);
@@ -92,12 +106,22 @@ std::vector<uint8_t> read_rgba_top_down(int width, int height) {
     if (width <= 0 || height <= 0 || !gl.loaded) return {};
     const GlStateGuard guard;
     const size_t row = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> bottom_up(row * static_cast<size_t>(height));
+    std::vector<uint8_t> pixels, swap;
+    try {
+        pixels.resize(row * static_cast<size_t>(height));
+        swap.resize(row);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
     gl.PixelStorei(HV_GL_PACK_ALIGNMENT, 1);
-    gl.ReadPixels(0, 0, width, height, HV_GL_RGBA, HV_GL_UNSIGNED_BYTE, bottom_up.data());
-    std::vector<uint8_t> out(bottom_up.size());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&out[static_cast<size_t>(y) * row],
-                    &bottom_up[static_cast<size_t>(height - 1 - y) * row], row);
-    return out;
+    gl.ReadPixels(0, 0, width, height, HV_GL_RGBA, HV_GL_UNSIGNED_BYTE, pixels.data());
+    // Rows swapped in place: a second picture-sized buffer may be more than the memory left.
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* top = &pixels[static_cast<size_t>(y) * row];
+        uint8_t* bottom = &pixels[static_cast<size_t>(height - 1 - y) * row];
+        std::memcpy(swap.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, swap.data(), row);
+    }
+    return pixels;
 }

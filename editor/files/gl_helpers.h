@@ -28,6 +28,11 @@ private:
     GLfloat clear_colour_[4] = {0, 0, 0, 0};
 };
 
+// The longest side of a texture, framebuffer and viewport the context allows (the smallest of
+// its limits), read once; 0 when the GL table is not loaded. Sizes beyond it are refused before
+// they reach the driver, which may abort on them.
+int max_texture_side();
+
 // A texture of width x height straight RGBA pixels (top row first, no row padding): RGBA8,
 // linear magnification, mipmapped linear minification, edges clamped. 0 on failure. The caller
 // deletes it with delete_texture.
@@ -52,5 +57,6 @@ void destroy_offscreen(OffscreenTarget& t);
 void bind_offscreen(const OffscreenTarget* t);
 
 // width x height RGBA pixels of the bound read framebuffer, turned to top row first (OpenGL
-// reads from the bottom). Empty when the size is not positive or the GL table is not loaded.
+// reads from the bottom). Empty when the size is not positive, the GL table is not loaded or
+// the memory for the pixels cannot be had.
 std::vector<uint8_t> read_rgba_top_down(int width, int height);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 #include "canvas/layer_renderer.h"
@@ -12,6 +13,7 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "shell/editor_state.h"
+#include "whole_file.h"
 
 std::string png_export_path(const std::string& path) {
     std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
@@ -30,8 +32,16 @@ void request_png_export(EditorState& state, const std::string& path) {
     state.png_export.draw_list = render_for_export(
             renderer, state.document, static_cast<int32_t>(info.width),
             static_cast<int32_t>(info.height), state.png_export.phase, state.png_export.time);
-    state.png_export.width = static_cast<int32_t>(info.width);
-    state.png_export.height = static_cast<int32_t>(info.height);
+    // Sides beyond what an int holds are kept at its largest, which export_size_problem refuses.
+    state.png_export.width = static_cast<int32_t>(std::min<uint32_t>(info.width, INT32_MAX));
+    state.png_export.height = static_cast<int32_t>(std::min<uint32_t>(info.height, INT32_MAX));
+}
+
+std::string export_size_problem(int64_t width, int64_t height, int max_side) {
+    if (width > 0 && height > 0 && width <= max_side && height <= max_side) return std::string();
+    return "the title is " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels; this graphics card draws at most " + std::to_string(max_side) +
+           " pixels a side";
 }
 
 namespace {
@@ -62,20 +72,30 @@ void render_list(ImDrawList* list, int w, int h) {
 
 } // namespace
 
-bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& width, int& height) {
+bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& width, int& height,
+                      std::string* why) {
     pixels.clear();
     width = height = 0;
+    std::string problem;
+    std::string& reason = why ? *why : problem;
+    reason = "the picture could not be drawn off screen";
     std::shared_ptr<ImDrawList> list = std::move(state.png_export.draw_list); // no longer pending
     state.png_export.draw_list.reset();
     const GlFunctions& gl = gl_functions();
     if (!list || !gl.loaded) return false;
     const int w = state.png_export.width, h = state.png_export.height;
-    if (w <= 0 || h <= 0) return false;
+    if (std::string refused = export_size_problem(w, h, max_texture_side()); !refused.empty()) {
+        reason = refused;
+        return false;
+    }
 
     // Every state changed here (framebuffer, viewport, clear colour, pack alignment) is put back.
     const GlStateGuard guard;
     OffscreenTarget target;
-    if (!create_offscreen(target, w, h)) return false;
+    if (!create_offscreen(target, w, h)) {
+        reason += " (the title may be larger than the graphics card allows)";
+        return false;
+    }
     bind_offscreen(&target);
     gl.Viewport(0, 0, w, h);
     gl.ClearColor(0, 0, 0, 0);
@@ -83,8 +103,16 @@ bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& wid
     render_list(list.get(), w, h);
     gl.Finish();
     pixels = read_rgba_top_down(w, h);
-    unpremultiply(pixels);
     destroy_offscreen(target);
+    if (pixels.empty()) {
+        reason = "not enough memory for a " + std::to_string(w) + " x " + std::to_string(h) +
+                 " picture (" +
+                 std::to_string(hv::megabytes_for_message(uint64_t(w) * uint64_t(h) * 4)) +
+                 " MB needed)";
+        return false;
+    }
+    unpremultiply(pixels);
+    reason.clear();
     width = w;
     height = h;
     return true;
@@ -95,8 +123,8 @@ void finish_png_export(EditorState& state) {
     const std::string& path = state.png_export.path;
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
-    std::string detail;
-    if (rasterize_export(state, pixels, w, h)) {
+    std::string why;
+    if (rasterize_export(state, pixels, w, h, &why)) {
         if (tc_write_png(path.c_str(), w, h, pixels.data()) == 0) {
             set_status(state,
                        "Exported " + file_name_of(path) + " (" + std::to_string(w) + "x" +
@@ -104,12 +132,9 @@ void finish_png_export(EditorState& state) {
                        false);
             return;
         }
-        detail = file_name_of(path) + ": " + tc_last_error();
-    } else {
-        detail =
-                file_name_of(path) +
-                ": the picture could not be drawn off screen (the title may be larger than the graphics card allows)";
+        why = tc_last_error();
     }
+    const std::string detail = file_name_of(path) + ": " + why;
     set_status(state, "Could not export the PNG", true);
     show_error(state, "Could not export the PNG", detail);
 }

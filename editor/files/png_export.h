@@ -23,9 +23,17 @@ void request_png_export(EditorState& state, const std::string& path);
 void finish_png_export(EditorState& state);
 
 // Takes the pending export draw list, renders it into an off-screen framebuffer and reads it
-// back as straight-alpha RGBA, top row first. False (pixels emptied) when nothing is pending or
-// the framebuffer could not be completed. The pending list is consumed either way.
-bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& width, int& height);
+// back as straight-alpha RGBA, top row first. False (pixels emptied) when nothing is pending, the
+// title's size is refused (export_size_problem, before anything reaches the graphics driver),
+// the framebuffer could not be completed or the pixels' memory cannot be had; why (when given)
+// then says which. The pending list is consumed either way.
+bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& width, int& height,
+                      std::string* why = nullptr);
+
+// Why a width x height picture cannot be exported on a graphics card drawing at most max_side
+// pixels a side, or "" when it can:
+//   "the title is <W> x <H> pixels; this graphics card draws at most <N> pixels a side"
+std::string export_size_problem(int64_t width, int64_t height, int max_side);
 
 // ".png" appended unless the extension, in lower case, is already ".png".
 std::string png_export_path(const std::string& path);

@@ -201,8 +201,9 @@ void write_export(Session& s, EditorState& state) {
     const std::string path = png_export_path(export_target(s));
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
-    if (!rasterize_export(state, pixels, w, h)) {
-        std::fprintf(stderr, "could not write %s: the title could not be rendered\n", path.c_str());
+    std::string why;
+    if (!rasterize_export(state, pixels, w, h, &why)) {
+        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), why.c_str());
         s.exit_status = 1;
     } else if (tc_write_png(path.c_str(), w, h, pixels.data()) != 0) {
         std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), tc_last_error());

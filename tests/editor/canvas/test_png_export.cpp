@@ -42,6 +42,17 @@ TEST(PngExport, PathGetsPngExtensionUnlessItHasOne) {
     for (const auto& [in, want] : cases) EXPECT_EQ(png_export_path(in), want) << in;
 }
 
+TEST(PngExport, SidesBeyondTheGraphicsCardAreRefusedBeforeTheDriverSeesThem) {
+    EXPECT_EQ(export_size_problem(1920, 1080, 16384), "");
+    EXPECT_EQ(export_size_problem(16384, 16384, 16384), "");
+    EXPECT_EQ(export_size_problem(int64_t(1) << 30, 1080, 16384),
+              "the title is 1073741824 x 1080 pixels; this graphics card draws at most 16384 "
+              "pixels a side");
+    EXPECT_NE(export_size_problem(1920, 16385, 16384), "");
+    EXPECT_NE(export_size_problem(0, 1080, 16384), "");
+    EXPECT_NE(export_size_problem(1920, 1080, 0), "") << "no GL: nothing can be drawn";
+}
+
 TEST(PngExport, OffscreenTestsRunUnderXvfbWithoutADisplay) {
     const hvtest::DisplayRerun r = hvtest::rerun_under_xvfb("PngExportGl.*");
     if (!r.ran) GTEST_SKIP() << r.why_not;
