@@ -80,6 +80,13 @@ tc::TitleObject make_text_object(tc::TitleContent& c, const PsdLayer& L, const s
     return o;
 }
 
+// Whether any pixel of an RGBA picture has alpha above 0.
+bool shows_anything(const tc::psd::PixelBytes& rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 0) return true;
+    return false;
+}
+
 // Adds the objects of one layer; returns how many (0 or 1).
 int32_t import_layer(tc::TitleContent& c, const PsdDocument& psd, const PsdLayer& L,
                      const Placement& p, uint32_t flags) {
@@ -94,7 +101,9 @@ int32_t import_layer(tc::TitleContent& c, const PsdDocument& psd, const PsdLayer
         c.objects.push_back(make_text_object(c, L, name, X, Y, W, H, p.scale));
         return 1;
     }
-    if (L.width <= 0 || L.height <= 0 || L.pixels.empty()) return 0;
+    // A layer whose pixels all are transparent is left out as an empty layer is: its picture
+    // would copy the layer's whole rectangle (gigabytes for a large one) to draw nothing.
+    if (L.width <= 0 || L.height <= 0 || L.pixels.empty() || !shows_anything(L.pixels)) return 0;
     const uint32_t asset = tc::add_asset(c, L.name, uint32_t(L.width), uint32_t(L.height),
                                          {L.pixels.begin(), L.pixels.end()});
     tc::TitleObject o = tc::make_added_object(c, TC_KIND_IMAGE);

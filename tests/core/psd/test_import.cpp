@@ -283,6 +283,18 @@ TEST_F(PsdImport, TextLayers) {
     EXPECT_EQ(objects(scaled.get())[0].fontSize, 4.0f);
 }
 
+// A layer that shows nothing (every pixel transparent, as a large layer of empty rows is) brings
+// no picture: it would copy its whole rectangle to draw nothing.
+TEST_F(PsdImport, ALayerOfTransparentPixelsIsLeftOutAsAnEmptyOne) {
+    PsdPtr p = open_layers(64, 64,
+                           {psdtest::solid_layer("Clear", 0, 0, 64, 64, 255, 0, 0, 0),
+                            psdtest::solid_layer("Faint", 8, 8, 4, 4, 255, 0, 0, 1)});
+    DocPtr doc = new_title();
+    ASSERT_EQ(import_all(doc.get(), p.get(), 0), 1);
+    EXPECT_EQ(objects(doc.get())[0].name, "Faint");
+    EXPECT_EQ(tc::content_of(*doc).assets.size(), 1u);
+}
+
 TEST_F(PsdImport, Flattened) {
     PsdPtr none = open_layers(8, 8, {psdtest::solid_layer("L", 0, 0, 1, 1, 1, 1, 1)});
     DocPtr doc = new_title();
