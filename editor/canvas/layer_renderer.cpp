@@ -45,6 +45,7 @@ struct Box {
     float W, H;   // at least 1
     float radius; // corner radius used for drawing
     float zoom;
+    float growth = 1.0f; // how much larger than W x H the animation draws it, at least 1
 };
 
 Box screen_box(const ObjectRecord& rec, const RenderView& v) {
@@ -110,8 +111,9 @@ void draw_ellipse_body(ImDrawList* dl, const ObjectRecord& rec, const Box& b, fl
 
 void draw_picture_body(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc,
                        const ObjectRecord& rec, const Box& b, float p) {
-    ImTextureID tex =
-            r.textures ? texture_for_asset(*r.textures, doc, rec.asset) : ImTextureID_Invalid;
+    ImTextureID tex = r.textures ? texture_for_asset(*r.textures, doc, rec.asset, b.W * b.growth,
+                                                     b.H * b.growth)
+                                 : ImTextureID_Invalid;
     if (tex == ImTextureID_Invalid) {
         dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom),
                           IM_COL32(255, 0, 255, 120));
@@ -584,7 +586,8 @@ void draw_layer(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, cons
     if (!dl || !rec.visible || !(o > 0.0f) || !s.visible || s.scaleX <= 0.00001f ||
         s.scaleY <= 0.00001f)
         return;
-    const Box b = screen_box(rec, view);
+    Box b = screen_box(rec, view);
+    b.growth = std::max({1.0f, s.scaleX, s.scaleY});
     bool clipped = false;
     if (!push_wipe_clip(dl, rec, b, s, clipped)) return;
     const int first = vertex_count(dl);

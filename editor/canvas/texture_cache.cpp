@@ -7,28 +7,33 @@ TextureCache::~TextureCache() { clear_texture_cache(*this); }
 void clear_texture_cache(TextureCache& cache) {
     const GlFunctions& gl = gl_functions();
     if (gl.loaded) {
-        for (const auto& [asset, name] : cache.textures) {
+        for (const auto& [asset, texture] : cache.textures) {
             (void)asset;
-            delete_texture(name);
+            delete_texture(texture.name);
         }
     }
     cache.textures.clear();
 }
 
-ImTextureID texture_for_asset(TextureCache& cache, const TitleDocument* document, uint32_t asset) {
-    if (auto it = cache.textures.find(asset); it != cache.textures.end())
-        return static_cast<ImTextureID>(it->second);
+ImTextureID texture_for_asset(TextureCache& cache, const TitleDocument* document, uint32_t asset,
+                              float shown_w, float shown_h) {
     const GlFunctions& gl = gl_functions();
     AssetInfo info{};
     if (!gl.loaded || asset == 0 ||
-        tc_asset_info(document, static_cast<int32_t>(asset), &info) != 0)
+        tc_asset_info(document, static_cast<int32_t>(asset), &info) != 0 || info.width == 0 ||
+        info.height == 0 || info.width > INT32_MAX || info.height > INT32_MAX)
         return ImTextureID_Invalid;
+    const int w = static_cast<int>(info.width), h = static_cast<int>(info.height);
+    const int level = reduction_level(w, h, shown_w, shown_h, max_texture_side());
+    auto it = cache.textures.find(asset);
+    if (it != cache.textures.end() && it->second.level <= level)
+        return static_cast<ImTextureID>(it->second.name); // as fine as needed, or finer
     const uint8_t* pixels = tc_asset_pixels(document, static_cast<int32_t>(asset));
-    if (!pixels || info.width == 0 || info.height == 0) return ImTextureID_Invalid;
-
-    const uint32_t name =
-            upload_texture(pixels, static_cast<int>(info.width), static_cast<int>(info.height));
-    if (name == 0) return ImTextureID_Invalid;
-    cache.textures[asset] = name;
+    const uint32_t name = pixels ? upload_texture(pixels, w, h, level) : 0;
+    if (name == 0)
+        return it != cache.textures.end() ? static_cast<ImTextureID>(it->second.name)
+                                          : ImTextureID_Invalid;
+    if (it != cache.textures.end()) delete_texture(it->second.name);
+    cache.textures[asset] = AssetTexture{name, level};
     return static_cast<ImTextureID>(name);
 }

@@ -1,4 +1,5 @@
-// texture_cache.h — one GPU texture per picture asset of the open title, made on first use.
+// texture_cache.h — one GPU texture per picture asset of the open title, made on first use at
+// no more texels than it is shown with.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,16 @@
 #include "imgui.h"
 #include "title_core.h"
 
+// One asset's texture: the picture reduced by 2^level a side (files/gl_helpers.h).
+struct AssetTexture {
+    uint32_t name = 0; // GL texture name
+    int level = 0;
+};
+
 // Owned by EditorState (through a shared pointer); emptied whenever the document is replaced.
 // Keyed by asset id only: a picture whose asset vanished by undo stays cached until then.
 struct TextureCache {
-    std::unordered_map<uint32_t, uint32_t> textures; // asset id -> GL texture name
+    std::unordered_map<uint32_t, AssetTexture> textures; // asset id -> its texture
     TextureCache() = default;
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -21,7 +28,11 @@ struct TextureCache {
 void clear_texture_cache(TextureCache& cache);
 
 // The texture of an asset (RGBA8, linear magnification, mipmapped linear minification, edges
-// clamped), made on first use from tc_asset_info / tc_asset_pixels with the previously bound
-// texture restored. ImTextureID_Invalid when the asset is missing, the OpenGL functions are not
-// loaded or the texture can't be made.
-ImTextureID texture_for_asset(TextureCache& cache, const TitleDocument* document, uint32_t asset);
+// clamped) for drawing it shown_w x shown_h screen pixels large, made on first use from
+// tc_asset_info / tc_asset_pixels with the previously bound texture restored. It holds no more
+// texels than the largest size it was asked for needs (reduction_level, in steps of a halving,
+// so growing the view makes it again only a few times) and fits the graphics card.
+// ImTextureID_Invalid when the asset is missing, the OpenGL functions are not loaded or the
+// texture can't be made.
+ImTextureID texture_for_asset(TextureCache& cache, const TitleDocument* document, uint32_t asset,
+                              float shown_w, float shown_h);

@@ -1,6 +1,7 @@
 #include "files/gl_helpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -40,9 +41,74 @@ int max_texture_side() {
     return side;
 }
 
-uint32_t upload_texture(const uint8_t* rgba, int width, int height) {
+std::vector<uint8_t> reduce_rgba(const uint8_t* rgba, int width, int height, int level) {
+    if (!rgba || width <= 0 || height <= 0 || level < 0 || level > 30) return {};
+    const int64_t f = int64_t(1) << level;
+    const size_t ow = static_cast<size_t>((width + f - 1) / f);
+    const size_t oh = static_cast<size_t>((height + f - 1) / f);
+    std::vector<uint8_t> out;
+    std::vector<uint64_t> sums; // premultiplied red, green, blue and alpha of one output row
+    try {
+        out.resize(ow * oh * 4);
+        sums.resize(ow * 4);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (size_t oy = 0; oy < oh; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int64_t y0 = int64_t(oy) * f, y1 = std::min<int64_t>(y0 + f, height);
+        for (int64_t y = y0; y < y1; ++y) {
+            const uint8_t* p = rgba + static_cast<size_t>(y) * row;
+            for (int x = 0; x < width; ++x, p += 4) {
+                uint64_t* s = &sums[static_cast<size_t>(x >> level) * 4];
+                s[0] += uint64_t(p[0]) * p[3];
+                s[1] += uint64_t(p[1]) * p[3];
+                s[2] += uint64_t(p[2]) * p[3];
+                s[3] += p[3];
+            }
+        }
+        for (size_t ox = 0; ox < ow; ++ox) {
+            const uint64_t* s = &sums[ox * 4];
+            uint8_t* o = &out[(oy * ow + ox) * 4];
+            const int64_t x0 = int64_t(ox) * f, x1 = std::min<int64_t>(x0 + f, width);
+            const uint64_t count = uint64_t(x1 - x0) * uint64_t(y1 - y0);
+            for (int c = 0; c < 3; ++c)
+                o[c] = s[3] ? static_cast<uint8_t>((s[c] + s[3] / 2) / s[3]) : 0;
+            o[3] = static_cast<uint8_t>((s[3] + count / 2) / count);
+        }
+    }
+    return out;
+}
+
+int reduction_level(int width, int height, double shown_w, double shown_h, int max_side) {
+    const double w = shown_w > 1.0 ? shown_w : 1.0, h = shown_h > 1.0 ? shown_h : 1.0;
+    int level = 0;
+    // Down while the next level still covers the shown size and still makes it smaller.
+    while (level < 30 && (int64_t(1) << level) < std::max(width, height) &&
+           std::ceil(width / std::ldexp(1.0, level + 1)) >= w &&
+           std::ceil(height / std::ldexp(1.0, level + 1)) >= h)
+        ++level;
+    while (level < 30 && max_side > 0 &&
+           (std::ceil(width / std::ldexp(1.0, level)) > max_side ||
+            std::ceil(height / std::ldexp(1.0, level)) > max_side))
+        ++level;
+    return level;
+}
+
+uint32_t upload_texture(const uint8_t* rgba, int width, int height, int level) {
     const GlFunctions& gl = gl_functions();
     if (!rgba || width <= 0 || height <= 0 || !gl.loaded) return 0;
+    std::vector<uint8_t> reduced;
+    if (level > 0) {
+        reduced = reduce_rgba(rgba, width, height, level);
+        if (reduced.empty()) return 0;
+        const int64_t f = int64_t(1) << level;
+        width = static_cast<int>((width + f - 1) / f);
+        height = static_cast<int>((height + f - 1) / f);
+        rgba = reduced.data();
+    }
+    if (width > max_texture_side() || height > max_texture_side()) return 0;
     const GlStateGuard guard;
     GLuint tex = 0;
     gl.GenTextures(1, &tex);

@@ -34,9 +34,20 @@ private:
 int max_texture_side();
 
 // A texture of width x height straight RGBA pixels (top row first, no row padding): RGBA8,
-// linear magnification, mipmapped linear minification, edges clamped. 0 on failure. The caller
-// deletes it with delete_texture.
-uint32_t upload_texture(const uint8_t* rgba, int width, int height);
+// linear magnification, mipmapped linear minification, edges clamped. With level > 0 the picture
+// is first reduced (reduce_rgba), so a texture holds no more texels than it is shown with. 0 on
+// failure (also when a side, after reduction, is beyond max_texture_side). The caller deletes
+// it with delete_texture.
+uint32_t upload_texture(const uint8_t* rgba, int width, int height, int level = 0);
+
+// The picture reduced by 2^level a side: ceil(width / 2^level) x ceil(height / 2^level) pixels,
+// each the average of its square of the picture (weighted by alpha, so that transparent pixels
+// lend no colour; the squares of the last row and column are cut short). Empty when the memory
+// cannot be had.
+std::vector<uint8_t> reduce_rgba(const uint8_t* rgba, int width, int height, int level);
+// The smallest level at which width x height, reduced, still covers shown_w x shown_h (screen
+// pixels; anything not above 0 counts as 1) and fits max_side a side (when above 0).
+int reduction_level(int width, int height, double shown_w, double shown_h, int max_side);
 void delete_texture(uint32_t texture);
 
 // An RGBA8 2-D texture attached as colour attachment 0 of a framebuffer object.

@@ -123,10 +123,16 @@ const uint8_t* preview_pixels(const PsdImportDialog& d, int32_t& w, int32_t& h) 
     return tc_psd_layer_pixels(d.handle, d.preview_index, &w, &h);
 }
 
+// The preview is never drawn larger than this a side, so its texture need not be either: a
+// Photoshop layer may hold hundreds of megabytes, and the graphics driver would copy them all.
+constexpr double kLargestPreview = 1024.0;
+
 uint32_t preview_texture(PsdImportDialog& d, const uint8_t* pixels, int32_t w, int32_t h) {
     auto found = d.preview_textures.find(d.preview_index);
     if (found != d.preview_textures.end()) return found->second;
-    const uint32_t texture = upload_texture(pixels, w, h);
+    const double k = std::min({1.0, kLargestPreview / w, kLargestPreview / h});
+    const uint32_t texture =
+            upload_texture(pixels, w, h, reduction_level(w, h, w * k, h * k, max_texture_side()));
     d.preview_textures[d.preview_index] = texture;
     return texture;
 }

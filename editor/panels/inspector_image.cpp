@@ -27,7 +27,7 @@ void picture_preview(EditorState& s, const ObjectRecord& r, const AssetInfo& inf
     dl->AddRectFilled(ImVec2(a.x - 2.0f, a.y - 2.0f), ImVec2(b.x + 2.0f, b.y + 2.0f),
                       hex_colour(kColourLine));
     if (!s.textures) s.textures = std::make_shared<TextureCache>();
-    const ImTextureID tex = texture_for_asset(*s.textures, s.document, r.asset);
+    const ImTextureID tex = texture_for_asset(*s.textures, s.document, r.asset, w, h);
     if (tex != ImTextureID_Invalid)
         dl->AddImage(ImTextureRef(tex), a, b);
     else

@@ -36,7 +36,7 @@ void picture_thumbnail(EditorState& s, ImDrawList* dl, ImVec2 c, float size,
     ImTextureID tex = ImTextureID_Invalid;
     if (r.asset != 0 && tc_asset_info(s.document, static_cast<int32_t>(r.asset), &info) == 0) {
         if (!s.textures) s.textures = std::make_shared<TextureCache>();
-        tex = texture_for_asset(*s.textures, s.document, r.asset);
+        tex = texture_for_asset(*s.textures, s.document, r.asset, size, size);
     }
     if (tex == ImTextureID_Invalid) {
         draw_icon(dl, c, size * 0.6f, ICON_PICTURE, disabled_text_colour());

@@ -2,6 +2,7 @@
 // tests run again in a child process under xvfb-run, or are skipped when that is missing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +52,39 @@ TEST(PngExport, SidesBeyondTheGraphicsCardAreRefusedBeforeTheDriverSeesThem) {
     EXPECT_NE(export_size_problem(1920, 16385, 16384), "");
     EXPECT_NE(export_size_problem(0, 1080, 16384), "");
     EXPECT_NE(export_size_problem(1920, 1080, 0), "") << "no GL: nothing can be drawn";
+}
+
+// A picture is reduced by halvings until one more would no longer cover the size it is shown
+// with, or until it fits the graphics card; each texel is its square's alpha-weighted average.
+TEST(PictureTextures, ReducedToTheShownSizeByHalvings) {
+    struct Case {
+        int w, h;
+        double shown_w, shown_h;
+        int max_side, level;
+    };
+    for (const Case& c : {Case{2048, 2048, 64, 64, 16384, 5}, Case{2048, 2048, 65, 64, 16384, 4},
+                          Case{2048, 2048, 4000, 4000, 16384, 0}, Case{20000, 500, 1024, 26, 0, 4},
+                          Case{20000, 20000, 20000, 20000, 16384, 1},
+                          Case{640, 360, 0, -5, 16384, 10}, Case{100, 100, NAN, NAN, 0, 7}}) {
+        EXPECT_EQ(reduction_level(c.w, c.h, c.shown_w, c.shown_h, c.max_side), c.level)
+                << c.w << "x" << c.h << " shown " << c.shown_w << "x" << c.shown_h;
+    }
+
+    // 3 x 3 at level 1: 2 x 2 texels, the last row and column of squares cut short.
+    std::vector<uint8_t> px(3 * 3 * 4, 0);
+    auto set = [&](int x, int y, uint8_t r, uint8_t a) {
+        uint8_t* p = &px[size_t(y * 3 + x) * 4];
+        p[0] = r, p[3] = a;
+    };
+    set(0, 0, 200, 255), set(1, 0, 100, 255), set(0, 1, 7, 0), set(1, 1, 50, 255);
+    set(2, 2, 90, 128);
+    const std::vector<uint8_t> out = reduce_rgba(px.data(), 3, 3, 1);
+    ASSERT_EQ(out.size(), 2u * 2u * 4u);
+    EXPECT_EQ(out[0], 117) << "a transparent pixel lends no colour: (200 + 100 + 50) / 3";
+    EXPECT_EQ(out[3], 191) << "alpha is the square's average: 765 / 4";
+    EXPECT_EQ(out[4 * 3 + 0], 90);
+    EXPECT_EQ(out[4 * 3 + 3], 128) << "a square of one pixel";
+    EXPECT_EQ(out[4 * 1 + 3], 0);
 }
 
 TEST(PngExport, OffscreenTestsRunUnderXvfbWithoutADisplay) {
@@ -239,6 +273,28 @@ TEST_F(PngExportGl, PicturesExportThroughTheTextureCache) {
     EXPECT_EQ(state->textures->textures.size(), 1u);
 }
 
+// A large picture's texture holds no more texels than it is drawn with: made small for a small
+// box, made again finer when it is drawn larger, and never made coarser again.
+TEST_F(PngExportGl, PictureTexturesAreNoLargerThanTheyAreShown) {
+    const std::string file = (out / "large.png").string();
+    const std::vector<uint8_t> grey(2048 * 1024 * 4, 128);
+    ASSERT_EQ(tc_write_png(file.c_str(), 2048, 1024, grey.data()), 0);
+    const int32_t i = tc_import_image(state->document, file.c_str());
+    ASSERT_GE(i, 0) << tc_last_error();
+    ObjectRecord r;
+    tc_get_object(state->document, i, &r);
+    TextureCache cache;
+    ASSERT_NE(texture_for_asset(cache, state->document, r.asset, 26, 26), ImTextureID_Invalid);
+    EXPECT_EQ(cache.textures[r.asset].level, 5) << "a thumbnail: 64 x 32 texels";
+    const ImTextureID coarse = texture_for_asset(cache, state->document, r.asset, 26, 26);
+    EXPECT_EQ(texture_for_asset(cache, state->document, r.asset, 20, 10), coarse);
+    texture_for_asset(cache, state->document, r.asset, 1000, 500);
+    EXPECT_EQ(cache.textures[r.asset].level, 1);
+    texture_for_asset(cache, state->document, r.asset, 26, 26);
+    EXPECT_EQ(cache.textures[r.asset].level, 1) << "the finer texture serves the small box too";
+    EXPECT_EQ(cache.textures.size(), 1u);
+}
+
 // The mirror image fades to nothing over reflectSize of the height for boxes and pictures too,
 // whose only vertices are their corners.
 TEST_F(PngExportGl, ReflectionFadesOutOverItsSizeOfTheHeight) {
@@ -346,7 +402,8 @@ TEST_F(PngExportGl, GlHelpersLeaveTheStateAsTheyFoundIt) {
             {"texture upload", [&] { delete_texture(upload_texture(px.data(), 4, 4)); }},
             {"picture texture",
              [&] {
-                 EXPECT_NE(texture_for_asset(cache, state->document, r.asset), ImTextureID_Invalid);
+                 EXPECT_NE(texture_for_asset(cache, state->document, r.asset, 64, 64),
+                           ImTextureID_Invalid);
              }},
             {"off-screen target",
              [&] {
