@@ -30,27 +30,33 @@ std::string proposed_library_name(const EditorState& s) {
     return (s.path.empty() ? std::string("Untitled") : file_stem_of(s.path)) + ".hvnt";
 }
 
+// Writes a copy of the title into the library: the title keeps its own file, path and unsaved
+// changes, so Save, the recent list and the next dialogs still start from its own folder.
+void save_library_copy(EditorState& s, const std::string& requested) {
+    const std::string path = title_file_path(requested);
+    if (tc_save_copy(s.document, path.c_str()) != 0) {
+        report_save_failure(s);
+        return;
+    }
+    set_status(s,
+               "Saved to Halvorn: " + file_name_of(path) + " is in Graphics, under your templates",
+               false);
+}
+
 // The save dialog of the library, starting in it with the title's name proposed.
 void ask_where_in_library(EditorState& s, const std::string& library) {
     const std::string proposed = proposed_library_name(s);
+    const auto save = [&s](const std::string& path) { save_library_copy(s, path); };
     if (!external_dialog_available(s)) {
         // The path prompt stands for the Save As dialog, prefilled with the library's path.
-        open_path_prompt(
-                s, [&s](const std::string& path) { save_to_path(s, path); },
-                (fs::path(library) / proposed).string());
+        open_path_prompt(s, save, (fs::path(library) / proposed).string());
         return;
     }
     PathRequest r = file_action_request(s, FileAction::SaveTitleAs);
     r.title = "Save to Halvorn's Graphics library";
     r.folder = library;
     r.proposed_name = proposed;
-    ask_for_path(s, r, [&s](const std::string& path) {
-        if (!save_to_path(s, path)) return;
-        set_status(s,
-                   "Saved to Halvorn: " + file_name_of(s.path) +
-                           " is in Graphics, under your templates",
-                   false);
-    });
+    ask_for_path(s, r, save);
 }
 
 } // namespace
