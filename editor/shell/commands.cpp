@@ -41,10 +41,6 @@ void draw_recent_items(EditorState& s) {
     }
 }
 
-void open_command(EditorState& s) {
-    guard_unsaved(s, [&s] { choose_file(s, FileAction::Open); });
-}
-
 // One frame of the playhead, ten with Shift (a rate below 2 counts as 1).
 float frame_step(const EditorState& s) {
     return 1.0f / static_cast<float>(s.frames_per_second < 2 ? 1 : s.frames_per_second);
@@ -109,7 +105,9 @@ const Command kCommands[] = {
     {.id = "new", .menu = Menu::File, .label = "New Title...", .chord = kCtrl | ImGuiKey_N, .icon = ICON_NEW,
      .tool_label = "New", .tooltip = "New title", .action = [](EditorState& s) { s.dialogs.new_title = true; }},
     {.id = "open", .menu = Menu::File, .label = "Open...", .chord = kCtrl | ImGuiKey_O, .icon = ICON_OPEN,
-     .tool_label = "Open", .tooltip = "Open a title, Photoshop file or image", .action = open_command},
+     .tool_label = "Open", .tooltip = "Open a title, Photoshop file or image",
+     // Only a chosen title replaces this one: open_path asks about unsaved changes then.
+     .action = [](EditorState& s) { choose_file(s, FileAction::Open); }},
     {.id = "open_recent", .menu = Menu::File, .kind = K::Submenu, .label = "Open Recent", .enabled = has_recent,
      .action = draw_recent_items},
     {.id = "save", .menu = Menu::File, .label = "Save", .chord = kCtrl | ImGuiKey_S, .icon = ICON_SAVE,
