@@ -152,6 +152,14 @@ void edited(LayerEdit& e, bool changed) {
     e.changed = e.changed || changed;
 }
 
+void text_edited(LayerEdit& e, bool changed) {
+    // The field has put its text back already: the record holds the text from before the typing.
+    if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGuiKey_Escape, false) &&
+        cancel_widget_edit(e.s, ImGui::GetItemID()))
+        return;
+    edited(e, changed);
+}
+
 void clicked_edit(LayerEdit& e) {
     tc_checkpoint(e.s.document);
     e.changed = true;

@@ -429,6 +429,11 @@ void checkpoint_on_edit(EditorState& s, bool changed);
 // its own checkpoint.
 void checkpoint_for_interaction(EditorState& s, bool changed, uint32_t active_id,
                                 uint32_t deactivated_id);
+// An edit the user cancelled in widget_id (Esc in a text field): the step that widget's
+// interaction began is taken back whole (tc_cancel_step), so the title is as before it (clean if
+// it was) and nothing is left to redo. False, and nothing changes, when that widget took no
+// checkpoint in its current interaction.
+bool cancel_widget_edit(EditorState& s, uint32_t widget_id);
 
 // [SECTION] Selection ---------------------------------------------------------------------------
 
