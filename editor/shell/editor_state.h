@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "title_core.h"
@@ -453,6 +454,9 @@ void prune_selection(EditorState& s);
 
 // kind: TC_KIND_TEXT, TC_KIND_RECT or TC_KIND_ELLIPSE.
 void add_layer(EditorState& s, ObjectKind kind);
+// Whether a name typed for a layer (in Layers or the Inspector) may be stored: an empty one is
+// refused and the layer keeps its name, since operators find a live field by it.
+bool layer_name_accepted(std::string_view name);
 void delete_selection(EditorState& s);
 void copy_selection(EditorState& s);
 void cut_selection(EditorState& s); // copy, then delete

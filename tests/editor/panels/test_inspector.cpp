@@ -271,6 +271,20 @@ TEST_F(Inspector, EscInTheTextBoxLeavesNoChangeAndNoStep) {
     EXPECT_FALSE(is_dirty(s));
 }
 
+// An empty name is refused, as in Layers: the layer keeps its name while the field is empty.
+TEST_F(Inspector, AnEmptyNameIsRefused) {
+    const int32_t id = select_new(TC_KIND_TEXT, "Guest", [](ObjectRecord&) {});
+    click(at({"##name"}), body);
+    press(ImGuiKey_End, body);
+    for (int i = 0; i < 4; ++i) press(ImGuiKey_Backspace, body);
+    EXPECT_STREQ(layer(id).name, "G") << "typing is stored as it goes";
+    press(ImGuiKey_Backspace, body);
+    EXPECT_STREQ(layer(id).name, "G") << "refused while the field is empty";
+    press(ImGuiKey_Enter, body);
+    ui.raw_frame(body);
+    EXPECT_STREQ(layer(id).name, "G");
+}
+
 TEST_F(Inspector, TabRequestsAndADeletedFirstLayer) {
     const int32_t id = select_new(TC_KIND_RECT, "Box", [](ObjectRecord&) {});
     s.inspector.request_animate_tab = true;
