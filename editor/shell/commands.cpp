@@ -269,6 +269,7 @@ const char* const kToolbar[] = {"new", "open", "save", nullptr, "undo", "redo", 
                                 nullptr, "play_in", "play_out", "stop_preview"};
 
 const ShortcutHelp kShortcutHelp[] = {
+    {"Ctrl+N / Ctrl+O", "New title / Open", {"new", "open"}},
     {"T / R / O", "Add text / box / circle", {"text", "rect", "ell"}},
     {"Ctrl+I", "Import Photoshop file", {"psd"}},
     {"Ctrl+S, Ctrl+Shift+S", "Save, Save as", {"save", "save_as"}},
@@ -276,6 +277,8 @@ const ShortcutHelp kShortcutHelp[] = {
     {"Ctrl+Z / Ctrl+Y", "Undo / Redo", {"undo", "redo"}},
     {"Ctrl+C / V / X / D", "Copy / Paste / Cut / Duplicate", {"copy", "paste", "cut", "duplicate"}},
     {"Del", "Delete selection", {"delete"}},
+    {"Ctrl+A", "Select all", {"select_all"}},
+    {"Esc", "Deselect", {"deselect"}},
     {"Arrows (+Shift)", "Nudge 1 px (10 px)", {"nudge_left", "nudge_right", "nudge_up", "nudge_down"},
      {"nudge_left_10", "nudge_right_10", "nudge_up_10", "nudge_down_10"}},
     {"Ctrl+] / Ctrl+[", "Forward / backward (+Shift: front / back)", {"bring_forward", "send_backward"},
@@ -288,6 +291,11 @@ const ShortcutHelp kShortcutHelp[] = {
     {"Double-click text", "Edit text"},
     {"P / Shift+P", "Play In / Play Out", {"play_in", "play_out"}},
     {"Space", "Play / pause from the playhead", {"toggle_play"}},
+    {"Esc (while playing)", "Stop the preview", {"stop_preview"}},
+    {"Left / Right (Timeline, +Shift)", "Playhead 1 frame (10 frames)", {"playhead_back", "playhead_forward"},
+     {"playhead_back_10", "playhead_forward_10"}},
+    {"Home / End (Timeline)", "Playhead to the start / end of the In", {"playhead_start", "playhead_end"}},
+    {"Del / Esc (Timeline)", "Delete / deselect keyframes", {"delete_keys", "clear_key_selection"}},
 };
 // clang-format on
 
