@@ -6,24 +6,25 @@
 #include "live_field_rules.h"
 #include "shell/editor_state.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Absolute, normalised as far as the folders exist, ASCII lower case, without trailing
-// separators.
-std::string comparable_folder(const std::string& folder) {
+// The names of a folder, absolute and normalised as far as the folders exist, without an empty
+// name for a trailing separator.
+std::vector<std::string> folder_names(const std::string& folder) {
     std::error_code ec;
     fs::path p = fs::weakly_canonical(fs::absolute(folder, ec), ec);
     if (ec) p = fs::absolute(folder, ec).lexically_normal();
-    std::string text = p.string();
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    while (text.size() > 1 && (text.back() == '/' || text.back() == '\\')) text.pop_back();
-    return text;
+    std::vector<std::string> names;
+    for (const fs::path& name : p)
+        if (!name.empty()) names.push_back(name.native());
+    return names;
 }
 
 std::string proposed_library_name(const EditorState& s) {
@@ -65,12 +66,13 @@ bool title_is_in_library(const EditorState& s) {
     if (s.path.empty()) return false;
     const std::string library = library_folder();
     if (library.empty()) return false;
-    const std::string lib = comparable_folder(library);
     std::error_code ec;
-    const std::string folder = comparable_folder(fs::absolute(s.path, ec).parent_path().string());
-    if (folder == lib) return true;
-    return folder.size() > lib.size() && folder.compare(0, lib.size(), lib) == 0 &&
-           (folder[lib.size()] == '/' || folder[lib.size()] == '\\' || lib == "/");
+    const std::vector<std::string> lib = folder_names(library);
+    const std::vector<std::string> folder =
+            folder_names(fs::absolute(s.path, ec).parent_path().string());
+    // The library or a folder below it: the library's names start the folder's, compared byte
+    // for byte (letter case tells two folders apart here).
+    return folder.size() >= lib.size() && std::equal(lib.begin(), lib.end(), folder.begin());
 }
 
 int duplicate_live_field_count(const EditorState& s) {

@@ -7,7 +7,7 @@
 struct EditorState;
 
 // Whether the title's file lies in the library folder or a folder below it. Both folders are
-// made absolute and normalised as far as they exist and compared in ASCII lower case. False
+// made absolute and normalised as far as they exist and compared name by name, exactly. False
 // without a library folder or without a path.
 bool title_is_in_library(const EditorState& s);
 

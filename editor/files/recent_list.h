@@ -10,10 +10,6 @@
 
 constexpr size_t kRecentMax = 8;
 
-// Two paths are one entry when they have the same length and the same bytes after ASCII
-// lower-casing and with "\" taken as "/".
-bool same_recent_entry(const std::string& a, const std::string& b);
-
 // Reads a list file: lines until eight paths are collected, a carriage return at a line's end
 // removed, empty lines skipped. A missing file is an empty list.
 std::vector<std::string> read_recent_file(const std::string& file);
@@ -24,8 +20,8 @@ bool write_recent_file(const std::string& file, const std::vector<std::string>& 
 // "recent.txt" in the settings folder.
 std::string recent_file_path();
 std::vector<std::string> recent_list();
-// Puts path first (made absolute), removing every entry equal to it. Empty paths, and paths
-// holding a line break (one line per path), are ignored.
+// Puts path first (made absolute), removing every entry equal to it (byte for byte). Empty paths,
+// and paths holding a line break (one line per path), are ignored.
 void add_recent(const std::string& path);
 // Removes every entry equal to path.
 void remove_recent(const std::string& path);

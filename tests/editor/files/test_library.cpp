@@ -98,8 +98,10 @@ TEST_F(Library, OnlyTheLibraryAndItsSubfoldersCount) {
     const Case cases[] = {
             {lib + "/a.hvnt", true},
             {lib + "/x/y/a.hvnt", true},
-            {lib + "/../templates/a.hvnt", true}, // normalised
-            {lib + "2/a.hvnt", false},            // a sibling that starts with the same text
+            {lib + "/../templates/a.hvnt", true},  // normalised
+            {lib + "2/a.hvnt", false},             // a sibling that starts with the same text
+            {lib + "/../TEMPLATES/a.hvnt", false}, // letter case names another folder here
+            {lib + "\\a.hvnt", false},             // a file "templates\a.hvnt" beside it
             {(tmp / "elsewhere/a.hvnt").string(), false},
             {"", false},
     };
