@@ -114,8 +114,8 @@ bool ids_available(const TitleContent& content, uint32_t count, Failure& failure
 }
 
 void mark_changed(TitleDocument& doc) {
-    doc.dirty = true;
     ++doc.revision;
+    doc.made_by = doc.revision;
     if (doc.dropped.active) doc.dropped = DroppedByCheckpoint{};
 }
 
@@ -127,6 +127,7 @@ TitleDocument* make_document(TitleContent content) {
 
 TitleContent& content_of(TitleDocument& doc) { return doc.content; }
 const TitleContent& content_of(const TitleDocument& doc) { return doc.content; }
-void clear_dirty(TitleDocument& doc) { doc.dirty = false; }
+void clear_dirty(TitleDocument& doc) { doc.saved = doc.made_by; }
+bool is_dirty(const TitleDocument& doc) { return doc.made_by != doc.saved; }
 
 } // namespace tc

@@ -116,15 +116,17 @@ constexpr uint32_t kMaxId = INT32_MAX;
 // with the failure "the title has no free ids left" (TC_ERROR_TOO_LARGE).
 bool ids_available(const TitleContent& content, uint32_t count, Failure& failure);
 
-// Marks a change: dirty set, revision increased by 1; the last checkpoint can no longer be
-// dropped.
+// Marks a change: revision increased by 1, the content made by it (so dirty); the last
+// checkpoint can no longer be dropped.
 void mark_changed(TitleDocument& doc);
 
 // A document wrapping the given content (revision 1, not dirty, no history).
 TitleDocument* make_document(TitleContent content);
 TitleContent& content_of(TitleDocument& doc);
 const TitleContent& content_of(const TitleDocument& doc);
+// The content as it stands is the saved one.
 void clear_dirty(TitleDocument& doc);
+bool is_dirty(const TitleDocument& doc);
 
 // ---- Text (record_text.cpp; UTF-8 itself is common/utf.h) ----
 
@@ -192,21 +194,31 @@ int64_t inflate_bytes(const uint8_t* src, uint64_t length, uint8_t* dst, uint64_
 
 namespace tc {
 
+// One content of the undo or redo list, with the change that made it (TitleDocument::made_by).
+struct HistoryStep {
+    TitleContent content;
+    uint64_t made_by = 0;
+};
+
 // What the last tc_checkpoint pushed out of the history, while nothing has changed since: the
 // redo list it emptied and the oldest undo step it dropped past the limit.
 struct DroppedByCheckpoint {
     bool active = false;
-    std::deque<TitleContent> redo;
-    std::optional<TitleContent> oldest;
+    std::deque<HistoryStep> redo;
+    std::optional<HistoryStep> oldest;
 };
 
 } // namespace tc
 
 struct TitleDocument {
     tc::TitleContent content;
-    std::deque<tc::TitleContent> undo; // oldest first, at most kMaxUndoSteps
-    std::deque<tc::TitleContent> redo; // most recently undone last
-    tc::DroppedByCheckpoint dropped;   // emptied by every change (mark_changed)
+    std::deque<tc::HistoryStep> undo; // oldest first, at most kMaxUndoSteps
+    std::deque<tc::HistoryStep> redo; // most recently undone last
+    tc::DroppedByCheckpoint dropped;  // emptied by every change (mark_changed)
     uint64_t revision = 1;
-    bool dirty = false;
+    // The revision of the change that made the content as it stands (undo and redo bring a
+    // content back with its own), and that of the content last saved or opened. The title is
+    // dirty while they differ, so undoing back to the saved content makes it clean again.
+    uint64_t made_by = 1;
+    uint64_t saved = 1;
 };

@@ -41,7 +41,7 @@ int32_t tc_title_info(const TitleDocument* doc, TitleInfo* out) {
     out->width = c.width;
     out->height = c.height;
     out->objectCount = static_cast<uint32_t>(std::min<size_t>(c.objects.size(), UINT32_MAX));
-    out->dirty = doc->dirty ? 1 : 0;
+    out->dirty = tc::is_dirty(*doc) ? 1 : 0;
     out->canUndo = doc->undo.empty() ? 0 : 1;
     out->canRedo = doc->redo.empty() ? 0 : 1;
     out->revision = doc->revision;
@@ -161,7 +161,7 @@ void tc_checkpoint(TitleDocument* doc) {
         // tc_drop_checkpoint can give it back.
         tc::DroppedByCheckpoint& kept = doc->dropped;
         kept = tc::DroppedByCheckpoint{};
-        doc->undo.push_back(doc->content);
+        doc->undo.push_back({doc->content, doc->made_by});
         if (doc->undo.size() > tc::kMaxUndoSteps) {
             kept.oldest = std::move(doc->undo.front());
             doc->undo.pop_front();
@@ -184,13 +184,27 @@ int32_t tc_drop_checkpoint(TitleDocument* doc) {
     });
 }
 
+namespace {
+
+// Makes the last step of from the content; the content it replaces is returned as a step. The
+// content comes back with the change that made it, so returning to the saved content is clean;
+// revision still rises, as the content changed.
+tc::HistoryStep step_back_to(TitleDocument& doc, std::deque<tc::HistoryStep>& from) {
+    tc::HistoryStep replaced{std::move(doc.content), doc.made_by};
+    doc.content = std::move(from.back().content);
+    const uint64_t made_by = from.back().made_by;
+    from.pop_back();
+    tc::mark_changed(doc);
+    doc.made_by = made_by;
+    return replaced;
+}
+
+} // namespace
+
 int32_t tc_undo(TitleDocument* doc) {
     return tc::no_unwind([&] {
         if (!doc || doc->undo.empty()) return 0;
-        doc->redo.push_back(std::move(doc->content));
-        doc->content = std::move(doc->undo.back());
-        doc->undo.pop_back();
-        tc::mark_changed(*doc); // even when this brings the saved state back
+        doc->redo.push_back(step_back_to(*doc, doc->undo));
         return 1;
     });
 }
@@ -198,10 +212,16 @@ int32_t tc_undo(TitleDocument* doc) {
 int32_t tc_redo(TitleDocument* doc) {
     return tc::no_unwind([&] {
         if (!doc || doc->redo.empty()) return 0;
-        doc->undo.push_back(std::move(doc->content));
-        doc->content = std::move(doc->redo.back());
-        doc->redo.pop_back();
-        tc::mark_changed(*doc);
+        doc->undo.push_back(step_back_to(*doc, doc->redo));
+        return 1;
+    });
+}
+
+int32_t tc_cancel_step(TitleDocument* doc) {
+    if (tc_drop_checkpoint(doc)) return 1; // nothing changed since the checkpoint
+    return tc::no_unwind([&] {
+        if (!doc || doc->undo.empty()) return 0;
+        step_back_to(*doc, doc->undo); // the cancelled content is dropped, not kept for redo
         return 1;
     });
 }

@@ -377,10 +377,18 @@ void tc_checkpoint(TitleDocument* doc);
  * the undo and redo lists are again what they were before it; content, dirty and revision are
  * untouched. Flag: 0 when there is no such checkpoint (or a null document). */
 int32_t tc_drop_checkpoint(TitleDocument* doc);
-/* Flag: 0 when there is nothing to undo (or a null document). */
+/* The last undo copy becomes the content; the replaced content goes onto the redo list. The
+ * title is dirty unless the content it brings back is the one last saved or opened. Flag: 0
+ * when there is nothing to undo (or a null document). */
 int32_t tc_undo(TitleDocument* doc);
-/* Flag: 0 when there is nothing to redo (or a null document). */
+/* The reverse of tc_undo, with the same rule for dirty. Flag: 0 when there is nothing to redo
+ * (or a null document). */
 int32_t tc_redo(TitleDocument* doc);
+/* Takes back the step begun by the last tc_checkpoint as if it had never been taken, for an edit
+ * the user cancels: as tc_undo, but the cancelled content is dropped instead of joining the redo
+ * list; when nothing has changed since the checkpoint, as tc_drop_checkpoint. Flag: 0 when the
+ * undo list is empty (or a null document). */
+int32_t tc_cancel_step(TitleDocument* doc);
 
 /* [SECTION] Assets and pictures */
 

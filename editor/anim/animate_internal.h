@@ -39,6 +39,9 @@ int32_t effect_tiles(EditorState& s, const AnimPreset& p, bool out, bool first_i
 // Time of a running tile preview from the clock (seconds since the program started): it repeats
 // every 1.5 s; the Out preview starts 0.35 s late.
 float tile_preview_time(double clock, bool out);
+// The size of the current face at which an effect's name fits a tile of width less 4 pixels on
+// each side: the face's own size, or smaller for a long name in a narrow tile ("Typewriter").
+float tile_name_size(const char* name, float width);
 // The tile's sample layer evaluated at time in a preview area of w x h: 0.56 w wide,
 // max(0.42 h, 6) high, centred, delay 0, duration 0.75; a text layer for typewriter when the
 // layers it stands for are text (text), a box otherwise, so that typewriter on a box shows its

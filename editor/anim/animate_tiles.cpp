@@ -14,7 +14,8 @@ namespace {
 
 constexpr float kTileHeight = 58.0f;
 constexpr float kTileGap = 6.0f;
-constexpr float kStillTime = 0.3f; // a tile at rest shows its effect at this time
+constexpr float kTileNamePad = 4.0f; // between a tile's name and its border
+constexpr float kStillTime = 0.3f;   // a tile at rest shows its effect at this time
 constexpr float kLoopTime = 1.5f;
 constexpr float kOutDelay = 0.35f;
 
@@ -79,6 +80,15 @@ void draw_tile_preview(EditorState& s, const AnimPreset& p, bool out, bool text,
     draw_sample(dl, a, w, h, *layer, sample, colour);
 }
 
+// The effect's name centred at the bottom of a tile, at tile_name_size.
+void tile_name(ImDrawList* dl, const char* name, ImVec2 tile, float width, ImU32 colour) {
+    const float size = tile_name_size(name, width);
+    const ImVec2 ts = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0.0f, name);
+    dl->AddText(ImGui::GetFont(), size,
+                ImVec2(tile.x + (width - ts.x) * 0.5f, tile.y + kTileHeight - ts.y - kTileNamePad),
+                colour, name);
+}
+
 // One tile: a button with the preview, the effect's name and its tooltip. True when clicked.
 bool effect_tile(EditorState& s, const AnimPreset& p, int32_t effect, bool out, bool text,
                  float width, bool tab_hovered) {
@@ -105,14 +115,25 @@ bool effect_tile(EditorState& s, const AnimPreset& p, int32_t effect, bool out, 
     const bool running = hovered || (chosen && tab_hovered);
     draw_tile_preview(s, shown, out, text, at, width, running,
                       chosen ? phase : hex_colour(kColourMuted));
-    const char* name = tc_effect_name(static_cast<uint32_t>(effect));
-    const ImVec2 ts = ImGui::CalcTextSize(name);
-    dl->AddText(ImVec2(at.x + (width - ts.x) * 0.5f, b.y - ts.y - 4.0f),
-                hex_colour(chosen || hovered ? kColourText : kColourIdle), name);
+    tile_name(dl, tc_effect_name(static_cast<uint32_t>(effect)), at, width,
+              hex_colour(chosen || hovered ? kColourText : kColourIdle));
     return clicked && !chosen;
 }
 
 } // namespace
+
+float tile_name_size(const char* name, float width) {
+    ImFont* font = ImGui::GetFont();
+    float size = ImGui::GetFontSize();
+    const float room = std::max(width - 2 * kTileNamePad, 1.0f);
+    float w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, name).x;
+    // Glyph advances do not scale exactly with the size: shrink until the name fits.
+    for (int i = 0; i < 8 && w > room && size > 1.0f; ++i) {
+        size = std::max(std::floor(size * room / w * 4.0f) / 4.0f, 1.0f);
+        w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, name).x;
+    }
+    return size;
+}
 
 float tile_preview_time(double clock, bool out) {
     const float t =

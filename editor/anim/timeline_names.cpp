@@ -73,7 +73,9 @@ void draw_layer_name_row(TimelineFrame& f, const TimelineRow& row) {
     if (is_selected(f.s, r.id))
         f.dl->AddRectFilled(ImVec2(x, row.top), ImVec2(x + 2.0f, row.top + row.height), accent());
     draw_twirl(f, row, x);
-    draw_icon(f.dl, ImVec2(x + 40.0f, mid), 16.0f, kind_icon(r.kind), hex_colour(kColourIdle));
+    // The kind icon's 16-pixel square starts 30 pixels in.
+    draw_icon(f.dl, ImVec2(x + 30.0f + 8.0f, mid), 16.0f, kind_icon(r.kind),
+              hex_colour(kColourIdle));
     draw_name_button(f, row, r, x);
     if (has_any_key(r))
         draw_icon(f.dl, ImVec2(f.area_left - 16.0f - 6.0f, mid), 12.0f, ICON_STOPWATCH, accent());
@@ -94,7 +96,10 @@ bool text_link(const char* id, const char* label) {
 void draw_name_header(TimelineFrame& f) {
     const float x = f.view_min.x, top = f.view_min.y;
     const float text_y = top + (kTimelineRulerHeight - ImGui::GetTextLineHeight()) * 0.5f;
-    caps_label_at(f.dl, ImVec2(x + 12.0f, text_y + 2.0f), "Layers", hex_colour(kColourIdle));
+    // "Layers" as written, in the small bold face (not a capitals label).
+    push_face(ui_fonts().small_bold);
+    f.dl->AddText(ImVec2(x + 12.0f, text_y + 2.0f), hex_colour(kColourIdle), "Layers");
+    ImGui::PopFont();
     const float expand_w = ImGui::CalcTextSize("Expand all").x + 4.0f;
     const float collapse_w = ImGui::CalcTextSize("Collapse all").x + 4.0f;
     const float right = f.area_left - 8.0f;

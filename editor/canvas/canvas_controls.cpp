@@ -7,6 +7,7 @@
 #include "canvas/canvas_math.h"
 #include "canvas/canvas_parts.h"
 #include "panels/widgets.h"
+#include "shell/commands.h"
 #include "shell/editor_state.h"
 
 namespace {
@@ -16,21 +17,25 @@ constexpr int kLevels[] = {25, 50, 75, 100, 150, 200, 400};
 constexpr const char* kTips[] = {"Transparent (checkerboard)", "Black background", "Green screen",
                                  "Custom colour"};
 
+// A card button that runs row id of the command table, as the menu does, enabled by its rule.
+void card_command_button(EditorState& s, const char* label, const char* id, bool primary) {
+    const Command* c = find_command(id);
+    if (!c) return;
+    ImGui::BeginDisabled(!command_enabled(s, *c));
+    const bool clicked = text_button(label, c->icon, ImVec2(0, 32), primary);
+    ImGui::EndDisabled();
+    if (clicked) run_command(s, *c);
+}
+
 void card_buttons(EditorState& s, ImVec2 at) {
     ImGui::SetCursorScreenPos(at);
-    // Disabled until the Photoshop import dialog wires it.
-    ImGui::BeginDisabled();
-    text_button("Import PSD", ICON_PHOTOSHOP, ImVec2(0, 32), true);
-    ImGui::EndDisabled();
+    card_command_button(s, "Import PSD", "psd", true);
     ImGui::SameLine(0, 8);
-    if (text_button("Text", ICON_TEXT, ImVec2(0, 32))) add_layer(s, TC_KIND_TEXT);
+    card_command_button(s, "Text", "text", false);
     ImGui::SameLine(0, 8);
-    if (text_button("Box", ICON_BOX, ImVec2(0, 32))) add_layer(s, TC_KIND_RECT);
+    card_command_button(s, "Box", "rect", false);
     ImGui::SameLine(0, 8);
-    // Disabled until the file choosers wire it (Import Image).
-    ImGui::BeginDisabled();
-    text_button("Image", ICON_PICTURE, ImVec2(0, 32));
-    ImGui::EndDisabled();
+    card_command_button(s, "Image", "img", false);
 }
 
 void zoom_popup(EditorState& s) {

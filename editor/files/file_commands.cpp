@@ -244,17 +244,24 @@ void save_command(EditorState& s, bool save_as) {
     save_to_path(s, s.path);
 }
 
+std::string title_file_path(const std::string& requested) {
+    return lower_extension(requested) == ".hvnt" ? requested : requested + ".hvnt";
+}
+
+void report_save_failure(EditorState& s) {
+    const std::string details =
+            std::string(tc_last_error()) +
+            "\nYour changes are still open here; try another folder with Save As.";
+    set_status(s, "Could not save the title", true);
+    show_error(s, "Could not save the title", details);
+}
+
 bool save_to_path(EditorState& s, const std::string& requested) {
     if (!s.document) return false;
-    std::string path = requested;
-    if (lower_extension(path) != ".hvnt") path += ".hvnt";
+    const std::string path = title_file_path(requested);
     tc_set_title_name(s.document, file_stem_of(path).c_str());
     if (tc_save_title(s.document, path.c_str()) != 0) {
-        const std::string details =
-                std::string(tc_last_error()) +
-                "\nYour changes are still open here; try another folder with Save As.";
-        set_status(s, "Could not save the title", true);
-        show_error(s, "Could not save the title", details);
+        report_save_failure(s);
         return false;
     }
     s.path = path;

@@ -78,6 +78,12 @@ void save_command(EditorState& s, bool save_as);
 // document stay as they were. Returns whether the title was written.
 bool save_to_path(EditorState& s, const std::string& path);
 
+// The file a save under requested writes: requested with ".hvnt" appended unless its extension
+// already is .hvnt in any case.
+std::string title_file_path(const std::string& requested);
+// "Could not save the title" in the status line and the error dialog, with the core's error.
+void report_save_failure(EditorState& s);
+
 // Files dropped on the window, in the order given, each through open_path. A title or a
 // Photoshop file ends the list (the rest is ignored); pictures are all imported.
 void drop_files(EditorState& s, const std::vector<std::string>& paths);

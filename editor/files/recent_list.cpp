@@ -13,25 +13,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char folded(char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-    return c == '\\' ? '/' : c;
-}
-
+// Paths are compared byte for byte: letter case and "\" are part of a file's name here, so
+// /t/Promo.hvnt and /t/promo.hvnt are two titles.
 void remove_entry(std::vector<std::string>& list, const std::string& path) {
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const std::string& e) { return same_recent_entry(e, path); }),
-               list.end());
+    list.erase(std::remove(list.begin(), list.end(), path), list.end());
 }
 
 } // namespace
-
-bool same_recent_entry(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (folded(a[i]) != folded(b[i])) return false;
-    return true;
-}
 
 std::vector<std::string> read_recent_file(const std::string& file, std::string& note) {
     std::vector<std::string> list;

@@ -11,10 +11,6 @@
 
 constexpr size_t kRecentMax = 8;
 
-// Two paths are one entry when they have the same length and the same bytes after ASCII
-// lower-casing and with "\" taken as "/".
-bool same_recent_entry(const std::string& a, const std::string& b);
-
 struct EditorState;
 
 // Reads a list file (read_settings_file: a missing, irregular or oversized file is an empty list,
@@ -32,8 +28,8 @@ std::vector<std::string> recent_list();
 // Reads the list into s.recent (empty in unattended runs); a skipped file is noted in the status
 // line.
 void refresh_recent(EditorState& s);
-// Puts path first (made absolute), removing every entry equal to it. Empty paths, and paths
-// holding a line break (one line per path), are ignored.
+// Puts path first (made absolute), removing every entry equal to it (byte for byte). Empty paths,
+// and paths holding a line break (one line per path), are ignored.
 void add_recent(const std::string& path);
 // Removes every entry equal to path.
 void remove_recent(const std::string& path);

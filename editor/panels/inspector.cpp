@@ -2,6 +2,8 @@
 // form and the Design tab's frame (read once, edit, store once).
 #include "panels/inspector.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -64,8 +66,15 @@ void head(LayerEdit& e) {
     ImGui::BeginGroup();
     ImGui::Text("%s layer", kind_name(r.kind));
     ImGui::SetNextItemWidth(-FLT_MIN);
-    const bool changed = ImGui::InputTextWithHint("##name", "Layer name", r.name, sizeof r.name);
-    edited(e, changed);
+    bool changed = ImGui::InputTextWithHint("##name", "Layer name", r.name, sizeof r.name);
+    if (changed && !layer_name_accepted(r.name)) {
+        // Refused as in Layers: the field stays empty while typed in, the layer keeps its name.
+        ObjectRecord stored;
+        if (tc_get_object(e.s.document, tc_find_object(e.s.document, r.id), &stored) == 0)
+            std::memcpy(r.name, stored.name, sizeof r.name);
+        changed = false;
+    }
+    text_edited(e, changed);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip(
                 "%s",
@@ -150,6 +159,14 @@ void inspector_contents(EditorState& s) {
 void edited(LayerEdit& e, bool changed) {
     checkpoint_on_edit(e.s, changed);
     e.changed = e.changed || changed;
+}
+
+void text_edited(LayerEdit& e, bool changed) {
+    // The field has put its text back already: the record holds the text from before the typing.
+    if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGuiKey_Escape, false) &&
+        cancel_widget_edit(e.s, ImGui::GetItemID()))
+        return;
+    edited(e, changed);
 }
 
 void clicked_edit(LayerEdit& e) {

@@ -17,6 +17,9 @@ struct LayerEdit {
 
 // After a continuous control (drag, slider, text field): one checkpoint per interaction.
 void edited(LayerEdit& e, bool changed);
+// After a text field: as edited, except that Esc, which reverts the field, also takes back the
+// step its typing began (cancel_widget_edit): the cancelled typing can't be undone or redone.
+void text_edited(LayerEdit& e, bool changed);
 // Before a one-click change (toggle, segmented control, button): its own checkpoint.
 void clicked_edit(LayerEdit& e);
 // Reads the layer again (after a control stored it directly); false when it is gone.

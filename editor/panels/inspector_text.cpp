@@ -32,8 +32,8 @@ void text_box(LayerEdit& e) {
     }
     const float height = ImGui::GetFontSize() * 3.6f + 10.0f;
     const ImGuiInputTextFlags flags = too_long ? ImGuiInputTextFlags_ReadOnly : 0;
-    edited(e, ImGui::InputTextMultiline("##text", e.r.text, sizeof e.r.text,
-                                        ImVec2(-FLT_MIN, height), flags));
+    text_edited(e, ImGui::InputTextMultiline("##text", e.r.text, sizeof e.r.text,
+                                             ImVec2(-FLT_MIN, height), flags));
     if (!too_long) return;
     char warning[200];
     std::snprintf(

@@ -95,14 +95,14 @@ void start_rename(EditorState& s, int32_t index, const ObjectRecord& r) {
     std::snprintf(s.layers.rename_buffer, sizeof s.layers.rename_buffer, "%s", r.name);
 }
 
-// An empty or unchanged name changes nothing; renaming ends in every case.
+// A refused or unchanged name changes nothing; renaming ends in every case.
 void finish_rename(EditorState& s, int32_t index) {
     LayersPanelState& lp = s.layers;
     lp.renaming_row = -1;
-    ObjectRecord r;
-    if (lp.rename_buffer[0] == '\0' || !read_layer_at_playhead(s, index, r)) return;
     const std::string_view typed(lp.rename_buffer,
                                  strnlen(lp.rename_buffer, sizeof lp.rename_buffer));
+    ObjectRecord r;
+    if (!layer_name_accepted(typed) || !read_layer_at_playhead(s, index, r)) return;
     const size_t n = hv::utf8_cut_length(typed, sizeof r.name - 1);
     if (std::string_view(r.name) == typed.substr(0, n)) return;
     tc_checkpoint(s.document);

@@ -127,17 +127,20 @@ void mode_buttons(EditorState& s) {
     ImGui::PopStyleVar();
 }
 
-// One line per field holding its test text; edits go straight into the map (not the title).
+// One line per field holding its test text; edits go straight into the map (not the title). A
+// layer added since the texts were made has none: its line shows the layer's own text, which is
+// what the canvas draws, and only an edit gives it a test text.
 void test_text_fields(EditorState& s, const std::vector<LiveFieldEntry>& fields) {
     char buffer[kTestTextEditBytes + 1];
     for (const LiveFieldEntry& f : fields) {
         ImGui::PushID(f.id);
-        std::string& text = s.live.test_texts[f.id];
+        const auto it = s.live.test_texts.find(f.id);
+        const std::string& text = it != s.live.test_texts.end() ? it->second : f.text;
         const size_t n = hv::utf8_cut_length(text, kTestTextEditBytes);
         std::memcpy(buffer, text.data(), n);
         buffer[n] = '\0';
         row_label(shown_name(f));
-        if (ImGui::InputText("##tt", buffer, sizeof buffer)) text = buffer;
+        if (ImGui::InputText("##tt", buffer, sizeof buffer)) s.live.test_texts[f.id] = buffer;
         ImGui::PopID();
     }
 }

@@ -40,10 +40,6 @@ void draw_recent_items(EditorState& s) {
     }
 }
 
-void open_command(EditorState& s) {
-    guard_unsaved(s, [&s] { choose_file(s, FileAction::Open); });
-}
-
 // One frame of the playhead, ten with Shift (a rate below 2 counts as 1).
 float frame_step(const EditorState& s) {
     return 1.0f / static_cast<float>(s.frames_per_second < 2 ? 1 : s.frames_per_second);
@@ -108,7 +104,9 @@ const Command kCommands[] = {
     {.id = "new", .menu = Menu::File, .label = "New Title...", .chord = kCtrl | ImGuiKey_N, .icon = ICON_NEW,
      .tool_label = "New", .tooltip = "New title", .action = [](EditorState& s) { s.dialogs.new_title = true; }},
     {.id = "open", .menu = Menu::File, .label = "Open...", .chord = kCtrl | ImGuiKey_O, .icon = ICON_OPEN,
-     .tool_label = "Open", .tooltip = "Open a title, Photoshop file or image", .action = open_command},
+     .tool_label = "Open", .tooltip = "Open a title, Photoshop file or image",
+     // Only a chosen title replaces this one: open_path asks about unsaved changes then.
+     .action = [](EditorState& s) { choose_file(s, FileAction::Open); }},
     {.id = "open_recent", .menu = Menu::File, .kind = K::Submenu, .label = "Open Recent", .enabled = has_recent,
      .action = draw_recent_items},
     {.id = "save", .menu = Menu::File, .label = "Save", .chord = kCtrl | ImGuiKey_S, .icon = ICON_SAVE,
@@ -270,6 +268,7 @@ const char* const kToolbar[] = {"new", "open", "save", nullptr, "undo", "redo", 
                                 nullptr, "play_in", "play_out", "stop_preview"};
 
 const ShortcutHelp kShortcutHelp[] = {
+    {"Ctrl+N / Ctrl+O", "New title / Open", {"new", "open"}},
     {"T / R / O", "Add text / box / circle", {"text", "rect", "ell"}},
     {"Ctrl+I", "Import Photoshop file", {"psd"}},
     {"Ctrl+S, Ctrl+Shift+S", "Save, Save as", {"save", "save_as"}},
@@ -277,6 +276,8 @@ const ShortcutHelp kShortcutHelp[] = {
     {"Ctrl+Z / Ctrl+Y", "Undo / Redo", {"undo", "redo"}},
     {"Ctrl+C / V / X / D", "Copy / Paste / Cut / Duplicate", {"copy", "paste", "cut", "duplicate"}},
     {"Del", "Delete selection", {"delete"}},
+    {"Ctrl+A", "Select all", {"select_all"}},
+    {"Esc", "Deselect", {"deselect"}},
     {"Arrows (+Shift)", "Nudge 1 px (10 px)", {"nudge_left", "nudge_right", "nudge_up", "nudge_down"},
      {"nudge_left_10", "nudge_right_10", "nudge_up_10", "nudge_down_10"}},
     {"Ctrl+] / Ctrl+[", "Forward / backward (+Shift: front / back)", {"bring_forward", "send_backward"},
@@ -289,6 +290,11 @@ const ShortcutHelp kShortcutHelp[] = {
     {"Double-click text", "Edit text"},
     {"P / Shift+P", "Play In / Play Out", {"play_in", "play_out"}},
     {"Space", "Play / pause from the playhead", {"toggle_play"}},
+    {"Esc (while playing)", "Stop the preview", {"stop_preview"}},
+    {"Left / Right (Timeline, +Shift)", "Playhead 1 frame (10 frames)", {"playhead_back", "playhead_forward"},
+     {"playhead_back_10", "playhead_forward_10"}},
+    {"Home / End (Timeline)", "Playhead to the start / end of the In", {"playhead_start", "playhead_end"}},
+    {"Del / Esc (Timeline)", "Delete / deselect keyframes", {"delete_keys", "clear_key_selection"}},
 };
 // clang-format on
 

@@ -223,6 +223,12 @@ void checkpoint_for_interaction(EditorState& s, bool changed, uint32_t active_id
     if (deactivated_id != 0 && deactivated_id == s.edit_checkpoint_id) s.edit_checkpoint_id = 0;
 }
 
+bool cancel_widget_edit(EditorState& s, uint32_t widget_id) {
+    if (widget_id == 0 || s.edit_checkpoint_id != widget_id) return false;
+    s.edit_checkpoint_id = 0;
+    return tc_cancel_step(s.document) == 1;
+}
+
 void checkpoint_on_edit(EditorState& s, bool changed) {
     uint32_t active = 0, deactivated = 0;
     if (ImGui::GetCurrentContext()) {

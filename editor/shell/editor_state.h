@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "title_core.h"
@@ -434,6 +435,11 @@ void checkpoint_on_edit(EditorState& s, bool changed);
 // its own checkpoint.
 void checkpoint_for_interaction(EditorState& s, bool changed, uint32_t active_id,
                                 uint32_t deactivated_id);
+// An edit the user cancelled in widget_id (Esc in a text field): the step that widget's
+// interaction began is taken back whole (tc_cancel_step), so the title is as before it (clean if
+// it was) and nothing is left to redo. False, and nothing changes, when that widget took no
+// checkpoint in its current interaction.
+bool cancel_widget_edit(EditorState& s, uint32_t widget_id);
 
 // [SECTION] Selection ---------------------------------------------------------------------------
 
@@ -453,6 +459,9 @@ void prune_selection(EditorState& s);
 
 // kind: TC_KIND_TEXT, TC_KIND_RECT or TC_KIND_ELLIPSE.
 void add_layer(EditorState& s, ObjectKind kind);
+// Whether a name typed for a layer (in Layers or the Inspector) may be stored: an empty one is
+// refused and the layer keeps its name, since operators find a live field by it.
+bool layer_name_accepted(std::string_view name);
 void delete_selection(EditorState& s);
 void copy_selection(EditorState& s);
 void cut_selection(EditorState& s); // copy, then delete

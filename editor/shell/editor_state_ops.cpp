@@ -101,6 +101,8 @@ void add_layer(EditorState& s, ObjectKind kind) {
     s.selection.assign(1, r.id);
 }
 
+bool layer_name_accepted(std::string_view name) { return !name.empty(); }
+
 void delete_selection(EditorState& s) {
     if (s.selection.empty() || !s.document) return;
     tc_checkpoint(s.document);

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using DocPtr = std::unique_ptr<TitleDocument, void (*)(TitleDocument*)>;
 DocPtr new_title(uint32_t w = 1920, uint32_t h = 1080) {
@@ -335,11 +340,60 @@ TEST(Undo, DroppingACheckpointGivesTheHistoryBack) {
     EXPECT_EQ(info_of(full.get()).objectCount, 0u);
 }
 
-TEST(Undo, SetsDirtyEvenBackToTheSavedState) {
+// Dirty means "differs from the content last saved or opened": undo and redo bring a content
+// back with its own state, and a cancelled step leaves no trace.
+TEST(Undo, DirtyFollowsTheContentBackToTheSavedOne) {
     auto doc = new_title();
     tc_checkpoint(doc.get());
     ASSERT_EQ(tc_undo(doc.get()), 1);
+    EXPECT_EQ(info_of(doc.get()).dirty, 0) << "a checkpoint without a change";
+
+    tc_checkpoint(doc.get());
+    tc_add_object(doc.get(), TC_KIND_RECT);
+    tc_checkpoint(doc.get());
+    tc_add_object(doc.get(), TC_KIND_TEXT);
+    const uint64_t before = info_of(doc.get()).revision;
+    ASSERT_EQ(tc_undo(doc.get()), 1);
     EXPECT_EQ(info_of(doc.get()).dirty, 1);
+    ASSERT_EQ(tc_undo(doc.get()), 1);
+    EXPECT_EQ(info_of(doc.get()).dirty, 0) << "back to the opened content";
+    EXPECT_GT(info_of(doc.get()).revision, before) << "the revision never goes back";
+    ASSERT_EQ(tc_redo(doc.get()), 1);
+    EXPECT_EQ(info_of(doc.get()).dirty, 1);
+
+    // Saved with one box: undo leaves that content, redo comes back to it.
+    const std::string path =
+            (fs::temp_directory_path() / ("hv_undo_dirty_" + std::to_string(::getpid()) + ".hvnt"))
+                    .string();
+    ASSERT_EQ(tc_save_title(doc.get(), path.c_str()), 0) << tc_last_error();
+    fs::remove(path);
+    ASSERT_EQ(tc_undo(doc.get()), 1);
+    EXPECT_EQ(info_of(doc.get()).dirty, 1);
+    ASSERT_EQ(tc_redo(doc.get()), 1);
+    EXPECT_EQ(info_of(doc.get()).dirty, 0);
+
+    // A cancelled step: the content and its clean state come back, and nothing is left to redo.
+    tc_checkpoint(doc.get());
+    tc_add_object(doc.get(), TC_KIND_TEXT);
+    tc_set_title_name(doc.get(), "Typed");
+    ASSERT_EQ(tc_cancel_step(doc.get()), 1);
+    TitleInfo info = info_of(doc.get());
+    EXPECT_EQ(info.objectCount, 1u);
+    EXPECT_STREQ(info.name, "Untitled");
+    EXPECT_EQ(info.dirty, 0);
+    EXPECT_EQ(info.canRedo, 0);
+    EXPECT_EQ(info.canUndo, 1);
+    ASSERT_EQ(tc_undo(doc.get()), 1);
+    EXPECT_EQ(info_of(doc.get()).objectCount, 0u) << "the step before the cancelled one";
+
+    // Without a change since the checkpoint, cancelling gives the history back as it was.
+    tc_checkpoint(doc.get());
+    EXPECT_EQ(info_of(doc.get()).canRedo, 0);
+    ASSERT_EQ(tc_cancel_step(doc.get()), 1);
+    EXPECT_EQ(info_of(doc.get()).canRedo, 1);
+    EXPECT_EQ(tc_cancel_step(nullptr), 0);
+    auto fresh = new_title();
+    EXPECT_EQ(tc_cancel_step(fresh.get()), 0);
 }
 
 TEST(Assets, SharedBetweenUndoCopiesAndKeptAfterDelete) {

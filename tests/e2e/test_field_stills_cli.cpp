@@ -6,12 +6,37 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// How many pixels differ between two pictures of one size (-1 when they cannot be read or differ
+// in size). Two runs may differ in a few pixels along a glyph's edge: where a glyph lies in the
+// font atlas, and so how the GPU samples it, depends on what the interface drew first. Another
+// text differs in hundreds.
+int differing_pixels(const fs::path& a, const fs::path& b) {
+    const auto pixels = [](const fs::path& png, AssetInfo& info) -> std::vector<uint8_t> {
+        auto doc = hvtest::new_title(16, 16);
+        if (tc_import_image(doc.get(), png.c_str()) < 0) return {};
+        ObjectRecord r{};
+        tc_get_object(doc.get(), 0, &r);
+        const int32_t id = static_cast<int32_t>(r.asset);
+        if (tc_asset_info(doc.get(), id, &info) != 0) return {};
+        const uint8_t* p = tc_asset_pixels(doc.get(), id);
+        return std::vector<uint8_t>(p, p + size_t(info.width) * info.height * 4);
+    };
+    AssetInfo ia{}, ib{};
+    const std::vector<uint8_t> pa = pixels(a, ia), pb = pixels(b, ib);
+    if (pa.empty() || ia.width != ib.width || ia.height != ib.height) return -1;
+    int n = 0;
+    for (size_t i = 0; i < pa.size(); i += 4) n += std::memcmp(&pa[i], &pb[i], 4) != 0 ? 1 : 0;
+    return n;
+}
 
 class FieldStillsCli : public ::testing::Test {
 protected:
@@ -67,7 +92,9 @@ TEST_F(FieldStillsCli, AnArrayOfThreeWritesThreeStillsWhoseTextDiffers) {
     // The same data through a plain export of each text gives the same pictures.
     const auto single = designer(R"({"guest_name": "Grace Hopper"})", "single.png");
     ASSERT_EQ(single.status, 0) << single.out;
-    EXPECT_EQ(hvtest::read_whole_file(dir / "single.png"), b);
+    const int differing = differing_pixels(dir / "single.png", dir / "strap-2-Grace Hopper.png");
+    EXPECT_GE(differing, 0);
+    EXPECT_LE(differing, 32);
 }
 
 TEST_F(FieldStillsCli, MalformedDataFailsBeforeAnythingIsWritten) {

@@ -152,6 +152,28 @@ TEST(TilePreview, TypewriterOnABoxWipesFromTheLeft) {
     EXPECT_NEAR(tile_preview_time(4.4, true), 1.4f - 0.35f, 1e-5f);
 }
 
+// Every effect's name keeps 4 pixels from its tile's border, at the face's own size when it fits
+// ("Typewriter" in five tiles across a narrow Inspector did not).
+TEST(TileNames, KeepClearOfTheTileBorder) {
+    HeadlessImGui ui;
+    ui.frame([] {
+        const float own = ImGui::GetFontSize();
+        for (uint32_t e = 0; e < TC_EFFECT_COUNT; ++e) {
+            const char* name = tc_effect_name(e);
+            const float natural = ImGui::CalcTextSize(name).x;
+            for (float width : {40.0f, 56.0f, 64.0f, natural + 8.0f, 200.0f}) {
+                const float size = tile_name_size(name, width);
+                const float drawn = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0.0f, name).x;
+                EXPECT_LE(drawn, width - 8.0f) << name << " in " << width;
+                EXPECT_GT(size, 0.0f);
+                if (natural + 8.0f <= width) {
+                    EXPECT_EQ(size, own) << name << " in " << width;
+                }
+            }
+        }
+    });
+}
+
 TEST(AnimationMenu, QuickPresetsActOnTheSelectionOrOnEveryLayer) {
     EditorState s;
     s.unattended = true;

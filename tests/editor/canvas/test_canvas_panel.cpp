@@ -2,10 +2,15 @@
 // on the first frame, and the mouse reaching the interaction through the toolkit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "canvas/canvas_interaction.h"
 #include "canvas/canvas_panel.h"
 #include "canvas/canvas_parts.h"
+#include "files/file_dialogs.h"
 #include "headless_imgui.h"
+#include "item_locator.h"
 #include "shell/editor_state.h"
 
 namespace {
@@ -28,6 +33,15 @@ protected:
             n = dl->VtxBuffer.Size - before;
         });
         return n;
+    }
+    // Press and release at p, each in a frame of body (which opens its own window).
+    void click(ImVec2 p, const std::function<void()>& body) {
+        ui.mouse_move(p);
+        ui.raw_frame(body);
+        for (bool down : {true, false}) {
+            ui.mouse_button(0, down);
+            ui.raw_frame(body);
+        }
     }
     HeadlessImGui ui;
     EditorState s;
@@ -83,6 +97,41 @@ TEST_F(CanvasPanel, FirstFrameFitsAndRightClickOpensTheMenu) {
         open = ImGui::IsPopupOpen("##canvasctx");
     });
     EXPECT_TRUE(open);
+}
+
+// The empty title's card runs the menu's commands: its Photoshop and picture buttons ask for a
+// file and hand it to the same import as File > Import.
+TEST_F(CanvasPanel, TheEmptyTitleCardRunsTheMenuCommands) {
+    s.unattended = true; // the path prompt stands for the file dialogs
+    const auto body = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1000, 700));
+        ImGui::Begin("Canvas");
+        draw_canvas_panel(s);
+        ImGui::End();
+    };
+    struct Case {
+        const char* button;
+        const char* status; // after a file that does not exist is given
+    };
+    for (const Case& c : {Case{"Import PSD", "Could not read the Photoshop file"},
+                          Case{"Image", "Could not import the picture"}}) {
+        ui.raw_frame(body);
+        const ImVec2 at = hvtest::locate_item(ui, body, hvtest::item_id("Canvas", {c.button}));
+        ASSERT_GT(at.x, 0.0f) << c.button;
+        click(at, body);
+        ASSERT_TRUE(s.dialogs.path_prompt) << c.button;
+        s.dialogs.path_prompt = false;
+        std::snprintf(s.dialogs.path_prompt_text, sizeof s.dialogs.path_prompt_text, "%s",
+                      "/nonexistent/file");
+        testing::internal::CaptureStderr(); // unattended runs report there
+        confirm_path_prompt(s);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.status_text, c.status);
+    }
+    ui.raw_frame(body);
+    click(hvtest::locate_item(ui, body, hvtest::item_id("Canvas", {"Text"})), body);
+    EXPECT_EQ(layer_count(s), 1);
 }
 
 } // namespace

@@ -87,15 +87,20 @@ TEST_F(Autosave, FirstWrittenAfterTheIntervalThenAtMostOnceAnInterval) {
     EXPECT_EQ(s.autosave.last_autosave_time, 40.0);
 }
 
-// Undo leaves the title dirty (the core says so), so the copy stays; a save removes it, and so
-// does a normal end of the editor.
+// An undo that leaves changes keeps the copy, one back to the saved title removes it (nothing is
+// left to recover); a save removes it, and so does a normal end of the editor.
 TEST_F(Autosave, UndoKeepsTheCopySaveAndANormalEndRemoveIt) {
+    make_dirty();
     make_dirty();
     autosave_tick_at(s, 20.0);
     ASSERT_TRUE(fs::exists(own_file()));
     undo(s);
     autosave_tick_at(s, 21.0);
     EXPECT_TRUE(fs::exists(own_file()));
+    undo(s);
+    autosave_tick_at(s, 22.0);
+    EXPECT_FALSE(fs::exists(own_file())) << "back to the title as it was: clean";
+    redo(s);
     ASSERT_TRUE(save_to_path(s, (tmp / "Promo").string()));
     EXPECT_FALSE(fs::exists(own_file()));
     EXPECT_FALSE(fs::exists(note_file_of(own_file())));

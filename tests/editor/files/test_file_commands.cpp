@@ -53,14 +53,13 @@ protected:
     }
 };
 
-// Open with unsaved changes asks first; "Don't save" shows the open dialog; the chosen title
-// is opened through the guard again, so with the title still unsaved it asks once more.
-TEST_F(FileCommands, OpenWithUnsavedChangesAsksBeforeTheDialogAndAgainBeforeOpening) {
+// Open asks about unsaved changes once, after the file is chosen, and only when the chosen file
+// would replace the title: a picture is added to it without a question.
+TEST_F(FileCommands, OpenAsksOnceAfterTheChoiceAndOnlyForATitle) {
     const std::string file = write_title("Promo.hvnt", 3);
     make_dirty();
     run("open");
-    EXPECT_FALSE(s.dialogs.path_prompt); // nothing asked before the changes are settled
-    answer_unsaved(1);
+    EXPECT_FALSE(s.dialogs.unsaved) << "nothing is replaced before a file is chosen";
     answer_prompt(file);
     EXPECT_EQ(layer_count(s), 1) << "opened without asking";
     answer_unsaved(1);
@@ -68,6 +67,17 @@ TEST_F(FileCommands, OpenWithUnsavedChangesAsksBeforeTheDialogAndAgainBeforeOpen
     EXPECT_EQ(s.path, file);
     EXPECT_EQ(s.status_text, "Opened Promo.hvnt");
     EXPECT_EQ(recent_list(), std::vector<std::string>{file});
+
+    const std::string picture = (tmp / "dot.png").string();
+    const uint8_t rgba[4] = {255, 0, 0, 255};
+    ASSERT_EQ(tc_write_png(picture.c_str(), 1, 1, rgba), 0) << tc_last_error();
+    make_dirty();
+    run("open");
+    answer_prompt(picture);
+    EXPECT_FALSE(s.dialogs.unsaved) << "a picture joins the title: nothing to settle";
+    EXPECT_EQ(layer_count(s), 5);
+    EXPECT_EQ(s.path, file);
+    EXPECT_EQ(s.status_text, "Imported dot.png");
 }
 
 TEST_F(FileCommands, CancelAndEscapeOfTheGuardRunNothing) {

@@ -7,9 +7,11 @@
 #include "files/file_commands.h"
 #include "files/file_dialogs.h"
 #include "files/library.h"
+#include "files/recent_list.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -96,8 +98,10 @@ TEST_F(Library, OnlyTheLibraryAndItsSubfoldersCount) {
     const Case cases[] = {
             {lib + "/a.hvnt", true},
             {lib + "/x/y/a.hvnt", true},
-            {lib + "/../templates/a.hvnt", true}, // normalised
-            {lib + "2/a.hvnt", false},            // a sibling that starts with the same text
+            {lib + "/../templates/a.hvnt", true},  // normalised
+            {lib + "2/a.hvnt", false},             // a sibling that starts with the same text
+            {lib + "/../TEMPLATES/a.hvnt", false}, // letter case names another folder here
+            {lib + "\\a.hvnt", false},             // a file "templates\a.hvnt" beside it
             {(tmp / "elsewhere/a.hvnt").string(), false},
             {"", false},
     };
@@ -107,15 +111,39 @@ TEST_F(Library, OnlyTheLibraryAndItsSubfoldersCount) {
     }
 }
 
-// Outside the library it asks where to save, starting in the library with the title's name.
-TEST_F(Library, ATitleOutsideTheLibraryAsksWhereInIt) {
-    ASSERT_TRUE(save_to_path(s, (tmp / "Promo").string()));
+// Outside the library it asks where to save, starting in the library with the title's name, and
+// writes a copy there: the title goes on with its own file, path and unsaved changes.
+TEST_F(Library, ATitleOutsideTheLibraryIsCopiedIntoIt) {
+    const std::string own = (tmp / "Promo.hvnt").string();
+    ASSERT_TRUE(save_to_path(s, own));
+    make_dirty();
     save_to_library(s);
     ASSERT_TRUE(s.dialogs.path_prompt);
     EXPECT_EQ(std::string(s.dialogs.path_prompt_text), library_folder() + "/Promo.hvnt");
     confirm_path_prompt(s);
-    EXPECT_TRUE(fs::exists(fs::path(library_folder()) / "Promo.hvnt"));
-    EXPECT_TRUE(title_is_in_library(s));
+    const fs::path copy = fs::path(library_folder()) / "Promo.hvnt";
+    EXPECT_EQ(s.status_text, "Saved to Halvorn: Promo.hvnt is in Graphics, under your templates");
+    EXPECT_FALSE(s.status_is_error);
+    EXPECT_EQ(s.path, own);
+    EXPECT_FALSE(title_is_in_library(s));
+    EXPECT_TRUE(is_dirty(s)) << "its own file does not hold the change yet";
+    EXPECT_EQ(recent_list(), std::vector<std::string>{own}) << "the copy is not a recent title";
+    EXPECT_EQ(file_action_request(s, FileAction::ExportOgraf).folder, tmp.path().string());
+
+    TitleDocument* in_library = tc_open_title(copy.c_str());
+    ASSERT_NE(in_library, nullptr) << tc_last_error();
+    TitleInfo info{};
+    tc_title_info(in_library, &info);
+    tc_free_title(in_library);
+    EXPECT_EQ(info.objectCount, 1u) << "the copy holds the unsaved change";
+
+    // A copy that cannot be written says so, and the title stays as it was.
+    save_to_library(s);
+    std::snprintf(s.dialogs.path_prompt_text, sizeof s.dialogs.path_prompt_text, "%s",
+                  (tmp / "missing" / "Promo.hvnt").c_str());
+    confirm_path_prompt(s);
+    EXPECT_EQ(s.status_text, "Could not save the title");
+    EXPECT_EQ(s.path, own);
 }
 
 TEST_F(Library, TheTooltipNamesTheLiveFields) {

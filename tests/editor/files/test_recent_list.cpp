@@ -1,5 +1,5 @@
-// The recent titles: eight entries newest first, one entry per title whatever the letter case or
-// slash direction, tolerant reading, and a failed write that keeps the old list.
+// The recent titles: eight entries newest first, one entry per path (compared exactly), tolerant
+// reading, and a failed write that keeps the old list.
 #include "editor_files_fixture.h"
 
 #include "files/file_commands.h"
@@ -29,19 +29,22 @@ TEST_F(RecentList, NineOpenedTitlesLeaveTheEightNewestFirst) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8);
 }
 
-TEST_F(RecentList, ThePathIsMatchedWithoutLetterCaseOrSlashDirection) {
+// On Linux letter case and "\" belong to a file's name: two titles whose paths differ only there
+// are two entries; the same path moves to the top.
+TEST_F(RecentList, PathsAreMatchedExactly) {
     add_recent("/titles/Promo.hvnt");
+    add_recent("/titles/promo.hvnt");
+    add_recent("/titles\\Promo.hvnt");
     add_recent("/titles/Other.hvnt");
-    add_recent("/TITLES\\promo.HVNT");
+    add_recent("/titles/Promo.hvnt");
     EXPECT_EQ(recent_list(),
-              (std::vector<std::string>{"/TITLES\\promo.HVNT", "/titles/Other.hvnt"}));
+              (std::vector<std::string>{"/titles/Promo.hvnt", "/titles/Other.hvnt",
+                                        "/titles\\Promo.hvnt", "/titles/promo.hvnt"}));
     remove_recent("/titles/OTHER.hvnt");
-    EXPECT_EQ(recent_list(), std::vector<std::string>{"/TITLES\\promo.HVNT"});
-
-    EXPECT_TRUE(same_recent_entry("C:\\Titles\\A.hvnt", "c:/titles/a.HVNT"));
-    EXPECT_FALSE(same_recent_entry("/a/b.hvnt", "/a/b.hvnt "));
-    EXPECT_FALSE(same_recent_entry("/a/\xC3\x89.hvnt", "/a/\xC3\xA9.hvnt"))
-            << "only ASCII letters fold";
+    EXPECT_EQ(recent_list().size(), 4u);
+    remove_recent("/titles/promo.hvnt");
+    EXPECT_EQ(recent_list(), (std::vector<std::string>{"/titles/Promo.hvnt", "/titles/Other.hvnt",
+                                                       "/titles\\Promo.hvnt"}));
 }
 
 TEST_F(RecentList, ReadingDropsCarriageReturnsAndEmptyLinesAndStopsAtEight) {

@@ -256,6 +256,55 @@ TEST_F(Inspector, SeveralLayersShowOnlyArrangeAndAlignToEachOther) {
     EXPECT_FLOAT_EQ(layer(b).x, 100.0f);
 }
 
+// Esc in the Text box puts the text back and takes back the typing's step: the title is clean
+// again when it was, and neither Undo nor Redo brings the cancelled typing back.
+TEST_F(Inspector, EscInTheTextBoxLeavesNoChangeAndNoStep) {
+    const int32_t id = select_new(TC_KIND_TEXT, "Guest", [](ObjectRecord& r) {
+        std::snprintf(r.text, sizeof r.text, "Anna");
+    });
+    tc::clear_dirty(*s.document); // as opened
+    click(at({"##text"}), body);
+    press(ImGuiKey_End, body);
+    ui.type_text(" Berg");
+    ui.raw_frame(body);
+    ASSERT_STREQ(layer(id).text, "Anna Berg");
+    ASSERT_TRUE(is_dirty(s));
+    press(ImGuiKey_Escape, body);
+    EXPECT_STREQ(layer(id).text, "Anna");
+    EXPECT_FALSE(is_dirty(s));
+    EXPECT_FALSE(can_undo(s));
+    EXPECT_FALSE(can_redo(s));
+
+    // Typing that was kept stays one step; a cancelled second edit adds none.
+    click(at({"##text"}), body);
+    press(ImGuiKey_End, body);
+    ui.type_text("!");
+    ui.raw_frame(body);
+    click(at({"##name"}), body); // leaves the text box: the edit is kept
+    click(at({"##text"}), body);
+    ui.type_text("?");
+    ui.raw_frame(body);
+    press(ImGuiKey_Escape, body);
+    EXPECT_STREQ(layer(id).text, "Anna!");
+    EXPECT_EQ(undo_all(), 1);
+    EXPECT_STREQ(layer(id).text, "Anna");
+    EXPECT_FALSE(is_dirty(s));
+}
+
+// An empty name is refused, as in Layers: the layer keeps its name while the field is empty.
+TEST_F(Inspector, AnEmptyNameIsRefused) {
+    const int32_t id = select_new(TC_KIND_TEXT, "Guest", [](ObjectRecord&) {});
+    click(at({"##name"}), body);
+    press(ImGuiKey_End, body);
+    for (int i = 0; i < 4; ++i) press(ImGuiKey_Backspace, body);
+    EXPECT_STREQ(layer(id).name, "G") << "typing is stored as it goes";
+    press(ImGuiKey_Backspace, body);
+    EXPECT_STREQ(layer(id).name, "G") << "refused while the field is empty";
+    press(ImGuiKey_Enter, body);
+    ui.raw_frame(body);
+    EXPECT_STREQ(layer(id).name, "G");
+}
+
 TEST_F(Inspector, TabRequestsAndADeletedFirstLayer) {
     const int32_t id = select_new(TC_KIND_RECT, "Box", [](ObjectRecord&) {});
     s.inspector.request_animate_tab = true;

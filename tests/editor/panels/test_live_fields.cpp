@@ -54,6 +54,14 @@ protected:
         return locate_item(ui, body, id);
     }
     ImVec2 at(std::initializer_list<const char*> path) { return at(item_id(window(), path)); }
+    // Types text at the end of layer's test-text line.
+    void append_test_text(int32_t layer, const char* text) {
+        click(at(ImGui::GetIDWithSeed("##tt", nullptr, ImGui::GetIDWithSeed(layer, window()->ID))),
+              body);
+        press(ImGuiKey_End, body);
+        ui.type_text(text);
+        ui.raw_frame(body);
+    }
 };
 
 TEST_F(LiveFields, ListFollowsTheTitleRevisionAndDocument) {
@@ -130,18 +138,32 @@ TEST_F(LiveFields, SectionSelectsAFieldAndEditsTestTextsButNotTheTitle) {
     ui.raw_frame(body);
     click(at(item_id(window(), TEST_TEXT_SHORT, {"Short"})), body);
     EXPECT_EQ(s.live.test_text_mode, TEST_TEXT_SHORT);
-    const ImGuiID role_text =
-            ImGui::GetIDWithSeed("##tt", nullptr, ImGui::GetIDWithSeed(role, window()->ID));
-    click(at(role_text), body);
-    press(ImGuiKey_End, body);
-    ui.type_text(" Extra");
-    ui.raw_frame(body);
+    append_test_text(role, " Extra");
     EXPECT_EQ(s.live.test_texts[role], "Anchor Extra");
     EXPECT_STREQ(layer(role).text, "Anchor");
     EXPECT_FALSE(can_undo(s));
 
     replace_document(s, tc_new_title(1920, 1080), ""); // another title: test text goes off
     EXPECT_FALSE(s.live.test_text_on);
+}
+
+// A text layer added while test text is on has no test text: drawing the panel must not give it
+// an empty one (the canvas would draw nothing); its line shows its own text until edited.
+TEST_F(LiveFields, ALayerAddedWhileTestTextIsOnKeepsItsOwnText) {
+    add(TC_KIND_TEXT, "Name",
+        [](ObjectRecord& r) { std::snprintf(r.text, sizeof r.text, "Guest Name"); });
+    ui.raw_frame(body);
+    click(at({"Try with test text"}), body);
+    ASSERT_TRUE(s.live.test_text_on);
+    const int32_t later = add(TC_KIND_TEXT, "Role", [](ObjectRecord& r) {
+        std::snprintf(r.text, sizeof r.text, "Anchor");
+    });
+    ui.raw_frame(body);
+    ui.raw_frame(body);
+    EXPECT_EQ(s.live.test_texts.count(later), 0u);
+    append_test_text(later, "!");
+    EXPECT_EQ(s.live.test_texts[later], "Anchor!") << "the line started from the layer's text";
+    EXPECT_STREQ(layer(later).text, "Anchor");
 }
 
 TEST_F(LiveFields, SectionSaysSoWhenThereAreNoFields) {

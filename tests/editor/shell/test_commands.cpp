@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,21 @@ TEST(CommandTable, KeyboardShortcutsDialogAgreesWithTheTable) {
         }
         EXPECT_EQ(shortcut_help_disabled(row), !any_built) << row.keys;
     }
-    EXPECT_EQ(shortcut_help().size(), 17u);
+    EXPECT_EQ(shortcut_help().size(), 24u);
+}
+
+// Every key of the table is in the dialog: each command with a chord is named by a row (the
+// window system's own keys aside).
+TEST(CommandTable, KeyboardShortcutsDialogListsEveryKey) {
+    std::set<std::string> listed;
+    for (const ShortcutHelp& row : shortcut_help())
+        for (size_t i = 0; i < 4; ++i)
+            for (const char* id : {row.commands[i], row.shift_commands[i]})
+                if (id) listed.insert(id);
+    for (const Command& c : commands()) {
+        if (c.chord == 0 || (c.flags & kWindowKey)) continue;
+        EXPECT_TRUE(listed.count(c.id)) << c.id << " (" << chord_text(c.chord) << ")";
+    }
 }
 
 // The shortcut handler over a table of its own: rows that write what ran into the status text.

@@ -183,6 +183,20 @@ TEST_F(Startup, SaveAppendsExtensionRenamesAndReopens) {
     EXPECT_EQ(other.status_text, "Opened Promo.hvnt");
 }
 
+// Undoing every step back to the saved title clears the mark; redoing brings it back.
+TEST_F(Startup, UndoingBackToTheSavedTitleClearsTheMark) {
+    ASSERT_TRUE(save_to_path(state, (dir / "Promo").string()));
+    add_layer(state, TC_KIND_RECT);
+    add_layer(state, TC_KIND_TEXT);
+    EXPECT_EQ(window_title(state), "Promo.hvnt * - Halvorn Title Designer");
+    undo(state);
+    EXPECT_EQ(window_title(state), "Promo.hvnt * - Halvorn Title Designer");
+    undo(state);
+    EXPECT_EQ(window_title(state), "Promo.hvnt - Halvorn Title Designer");
+    redo(state);
+    EXPECT_EQ(window_title(state), "Promo.hvnt * - Halvorn Title Designer");
+}
+
 TEST_F(Startup, FailedSaveKeepsPathAndDirtyTitle) {
     add_demo_title(state.document);
     const std::string target = (dir / "missing" / "folder" / "Lower third.hvnt").string();
