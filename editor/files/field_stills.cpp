@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "files/png_export.h"
 #include "live_field_rules.h"
 #include "ograf_export.h"
 #include "utf.h"
@@ -114,6 +115,7 @@ bool fill_path(const std::string& pattern, size_t number, const FieldStill& stil
         }
         i = close + 1;
     }
+    out = png_export_path(out); // the file really written, so "x" and "x.png" are one file
     return true;
 }
 

@@ -34,11 +34,12 @@ constexpr uint64_t kMaxFieldDataBytes = uint64_t(4) << 20;
 // Deepest nesting of arrays and objects the data may have (it needs two levels).
 constexpr int kMaxFieldDataDepth = 32;
 
-// Reads data (the file's text) against doc's live fields and fills path_pattern for each entry.
+// Reads data (the file's text) against doc's live fields and fills path_pattern for each entry;
+// each still's path is the one written (".png" appended unless present, as Export PNG does).
 // Fails (error set, no stills) for text that is not JSON (a number beyond the double range
 // included), nesting deeper than kMaxFieldDataDepth, data that is not an object or an array of
 // objects, a value that is not a string or does not fit a layer (4095 bytes), an empty array, a
-// placeholder that names no field, and two entries written to the same path.
+// placeholder that names no field, and two entries written to the same file.
 FieldStillsPlan plan_field_stills(const TitleDocument* doc, const std::string& data,
                                   const std::string& path_pattern);
 

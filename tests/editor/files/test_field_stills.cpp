@@ -100,6 +100,23 @@ TEST(FieldStills, MalformedDataOrPathsPlanNothing) {
               "{nope} in the output path names no live field of the title");
 }
 
+TEST(FieldStills, PathsAreTheFilesWrittenAndNoFileIsWrittenTwice) {
+    auto doc = strap();
+    // ".png" is added as Export PNG adds it, so a text "x" and a text "x.png" name one file.
+    const FieldStillsPlan plan = plan_field_stills(
+            doc.get(), R"([{"role": "x"}, {"role": "y.PNG"}, {"role": "x.png"}])", "{role}");
+    EXPECT_EQ(plan.error, "entries 1 and 3 would both be written to x.png: put {n} or a {KEY} of a "
+                          "field in the path");
+    EXPECT_TRUE(plan.stills.empty());
+
+    const FieldStillsPlan apart =
+            plan_field_stills(doc.get(), R"([{"role": "x"}, {"role": "y.PNG"}])", "{role}");
+    ASSERT_EQ(apart.error, "");
+    ASSERT_EQ(apart.stills.size(), 2u);
+    EXPECT_EQ(apart.stills[0].path, "x.png");
+    EXPECT_EQ(apart.stills[1].path, "y.PNG");
+}
+
 TEST(FieldStills, DataFilesAreReadWholeOnlyWhenRegularAndSmallEnough) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("hv-field-data-" + std::to_string(::getpid()));
@@ -124,7 +141,7 @@ TEST(FieldStills, DataFilesAreReadWholeOnlyWhenRegularAndSmallEnough) {
         EXPECT_NE(plan.error.find(expected), std::string::npos) << path << ": " << plan.error;
         EXPECT_TRUE(plan.stills.empty());
     }
-    const FieldStillsPlan plan = plan_field_stills_file(doc.get(), good, "s-{n}.png");
+    const FieldStillsPlan plan = plan_field_stills_file(doc.get(), good, "s-{n}");
     EXPECT_EQ(plan.error, "");
     ASSERT_EQ(plan.stills.size(), 1u);
     EXPECT_EQ(plan.stills[0].path, "s-1.png");
