@@ -179,6 +179,23 @@ TEST_F(HvtoolTest, TitleFailuresGoToStandardError) {
     EXPECT_NE(r.err.find("usage: hvtool title"), std::string::npos);
 }
 
+TEST_F(HvtoolTest, TitleOfTooManyLayersFailsAtOnce) {
+    // A 3 MB file claiming a million layers once made hvtool take 11 s and 1.5 GB.
+    std::string json = R"({"objects": [{})";
+    for (int i = 1; i < 1000000; ++i) json += ",{}";
+    json += "]}";
+    std::string bytes = "HVNT";
+    for (uint32_t v : {1u, uint32_t(json.size())})
+        for (int i = 0; i < 4; ++i) bytes += char(v >> (8 * i));
+    bytes += json + std::string(4, '\0');
+    const std::string file = (dir / "million.hvnt").string();
+    std::ofstream(file, std::ios::binary) << bytes;
+    const ProgramRun r = run({"title", file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "the title has 1000000 layers; at most 10000 can be opened\n");
+}
+
 TEST_F(HvtoolTest, ImportImageIntoNewOrExistingTitle) {
     const std::string pic = picture("band.png", 1940, 20);
     const std::string first = (dir / "first.hvnt").string();
