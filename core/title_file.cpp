@@ -292,7 +292,8 @@ void read_container(const uint8_t* data, size_t size, TitleContent& out) {
             sanitize_utf8(std::string_view(reinterpret_cast<const char*>(json_bytes), json_length));
     JsonValue root;
     std::string json_error;
-    if (!parse_json(text, root, json_error)) throw TitleReadError{{TC_ERROR_DAMAGED, json_error}};
+    if (!parse_json(text, root, json_error, kMaxDescriptionValues))
+        throw TitleReadError{{TC_ERROR_DAMAGED, json_error}};
 
     TitleContent content;
     content.name = root.get_string("name", "Untitled");
