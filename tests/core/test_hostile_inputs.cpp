@@ -5,6 +5,7 @@
 #include "codecs.h"
 #include "document.h"
 #include "psd_fixtures.h"
+#include "title_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -164,15 +165,7 @@ TEST_F(HostileInputs, SpecialFilesAreNeverRead) {
 
 // A title file of just a JSON description (no assets).
 std::string title_file(const fs::path& path, const std::string& json) {
-    std::string bytes = "HVNT";
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes += char(v >> (8 * i));
-    };
-    put32(1);
-    put32(uint32_t(json.size()));
-    bytes += json;
-    put32(0);
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream(path, std::ios::binary) << hvtest::description_file_bytes(json);
     return path.string();
 }
 
@@ -225,22 +218,17 @@ TEST_F(HostileInputs, IdsAtTheEndOfTheirRangeOpenButAreNeverWrapped) {
     }
 }
 
-// A description of n empty layers.
-std::string layers_json(size_t n) {
-    std::string json = R"({"objects": [)";
-    for (size_t i = 0; i < n; ++i) json += i ? ",{}" : "{}";
-    return json + "]}";
-}
-
 TEST_F(HostileInputs, ATitleHoldsAtMostTenThousandLayersHoweverItGetsThem) {
     // Three bytes a layer in the file, half a kilobyte in every copy of the content: a file
     // claiming more is refused before its layers are made.
-    const Outcome over =
-            failed_title(title_file(dir / "over.hvnt", layers_json(tc::kMaxObjects + 1)));
+    const Outcome over = failed_title(title_file(
+            dir / "over.hvnt", hvtest::layers_description(tc::kMaxObjects + 1, "{}", false)));
     EXPECT_EQ(over.code, TC_ERROR_TOO_LARGE);
     EXPECT_EQ(over.text, "the title has 10001 layers; at most 10000 can be opened");
 
-    DocPtr doc(tc_open_title(title_file(dir / "full.hvnt", layers_json(tc::kMaxObjects)).c_str()),
+    DocPtr doc(tc_open_title(title_file(dir / "full.hvnt",
+                                        hvtest::layers_description(tc::kMaxObjects, "{}", false))
+                                     .c_str()),
                tc_free_title);
     ASSERT_TRUE(doc) << tc_last_error();
     const TitleInfo before = info_of(doc.get());

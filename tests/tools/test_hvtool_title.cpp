@@ -2,6 +2,7 @@
 #include "document.h"
 #include "json_checked.h"
 #include "run_program.h"
+#include "title_builder.h"
 #include "title_core.h"
 
 #include "codecs.h"
@@ -181,15 +182,9 @@ TEST_F(HvtoolTest, TitleFailuresGoToStandardError) {
 
 TEST_F(HvtoolTest, TitleOfTooManyLayersFailsAtOnce) {
     // A 3 MB file claiming a million layers once made hvtool take 11 s and 1.5 GB.
-    std::string json = R"({"objects": [{})";
-    for (int i = 1; i < 1000000; ++i) json += ",{}";
-    json += "]}";
-    std::string bytes = "HVNT";
-    for (uint32_t v : {1u, uint32_t(json.size())})
-        for (int i = 0; i < 4; ++i) bytes += char(v >> (8 * i));
-    bytes += json + std::string(4, '\0');
     const std::string file = (dir / "million.hvnt").string();
-    std::ofstream(file, std::ios::binary) << bytes;
+    std::ofstream(file, std::ios::binary)
+            << hvtest::description_file_bytes(hvtest::layers_description(1000000, "{}", false));
     const ProgramRun r = run({"title", file});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
