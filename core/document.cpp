@@ -99,6 +99,14 @@ uint32_t add_asset(TitleContent& content, std::string name, uint32_t width, uint
     return content.assets.back().id;
 }
 
+bool room_for_objects(const TitleContent& content, size_t count, Failure& failure) {
+    if (content.objects.size() <= kMaxObjects && count <= kMaxObjects - content.objects.size())
+        return true;
+    failure = Failure{TC_ERROR_TOO_LARGE,
+                      "a title holds at most " + std::to_string(kMaxObjects) + " layers"};
+    return false;
+}
+
 const ImageAsset* find_asset(const TitleContent& content, uint32_t id) {
     for (const ImageAsset& a : content.assets) {
         if (a.id == id) return &a;

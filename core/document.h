@@ -94,6 +94,15 @@ struct TitleContent {
 
 constexpr size_t kMaxUndoSteps = 200;
 
+// The most layers a title holds. Every copy of the content (each undo step is one) costs about
+// half a kilobyte a layer and every frame reads every layer, so a file claiming more is refused
+// rather than opened, and every way of adding layers stops there too: no title is saved that
+// could not be opened again.
+constexpr size_t kMaxObjects = 10000;
+// True when count more layers fit under kMaxObjects; otherwise false with the failure "a title
+// holds at most 10000 layers" (TC_ERROR_TOO_LARGE).
+bool room_for_objects(const TitleContent& content, size_t count, Failure& failure);
+
 // ---- Document model helpers (document.cpp) ----
 
 // Base name made unique among the content's object names (Box, Box 2, Box 3 ...).

@@ -74,7 +74,8 @@ extern "C" int32_t tc_import_image(TitleDocument* doc, const char* path) {
         if (!tc::read_file_for_core(raw_path, tc::kMaxPictureFileBytes, bytes, failure) ||
             !tc::decode_picture(bytes.data(), bytes.size(), tc::sanitize_utf8(raw_path), picture,
                                 failure) ||
-            !tc::ids_available(doc->content, 2, failure)) {
+            !tc::ids_available(doc->content, 2, failure) ||
+            !tc::room_for_objects(doc->content, 1, failure)) {
             tc::set_error(failure);
             return -1;
         }

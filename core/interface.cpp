@@ -70,7 +70,7 @@ int32_t tc_add_object(TitleDocument* doc, uint32_t kind) {
         if (!doc) return -1;
         TitleContent& c = doc->content;
         tc::Failure failure;
-        if (!tc::ids_available(c, 1, failure)) {
+        if (!tc::ids_available(c, 1, failure) || !tc::room_for_objects(c, 1, failure)) {
             tc::set_error(failure);
             return -1;
         }
@@ -87,7 +87,7 @@ int32_t tc_duplicate_object(TitleDocument* doc, int32_t index) {
         if (!valid_index(doc, index)) return -1;
         TitleContent& c = doc->content;
         tc::Failure failure;
-        if (!tc::ids_available(c, 1, failure)) {
+        if (!tc::ids_available(c, 1, failure) || !tc::room_for_objects(c, 1, failure)) {
             tc::set_error(failure);
             return -1;
         }

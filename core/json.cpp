@@ -114,7 +114,8 @@ struct JsonFailure {
 
 class Reader {
 public:
-    Reader(const char* text, size_t length) : p_(text), n_(length) {}
+    Reader(const char* text, size_t length, size_t max_values)
+            : p_(text), n_(length), values_left_(max_values), max_values_(max_values) {}
 
     JsonValue document() {
         skip_ws();
@@ -128,6 +129,9 @@ private:
     const char* p_;
     size_t n_;
     size_t pos_ = 0;
+    size_t values_left_;
+    size_t max_values_;
+    std::string budget_message_; // "more than N values", kept for the failure's pointer
 
     [[noreturn]] void fail(const char* message) const { throw JsonFailure{pos_, message}; }
     [[noreturn]] void fail_at(size_t pos, const char* message) const {
@@ -144,6 +148,10 @@ private:
 
     JsonValue value(int depth) {
         if (pos_ >= n_) fail("unexpected end");
+        if (values_left_-- == 0) {
+            budget_message_ = "more than " + std::to_string(max_values_) + " values";
+            fail(budget_message_.c_str());
+        }
         switch (p_[pos_]) {
         case '"': return JsonValue::string(string_body());
         case '[': return array(depth + 1);
@@ -310,11 +318,13 @@ private:
 
 } // namespace
 
-bool parse_json(const char* text, size_t length, JsonValue& out, std::string& error) {
+bool parse_json(const char* text, size_t length, JsonValue& out, std::string& error,
+                size_t max_values) {
     out = JsonValue();
     if (!text) length = 0;
+    Reader reader(text ? text : "", length, max_values);
     try {
-        out = Reader(text ? text : "", length).document();
+        out = reader.document();
         return true;
     } catch (const JsonFailure& f) {
         if (f.message)

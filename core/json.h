@@ -81,11 +81,16 @@ private:
 // Deepest nesting of arrays and objects the reader accepts (title files use six levels).
 constexpr int kJsonMaxDepth = 128;
 
-// Parses UTF-8 text. On failure returns false with `error` set to
-// "JSON error at byte <pos>: <message>" or "trailing characters at <pos>"; `out` is then null.
-bool parse_json(const char* text, size_t length, JsonValue& out, std::string& error);
-inline bool parse_json(std::string_view text, JsonValue& out, std::string& error) {
-    return parse_json(text.data(), text.size(), out, error);
+// Parses UTF-8 text into at most max_values values (containers and keys count; each costs more
+// than a hundred bytes: this bounds the memory a text of a few bytes a value can ask for). On
+// failure returns false with `error` set to "JSON error at byte <pos>: <message>" (the message
+// "more than <max_values> values" for one value too many) or "trailing characters at <pos>";
+// `out` is then null.
+bool parse_json(const char* text, size_t length, JsonValue& out, std::string& error,
+                size_t max_values = SIZE_MAX);
+inline bool parse_json(std::string_view text, JsonValue& out, std::string& error,
+                       size_t max_values = SIZE_MAX) {
+    return parse_json(text.data(), text.size(), out, error, max_values);
 }
 
 // Indented text (2 spaces per level), keys sorted, no line break after the last bracket.

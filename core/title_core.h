@@ -109,7 +109,7 @@ typedef enum TcErrorCode {
     TC_ERROR_NEWER_VERSION = 3, /* written by a newer version of the program */
     TC_ERROR_UNSUPPORTED =
             4, /* a kind of file or data the core does not handle, or no codec for it */
-    TC_ERROR_TOO_LARGE = 5,     /* beyond a size limit (files, pictures, the title's ids) */
+    TC_ERROR_TOO_LARGE = 5,     /* beyond a size limit (files, pictures, layers, the title's ids) */
     TC_ERROR_OUT_OF_MEMORY = 6, /* memory for the data could not be allocated */
     TC_ERROR_INVALID_ARGUMENT =
             7,            /* the call's own arguments cannot be used (no pixels to write) */
@@ -321,6 +321,7 @@ TitleDocument* tc_new_title(uint32_t width, uint32_t height);
  *   "'<path>' is too large to read (<N> MB; at most <M> MB)"      TC_ERROR_TOO_LARGE
  *   "not enough memory to read '<path>' (<N> MB needed)"          TC_ERROR_OUT_OF_MEMORY
  *   "not a Halvorn title file or file is damaged", a JSON error   TC_ERROR_DAMAGED
+ *   "the title has <N> layers; at most 10000 can be opened"       TC_ERROR_TOO_LARGE
  *   "file was made by a newer Halvorn Designer (format v<N>)"     TC_ERROR_NEWER_VERSION
  *   "could not decode image asset <id>"   TC_ERROR_DAMAGED (TC_ERROR_UNSUPPORTED without decoder)
  */
@@ -345,10 +346,11 @@ int32_t tc_save_copy(const TitleDocument* doc, const char* path);
 
 /* Appends a new object of that kind (out-of-range kinds are text); returns its index, or -1
  * with the error set when the title has no id left for it: "the title has no free ids left
- * (the largest is 2147483647)" (TC_ERROR_TOO_LARGE). */
+ * (the largest is 2147483647)", or no room: "a title holds at most 10000 layers" (both
+ * TC_ERROR_TOO_LARGE). */
 int32_t tc_add_object(TitleDocument* doc, uint32_t kind);
 /* Inserts a copy at index + 1 (moved by 20, 20, with a new id and unique name); the copy's
- * index, or -1 (bad index; or no id left, with the error set as for tc_add_object). */
+ * index, or -1 (bad index; or no id or room left, with the error set as for tc_add_object). */
 int32_t tc_duplicate_object(TitleDocument* doc, int32_t index);
 /* Status (-1 only for a bad index). */
 int32_t tc_delete_object(TitleDocument* doc, int32_t index);
@@ -399,7 +401,8 @@ int32_t tc_cancel_step(TitleDocument* doc);
  *       TC_ERROR_UNSUPPORTED (another format, no decoder) or TC_ERROR_DAMAGED (not decodable)
  *   "'<path>' is too large (<W> x <H> pixels; at most 16384 a side)"   TC_ERROR_TOO_LARGE
  *   "not enough memory to read '<path>' (<N> MB needed)"               TC_ERROR_OUT_OF_MEMORY
- *   "the title has no free ids left (the largest is 2147483647)"       TC_ERROR_TOO_LARGE */
+ *   "the title has no free ids left (the largest is 2147483647)"       TC_ERROR_TOO_LARGE
+ *   "a title holds at most 10000 layers"                               TC_ERROR_TOO_LARGE */
 int32_t tc_import_image(TitleDocument* doc, const char* path);
 /* Fills out for the asset with that id. Status (-1 when no asset has it). */
 int32_t tc_asset_info(const TitleDocument* doc, int32_t id, AssetInfo* out);
@@ -446,7 +449,8 @@ const uint8_t* tc_psd_composite_pixels(const PsdHandle* psd, int32_t* out_width,
                                        int32_t* out_height);
 /* Adds the chosen layers (or the merged image with PSD_IMPORT_FLATTENED) to the title.
  * Number of objects added, or -1 with the error set: "this PSD has no merged image (...)"
- * (TC_ERROR_UNSUPPORTED), or no ids left for the layers (as tc_add_object). Takes no undo step. */
+ * (TC_ERROR_UNSUPPORTED), or no ids or room left for the layers, each chosen layer counted (as
+ * tc_add_object). Takes no undo step. */
 int32_t tc_import_psd_layers(TitleDocument* doc, const PsdHandle* psd, const int32_t* indexes,
                              int32_t count, uint32_t flags);
 

@@ -292,13 +292,21 @@ void read_container(const uint8_t* data, size_t size, TitleContent& out) {
             sanitize_utf8(std::string_view(reinterpret_cast<const char*>(json_bytes), json_length));
     JsonValue root;
     std::string json_error;
-    if (!parse_json(text, root, json_error)) throw TitleReadError{{TC_ERROR_DAMAGED, json_error}};
+    if (!parse_json(text, root, json_error, kMaxDescriptionValues))
+        throw TitleReadError{{TC_ERROR_DAMAGED, json_error}};
 
     TitleContent content;
     content.name = root.get_string("name", "Untitled");
     content.width = saturate_u32(std::max<int64_t>(root.get_int("width", 1920), 1));
     content.height = saturate_u32(std::max<int64_t>(root.get_int("height", 1080), 1));
-    for (const JsonValue& o : root.get_array("objects")) content.objects.push_back(read_object(o));
+    const JsonValue::Array& objects = root.get_array("objects");
+    if (objects.size() > kMaxObjects)
+        throw TitleReadError{
+                {TC_ERROR_TOO_LARGE, "the title has " + std::to_string(objects.size()) +
+                                             " layers; at most " + std::to_string(kMaxObjects) +
+                                             " can be opened"}};
+    content.objects.reserve(objects.size());
+    for (const JsonValue& o : objects) content.objects.push_back(read_object(o));
 
     const uint32_t count = in.u32le();
     for (uint32_t i = 0; i < count; ++i) content.assets.push_back(read_asset_entry(in));

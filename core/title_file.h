@@ -20,6 +20,12 @@ namespace tc {
 
 constexpr uint32_t kTitleFileVersion = 1;
 
+// The most JSON values a description may hold: room for kMaxObjects layers written with every
+// field and four full key tracks (about a thousand values each). A few bytes of file make a
+// value of more than a hundred bytes in memory, so without it a file of zeros could ask for
+// sixty times its size before its layers were counted.
+constexpr size_t kMaxDescriptionValues = kMaxObjects * 1100;
+
 // The file's error text for anything structurally wrong with a container.
 extern const char* const kDamagedTitleText;
 

@@ -243,7 +243,8 @@ int32_t tc_import_psd_layers(TitleDocument* doc, const PsdHandle* psd, const int
         const uint32_t ids =
                 flattened ? 2u : uint32_t(std::min<size_t>(chosen.size(), INT32_MAX)) * 2u;
         tc::Failure failure;
-        if (!tc::ids_available(tc::content_of(*doc), ids, failure)) {
+        if (!tc::ids_available(tc::content_of(*doc), ids, failure) ||
+            !tc::room_for_objects(tc::content_of(*doc), flattened ? 1 : chosen.size(), failure)) {
             tc::set_error(failure);
             return -1;
         }

@@ -4,16 +4,42 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "files/png_export.h"
 #include "live_field_rules.h"
 #include "ograf_export.h"
+#include "utf.h"
+#include "whole_file.h"
 
 namespace {
 
 using Json = nlohmann::json;
+
+// Thrown by the parser's callback at the first level past kMaxFieldDataDepth.
+struct TooDeep {};
+
+// The data as JSON; false with error set for anything the parser refuses (a number beyond the
+// double range throws out_of_range rather than parse_error), nesting past the limit, or memory.
+bool parse_data(const std::string& data, Json& root, std::string& error) {
+    try {
+        root = Json::parse(data, [](int depth, Json::parse_event_t, Json&) {
+            if (depth > kMaxFieldDataDepth) throw TooDeep{};
+            return true;
+        });
+        return true;
+    } catch (const Json::exception& e) {
+        error = std::string("not valid JSON: ") + e.what();
+    } catch (const TooDeep&) {
+        error = "the data nests deeper than " + std::to_string(kMaxFieldDataDepth) + " levels";
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to read the data";
+    }
+    return false;
+}
 
 // The keys of the title's fields, with each one's designed text (the bottom layer's).
 std::map<std::string, std::string> title_fields(const TitleDocument* doc, FieldStillsPlan& plan) {
@@ -89,6 +115,7 @@ bool fill_path(const std::string& pattern, size_t number, const FieldStill& stil
         }
         i = close + 1;
     }
+    out = png_export_path(out); // the file really written, so "x" and "x.png" are one file
     return true;
 }
 
@@ -98,12 +125,7 @@ FieldStillsPlan plan_field_stills(const TitleDocument* doc, const std::string& d
                                   const std::string& path_pattern) {
     FieldStillsPlan plan;
     Json root;
-    try {
-        root = Json::parse(data);
-    } catch (const Json::parse_error& e) {
-        plan.error = std::string("not valid JSON: ") + e.what();
-        return plan;
-    }
+    if (!parse_data(data, root, plan.error)) return plan;
     const bool many = root.is_array();
     if (!many && !root.is_object()) {
         plan.error = "the data is neither an object of field texts nor an array of them";
@@ -139,6 +161,18 @@ FieldStillsPlan plan_field_stills(const TitleDocument* doc, const std::string& d
                                 std::to_string(times) + " of " + std::to_string(count) +
                                 (count == 1 ? " entry)" : " entries)"));
     return plan;
+}
+
+FieldStillsPlan plan_field_stills_file(const TitleDocument* doc, const std::string& data_path,
+                                       const std::string& path_pattern) {
+    std::vector<uint8_t> bytes;
+    hv::FileReadError read_error;
+    if (!hv::read_whole_file(data_path, kMaxFieldDataBytes, bytes, read_error)) {
+        FieldStillsPlan plan;
+        plan.error = read_error.message(hv::sanitize_utf8(data_path));
+        return plan;
+    }
+    return plan_field_stills(doc, std::string(bytes.begin(), bytes.end()), path_pattern);
 }
 
 void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const FieldStill& still) {

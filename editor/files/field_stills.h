@@ -28,12 +28,25 @@ struct FieldStillsPlan {
     std::string error;                       // malformed data or path: nothing may be written
 };
 
-// Reads data (the file's text) against doc's live fields and fills path_pattern for each entry.
-// Fails (error set, no stills) for text that is not JSON, data that is not an object or an
-// array of objects, a value that is not a string or does not fit a layer (4095 bytes), an empty
-// array, a placeholder that names no field, and two entries written to the same path.
+// The largest data file read: some ten thousand entries of names and roles, a thousand of the
+// longest texts a layer holds.
+constexpr uint64_t kMaxFieldDataBytes = uint64_t(4) << 20;
+// Deepest nesting of arrays and objects the data may have (it needs two levels).
+constexpr int kMaxFieldDataDepth = 32;
+
+// Reads data (the file's text) against doc's live fields and fills path_pattern for each entry;
+// each still's path is the one written (".png" appended unless present, as Export PNG does).
+// Fails (error set, no stills) for text that is not JSON (a number beyond the double range
+// included), nesting deeper than kMaxFieldDataDepth, data that is not an object or an array of
+// objects, a value that is not a string or does not fit a layer (4095 bytes), an empty array, a
+// placeholder that names no field, and two entries written to the same file.
 FieldStillsPlan plan_field_stills(const TitleDocument* doc, const std::string& data,
                                   const std::string& path_pattern);
+
+// plan_field_stills over the data file at data_path, read whole when it is a regular file of at
+// most kMaxFieldDataBytes; otherwise the plan's error is the reader's message.
+FieldStillsPlan plan_field_stills_file(const TitleDocument* doc, const std::string& data_path,
+                                       const std::string& path_pattern);
 
 // Sets every text layer of doc to the still's text of its field, or to its designed text when
 // the still gives none. Takes no undo step.

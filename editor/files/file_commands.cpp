@@ -182,17 +182,18 @@ void perform_file_action(EditorState& s, FileAction action, const std::string& p
 
 // [SECTION] Opening and importing
 
-void open_title(EditorState& s, const std::string& path) {
+bool open_title(EditorState& s, const std::string& path) {
     TitleDocument* doc = tc_open_title(path.c_str());
     if (!doc) {
         const std::string details = file_name_of(path) + ": " + tc_last_error();
         set_status(s, "Could not open the title", true);
         show_error(s, "Could not open the title", details);
-        return;
+        return false;
     }
     replace_document(s, doc, path);
     if (!s.unattended) add_recent(path);
     set_status(s, "Opened " + file_name_of(path), false);
+    return true;
 }
 
 void open_recent(EditorState& s, const std::string& path) {
@@ -208,8 +209,8 @@ void open_recent(EditorState& s, const std::string& path) {
                        "\nIt was removed from the recent list.");
 }
 
-void import_image_file(EditorState& s, const std::string& path) {
-    if (!s.document) return;
+bool import_image_file(EditorState& s, const std::string& path) {
+    if (!s.document) return false;
     tc_checkpoint(s.document);
     const int32_t index = tc_import_image(s.document, path.c_str());
     if (index < 0) {
@@ -217,21 +218,20 @@ void import_image_file(EditorState& s, const std::string& path) {
         tc_drop_checkpoint(s.document); // nothing changed: the title stays exactly as it was
         set_status(s, "Could not import the picture", true);
         show_error(s, "Could not import the picture", details);
-        return;
+        return false;
     }
     select_layer_at(s, index);
     set_status(s, "Imported " + file_name_of(path), false);
+    return true;
 }
 
-void open_path(EditorState& s, const std::string& path) {
+bool open_path(EditorState& s, const std::string& path) {
     const std::string ext = lower_extension(path);
-    if (ext == ".hvnt") {
-        guard_unsaved(s, [&s, path] { open_title(s, path); });
-    } else if (ext == ".psd" || ext == ".psb") {
-        open_psd_dialog(s, path);
-    } else {
-        import_image_file(s, path);
-    }
+    if (ext == ".psd" || ext == ".psb") return open_psd_dialog(s, path);
+    if (ext != ".hvnt") return import_image_file(s, path);
+    if (!is_dirty(s)) return open_title(s, path);
+    guard_unsaved(s, [&s, path] { open_title(s, path); });
+    return true;
 }
 
 // [SECTION] Saving

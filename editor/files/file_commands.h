@@ -50,8 +50,8 @@ void perform_file_action(EditorState& s, FileAction action, const std::string& p
 
 // tc_open_title; on success the title replaces the open one ("Opened <file>") and joins the
 // recent list (not in unattended runs); on failure the open title stays and "Could not open the
-// title" is reported with the core's error.
-void open_title(EditorState& s, const std::string& path);
+// title" is reported with the core's error. Returns whether the title was opened.
+bool open_title(EditorState& s, const std::string& path);
 
 // A recent entry: opened through the guard when something is at the path; otherwise it is
 // removed from the recent list and "Title not found" is reported.
@@ -59,13 +59,15 @@ void open_recent(EditorState& s, const std::string& path);
 
 // Opens a path by its extension (compared in lower case): ".hvnt" goes through guard_unsaved
 // to open_title; ".psd"/".psb" open the Photoshop import dialog; anything else is imported as a
-// picture into the open title.
-void open_path(EditorState& s, const std::string& path);
+// picture into the open title. False when the file could not be opened or imported (already
+// reported); true otherwise, also while a title waits for the unsaved-changes answer or a
+// Photoshop file is still being read.
+bool open_path(EditorState& s, const std::string& path);
 
 // The Import Image steps: one checkpoint, tc_import_image, the new layer selected and
 // "Imported <file>"; on failure the checkpoint is taken back and "Could not import the picture"
-// is reported.
-void import_image_file(EditorState& s, const std::string& path);
+// is reported. Returns whether the picture was imported.
+bool import_image_file(EditorState& s, const std::string& path);
 
 // Save (save_as false): to the title's path, or Save As when it has none. Save As: asks for a
 // path first.

@@ -101,22 +101,23 @@ PsdImportDialog& psd_dialog(EditorState& s) {
     return *s.psd_import;
 }
 
-void open_psd_dialog(EditorState& s, const std::string& path) {
+bool open_psd_dialog(EditorState& s, const std::string& path) {
     PsdImportDialog& d = psd_dialog(s);
     d.load.reset(); // a read still running is waited for; its file is not wanted any more
     if (s.unattended) {
         PsdHandle* handle = tc_open_psd(path.c_str());
         if (!handle) {
             report_unreadable(s, path, tc_last_error());
-            return;
+            return false;
         }
         take_file(s, handle, path);
-        return;
+        return true;
     }
     d.load = std::make_unique<PsdLoad>();
     d.load->path = path;
     d.load->started = clock_now();
     d.load->worker = std::thread(read_on_worker, d.load.get());
+    return true;
 }
 
 bool psd_dialog_loading(const EditorState& s) { return s.psd_import && s.psd_import->load; }

@@ -74,8 +74,8 @@ PsdImportDialog& psd_dialog(EditorState& s);
 // thread (the popup opens once the read is done, see finish_psd_load); unattended runs read it
 // at once. A file that cannot be read reports "Could not read the Photoshop file" in the status
 // line and the error dialog, and changes nothing else. A read still running is waited for and
-// thrown away first.
-void open_psd_dialog(EditorState& s, const std::string& path);
+// thrown away first. False when an unattended run could not read the file; true otherwise.
+bool open_psd_dialog(EditorState& s, const std::string& path);
 // Whether a read started by open_psd_dialog is still running.
 bool psd_dialog_loading(const EditorState& s);
 // Takes the result of a finished read into the dialog (or reports its failure); with wait, waits

@@ -34,8 +34,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,13 +131,10 @@ bool prepare_stills(Session& s, const EditorState& state) {
     const std::string& file = s.options.fields_path;
     if (file.empty()) return true;
     std::string error;
-    if (s.options.export_png.empty()) error = "--fields needs --export-png";
-    std::ifstream in(file, std::ios::binary);
-    if (error.empty() && !in) error = "cannot read the file";
-    if (error.empty()) {
-        const std::string data((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-        s.stills = plan_field_stills(state.document, data, s.options.export_png);
+    if (s.options.export_png.empty()) {
+        error = "--fields needs --export-png";
+    } else {
+        s.stills = plan_field_stills_file(state.document, file, s.options.export_png);
         error = s.stills.error;
     }
     if (!error.empty()) {
@@ -149,6 +144,16 @@ bool prepare_stills(Session& s, const EditorState& state) {
     for (const std::string& w : s.stills.warnings)
         std::fprintf(stderr, "%s: %s\n", file.c_str(), w.c_str());
     return true;
+}
+
+// An export run writes nothing when a file it was given could not be opened: a picture of the
+// empty or half-made title would pass for the one asked for.
+bool refuse_unopened_export(const Session& s, const std::vector<std::string>& unopened) {
+    if (unopened.empty() || s.options.export_png.empty()) return true;
+    for (const std::string& file : unopened)
+        std::fprintf(stderr, "nothing written to %s: could not open %s\n",
+                     s.options.export_png.c_str(), file.c_str());
+    return false;
 }
 
 void prepare_pass(Session& s, EditorState& state, int pass) {
@@ -369,8 +374,8 @@ int run_editor(const RunOptions& options) {
     state->dialogs.test_press = options.test_press;
     start_up(*state);
     if (!s.layout_note.empty()) set_status(*state, s.layout_note, true);
-    apply_run_options(*state, options);
-    bool run = prepare_stills(s, *state);
+    const std::vector<std::string> unopened = apply_run_options(*state, options);
+    bool run = refuse_unopened_export(s, unopened) && prepare_stills(s, *state);
     if (!run) s.exit_status = 1;
     if (run && options.hidden_run()) {
         int w = 0, h = 0;

@@ -21,14 +21,17 @@ bool ends_with(const std::string& text, const char* tail) {
 
 // Every file is opened by its kind; with --import-psd a Photoshop file (lower-case extension
 // only: an upper-case one goes to open_path and its dialog) is imported layer by layer without
-// the dialog, with text layers and the file's canvas size.
-void open_files(EditorState& s, const RunOptions& o) {
+// the dialog, with text layers and the file's canvas size. Returns the files that failed.
+std::vector<std::string> open_files(EditorState& s, const RunOptions& o) {
+    std::vector<std::string> failed;
     for (const std::string& file : o.files) {
-        if (o.import_psd && (ends_with(file, ".psd") || ends_with(file, ".psb")))
-            import_psd_all_layers(s, file, PSD_IMPORT_TEXT | PSD_IMPORT_SET_SIZE);
-        else
-            open_path(s, file);
+        const bool opened =
+                o.import_psd && (ends_with(file, ".psd") || ends_with(file, ".psb"))
+                        ? import_psd_all_layers(s, file, PSD_IMPORT_TEXT | PSD_IMPORT_SET_SIZE) >= 0
+                        : open_path(s, file);
+        if (!opened) failed.push_back(file);
     }
+    return failed;
 }
 
 void expand_all_tracks(EditorState& s) {
@@ -69,10 +72,10 @@ void open_named_dialog(EditorState& s, const char* name) {
     }
 }
 
-void apply_run_options(EditorState& s, const RunOptions& o) {
+std::vector<std::string> apply_run_options(EditorState& s, const RunOptions& o) {
     if (o.demo) add_demo_title(s.document);
     if (o.starter >= 0) create_new_title(s, o.new_width, o.new_height, o.starter);
-    open_files(s, o);
+    std::vector<std::string> failed = open_files(s, o);
     if (o.select_index >= 0) select_layer_at(s, o.select_index);
     if (o.test_text >= 0) {
         s.live.test_text_on = true;
@@ -87,4 +90,5 @@ void apply_run_options(EditorState& s, const RunOptions& o) {
         s.png_export.phase = o.preview_direction == 1 ? TC_PHASE_OUT : TC_PHASE_IN;
         s.png_export.time = o.preview_time;
     }
+    return failed;
 }

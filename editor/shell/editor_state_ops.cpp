@@ -86,13 +86,28 @@ void prune_selection(EditorState& s) {
 
 // [SECTION] Adding, deleting, copying
 
+namespace {
+
+// The core refuses a layer only when the title is full or out of ids; nothing else would show
+// why the layer did not come.
+void report_refused_layer(EditorState& s) {
+    set_status(s, std::string("No layer added: ") + tc_last_error(), true);
+}
+
+} // namespace
+
 void add_layer(EditorState& s, ObjectKind kind) {
     if (kind != TC_KIND_TEXT && kind != TC_KIND_RECT && kind != TC_KIND_ELLIPSE) return;
     if (!s.document) return;
     tc_checkpoint(s.document);
     const int32_t index = tc_add_object(s.document, static_cast<uint32_t>(kind));
+    if (index < 0) {
+        tc_drop_checkpoint(s.document);
+        report_refused_layer(s);
+        return;
+    }
     ObjectRecord r;
-    if (index < 0 || !read_layer_at_playhead(s, index, r)) return;
+    if (!read_layer_at_playhead(s, index, r)) return;
     if (kind == TC_KIND_TEXT) {
         std::snprintf(r.text, sizeof r.text, "%s", "Your text here");
         commit_layer_edit(s, index, r);
@@ -142,8 +157,12 @@ void paste_layers(EditorState& s) {
             tc_asset_info(s.document, static_cast<int32_t>(source.asset), &asset) != 0)
             continue;
         const int32_t index = tc_add_object(s.document, static_cast<uint32_t>(source.kind));
+        if (index < 0) {
+            report_refused_layer(s);
+            break; // the next would be refused too
+        }
         ObjectRecord fresh;
-        if (index < 0 || tc_get_object(s.document, index, &fresh) != 0) continue;
+        if (tc_get_object(s.document, index, &fresh) != 0) continue;
         ObjectRecord r = source;
         r.id = fresh.id;
         set_copy_name(r);
@@ -157,6 +176,10 @@ void paste_layers(EditorState& s) {
         tc_set_object(s.document, index, &r);
         pasted.push_back(fresh.id);
     }
+    if (pasted.empty()) {
+        tc_drop_checkpoint(s.document); // nothing made: no undo step, the selection stays
+        return;
+    }
     s.selection = std::move(pasted);
 }
 
@@ -168,7 +191,15 @@ void duplicate_selection(EditorState& s) {
         const int32_t i = tc_find_object(s.document, id);
         if (i < 0) continue;
         const int32_t copy = tc_duplicate_object(s.document, i);
-        if (ObjectId copy_id = copy >= 0 ? id_at(s, copy) : 0) copies.push_back(copy_id);
+        if (copy < 0) {
+            report_refused_layer(s);
+            break;
+        }
+        if (ObjectId copy_id = id_at(s, copy)) copies.push_back(copy_id);
+    }
+    if (copies.empty()) {
+        tc_drop_checkpoint(s.document); // nothing made: no undo step, the selection stays
+        return;
     }
     s.selection = std::move(copies);
 }

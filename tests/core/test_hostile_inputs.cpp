@@ -1,8 +1,11 @@
-// Inputs that broke readers: hostile pictures, special files, ids at the end of their range.
+// Inputs that broke readers: hostile pictures, special files, ids at the end of their range,
+// titles claiming more layers than a title holds.
 // Each fails at once with a clear text and code (or opens), and a failed import leaves the title
 // exactly as it was. The hostile files of ../shared/testdata/hostile join the table when present.
 #include "codecs.h"
 #include "document.h"
+#include "psd_fixtures.h"
+#include "title_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -162,15 +165,7 @@ TEST_F(HostileInputs, SpecialFilesAreNeverRead) {
 
 // A title file of just a JSON description (no assets).
 std::string title_file(const fs::path& path, const std::string& json) {
-    std::string bytes = "HVNT";
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes += char(v >> (8 * i));
-    };
-    put32(1);
-    put32(uint32_t(json.size()));
-    bytes += json;
-    put32(0);
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream(path, std::ios::binary) << hvtest::description_file_bytes(json);
     return path.string();
 }
 
@@ -221,6 +216,52 @@ TEST_F(HostileInputs, IdsAtTheEndOfTheirRangeOpenButAreNeverWrapped) {
         EXPECT_EQ(after.revision, before.revision);
         EXPECT_EQ(after.objectCount, before.objectCount);
     }
+}
+
+TEST_F(HostileInputs, ATitleHoldsAtMostTenThousandLayersHoweverItGetsThem) {
+    // Three bytes a layer in the file, half a kilobyte in every copy of the content: a file
+    // claiming more is refused before its layers are made.
+    const Outcome over = failed_title(title_file(
+            dir / "over.hvnt", hvtest::layers_description(tc::kMaxObjects + 1, "{}", false)));
+    EXPECT_EQ(over.code, TC_ERROR_TOO_LARGE);
+    EXPECT_EQ(over.text, "the title has 10001 layers; at most 10000 can be opened");
+
+    DocPtr doc(tc_open_title(title_file(dir / "full.hvnt",
+                                        hvtest::layers_description(tc::kMaxObjects, "{}", false))
+                                     .c_str()),
+               tc_free_title);
+    ASSERT_TRUE(doc) << tc_last_error();
+    const TitleInfo before = info_of(doc.get());
+    EXPECT_EQ(before.objectCount, 10000u);
+    psdtest::TempFile psd(psdtest::own::one_layer());
+    PsdHandle* handle = tc_open_psd(psd.path.c_str());
+    ASSERT_NE(handle, nullptr) << tc_last_error();
+    const int32_t first = 0;
+    const std::string picture = kFixtures + "rgba.png";
+    // Every way of adding a layer stops there, so no title is saved that cannot be opened.
+    const std::function<int32_t()> adds[] = {
+            [&] { return tc_add_object(doc.get(), TC_KIND_RECT); },
+            [&] { return tc_duplicate_object(doc.get(), 0); },
+            [&] { return tc_import_image(doc.get(), picture.c_str()); },
+            [&] { return tc_import_psd_layers(doc.get(), handle, &first, 1, 0); },
+            [&] {
+                return tc_import_psd_layers(doc.get(), handle, nullptr, 0, PSD_IMPORT_FLATTENED);
+            },
+    };
+    for (const auto& add : adds) {
+        EXPECT_EQ(add(), -1);
+        EXPECT_EQ(tc_last_error(), std::string("a title holds at most 10000 layers"));
+        EXPECT_EQ(tc_last_error_code(), TC_ERROR_TOO_LARGE);
+    }
+    tc_free_psd(handle);
+    const TitleInfo after = info_of(doc.get());
+    EXPECT_EQ(after.objectCount, before.objectCount);
+    EXPECT_EQ(after.revision, before.revision);
+
+    // Room for one is room for one.
+    ASSERT_EQ(tc_delete_object(doc.get(), 0), 0);
+    EXPECT_EQ(tc_add_object(doc.get(), TC_KIND_RECT), 9999);
+    EXPECT_EQ(tc_add_object(doc.get(), TC_KIND_RECT), -1);
 }
 
 } // namespace

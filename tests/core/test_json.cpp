@@ -116,6 +116,17 @@ TEST(JsonRead, NestingIsLimited) {
               "JSON error at byte " + std::to_string(tc::kJsonMaxDepth) + ": too deeply nested");
 }
 
+TEST(JsonRead, ValuesAreCountedAgainstTheirBudget) {
+    // Containers, keys and members count alike: seven values here.
+    const char* text = R"({"a": [0, 0], "b": {}})";
+    JsonValue v;
+    std::string error;
+    EXPECT_TRUE(tc::parse_json(text, v, error, 7)) << error;
+    EXPECT_FALSE(tc::parse_json(text, v, error, 6));
+    EXPECT_EQ(error, "JSON error at byte 19: more than 6 values");
+    EXPECT_EQ(v.kind(), JsonValue::Kind::Null);
+}
+
 TEST(JsonWrite, ExampleLayout) {
     JsonValue v = JsonValue::object();
     v.put_array("b", {JsonValue::number(1), JsonValue::number(2.5)});

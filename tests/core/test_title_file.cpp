@@ -580,6 +580,24 @@ TEST_F(TitleFile, Keyframes) {
 
 // [SECTION] Damaged files
 
+TEST_F(TitleFile, TheFullestLayerFitsItsShareOfTheDescriptionBudget) {
+    // The value budget must never refuse a title of kMaxObjects layers that the core wrote: each
+    // kind with every field and four full key tracks stays within a layer's share.
+    TitleDocument* doc = rich_title();
+    tc::TitleContent& c = tc::content_of(*doc);
+    for (tc::TitleObject& ob : c.objects)
+        for (auto& track : ob.keys) {
+            track.clear();
+            for (int k = 0; k < TC_MAX_KEYS; ++k) track.push_back({float(k), 1, 2, TC_INTERP_EASE});
+        }
+    const std::string json = json_of(tc::write_title_bytes(c));
+    const size_t share = tc::kMaxDescriptionValues / tc::kMaxObjects * c.objects.size();
+    tc_free_title(doc);
+    tc::JsonValue v;
+    std::string error;
+    EXPECT_TRUE(tc::parse_json(json, v, error, share)) << error;
+}
+
 TEST_F(TitleFile, DamagedFixturesFailWithTheirText) {
     const std::string damaged = tc::kDamagedTitleText;
     const std::map<std::string, std::string> expected = {

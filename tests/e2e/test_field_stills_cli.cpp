@@ -4,11 +4,13 @@
 #include "title_builder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -58,13 +60,18 @@ protected:
 
     hvtest::ProgramRun designer(const std::string& data, const std::string& path) {
         std::ofstream(dir / "data.json") << data;
-        const std::string args = hvtest::shell_quote((dir / "strap.hvnt").string()) + " --fields " +
-                                 hvtest::shell_quote((dir / "data.json").string()) +
-                                 " --export-png " + hvtest::shell_quote(path);
+        return run({(dir / "strap.hvnt").string(), "--fields", (dir / "data.json").string(),
+                    "--export-png", path});
+    }
+
+    // The editor in dir with args, standard error with standard output; within 60 seconds.
+    hvtest::ProgramRun run(const std::vector<std::string>& args) {
+        std::string quoted;
+        for (const std::string& a : args) quoted += " " + hvtest::shell_quote(a);
         return hvtest::run_program(
                 "cd " + hvtest::shell_quote(dir.string()) + " && " +
-                hvtest::designer_command(args, dir / "settings",
-                                         std::string(HV_TEST_FIXTURES) + "/../lsan.supp") +
+                hvtest::designer_command(quoted, dir / "settings",
+                                         std::string(HV_TEST_FIXTURES) + "/../lsan.supp", 60) +
                 " 2>&1");
     }
 
@@ -106,6 +113,36 @@ TEST_F(FieldStillsCli, MalformedDataFailsBeforeAnythingIsWritten) {
                   std::string::npos)
                 << r.out;
         EXPECT_FALSE(fs::exists(dir / "still-1.png")) << data;
+    }
+}
+
+TEST_F(FieldStillsCli, ATitleOrDataFileThatCannotBeUsedWritesNothing) {
+    std::ofstream(dir / "broken.hvnt") << "not a title";
+    std::ofstream(dir / "data.json") << R"({"role": "Host"})";
+    std::ofstream(dir / "overflow.json") << "1e400";
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    const std::string strap = (dir / "strap.hvnt").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+            {{"broken.hvnt", "--export-png", "still.png"},
+             "nothing written to still.png: could not open broken.hvnt"},
+            {{"missing.hvnt", "--fields", "data.json", "--export-png", "still.png"},
+             "nothing written to still.png: could not open missing.hvnt"},
+            {{strap, "--fields", "overflow.json", "--export-png", "still.png"},
+             "could not use overflow.json: not valid JSON: "},
+            {{strap, "--fields", "fifo.json", "--export-png", "still.png"},
+             "could not use fifo.json: 'fifo.json' is not a regular file"},
+            {{strap, "--fields", ".", "--export-png", "still.png"},
+             "could not use .: cannot read '.': Is a directory"},
+    };
+    for (const Case& c : cases) {
+        const auto r = run(c.args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(dir / "still.png")) << r.out;
     }
 }
 

@@ -15,6 +15,25 @@ inline TitlePtr new_title(uint32_t w, uint32_t h) {
     return TitlePtr(tc_new_title(w, h), &tc_free_title);
 }
 
+// The bytes of a .hvnt file holding only this JSON description (no pictures): for titles the
+// interface would not make, such as ten thousand layers at once or a million claimed.
+inline std::string description_file_bytes(const std::string& json) {
+    std::string bytes = "HVNT";
+    for (uint32_t v : {1u, static_cast<uint32_t>(json.size())})
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
+    return bytes + json + std::string(4, '\0'); // and an asset count of 0
+}
+
+// A description of count layers of this JSON object each, numbered from id 1 when number_ids.
+inline std::string layers_description(size_t count, const std::string& layer, bool number_ids) {
+    std::string json = R"({"nextId": )" + std::to_string(count + 1) + R"(, "objects": [)";
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) json += ',';
+        json += number_ids ? R"({"id": )" + std::to_string(i + 1) + ", " + layer.substr(1) : layer;
+    }
+    return json + "]}";
+}
+
 inline void set_string(char* field, size_t capacity, const std::string& text) {
     std::strncpy(field, text.c_str(), capacity - 1);
     field[capacity - 1] = '\0';

@@ -2,6 +2,7 @@
 #include "document.h"
 #include "json_checked.h"
 #include "run_program.h"
+#include "title_builder.h"
 #include "title_core.h"
 
 #include "codecs.h"
@@ -177,6 +178,38 @@ TEST_F(HvtoolTest, TitleFailuresGoToStandardError) {
     r = run({"title"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("usage: hvtool title"), std::string::npos);
+}
+
+TEST_F(HvtoolTest, TitleOfTooManyLayersFailsAtOnce) {
+    // A 3 MB file claiming a million layers once made hvtool take 11 s and 1.5 GB.
+    const std::string file = (dir / "million.hvnt").string();
+    std::ofstream(file, std::ios::binary)
+            << hvtest::description_file_bytes(hvtest::layers_description(1000000, "{}", false));
+    const ProgramRun r = run({"title", file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "the title has 1000000 layers; at most 10000 can be opened\n");
+}
+
+// On the release build, under `ulimit -v`: a title whose listing needs more memory than there is
+// (30 MB of control characters, escaped six bytes each) fails with the memory error, never
+// an abort. (A sanitizer build cannot run under such a limit.)
+TEST_F(HvtoolTest, RunningOutOfMemoryIsAnErrorNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs a build without AddressSanitizer";
+#else
+    const std::string file = (dir / "control.hvnt").string();
+    std::ofstream(file, std::ios::binary) << hvtest::description_file_bytes(
+            R"({"objects": [{"text": ")" + std::string(30 << 20, '\x01') + R"("}]})");
+    const std::string cmd =
+            "ulimit -v 300000; exec " + hvtest::command_line(HV_BIN_DIR "/hvtool", {"title", file});
+    const ProgramRun r = hvtest::run_program("sh -c " + hvtest::shell_quote(cmd) + " >/dev/null",
+                                             dir / "stderr.txt");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.err == "hvtool: not enough memory while running title\n" ||
+                r.err == "not enough memory while opening the title\n")
+            << r.err;
+#endif
 }
 
 TEST_F(HvtoolTest, ImportImageIntoNewOrExistingTitle) {

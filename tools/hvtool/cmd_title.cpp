@@ -130,6 +130,7 @@ int run_title(const std::vector<std::string>& args) {
     for (int32_t i = 0; i < static_cast<int32_t>(info.objectCount); ++i) {
         if (tc_get_object(doc.get(), i, record.get()) != 0) continue;
         write_object(j, *record, object_whole_text(doc.get(), i));
+        j.flush(); // one layer at a time: the listing of a large title is never held whole
         if (record->kind == TC_KIND_IMAGE && record->asset != 0 &&
             seen.insert(record->asset).second)
             asset_ids.push_back(record->asset);

@@ -38,6 +38,10 @@ struct Registration {
 int fail(std::string_view message);
 // Prints tc_last_error() to standard error and returns 1.
 int fail_with_core_error();
+// Runs the command; a failed allocation (or any other exception) escaping it is printed as
+// "hvtool: not enough memory while running <command>" (or "internal error ...") and gives 1,
+// never an abort.
+int run_command(const Command& command, const std::vector<std::string>& args);
 // Prints the usage line of the command to standard error and returns 1.
 int usage_error(const char* command);
 
@@ -59,9 +63,13 @@ public:
     JsonWriter& value(bool b);
     JsonWriter& null();
     JsonWriter& rgba(const Rgba& c); // [r, g, b, a]
+    // What was written since the last flush.
     const std::string& text() const { return out_; }
-    // Writes the text and a newline to standard output.
-    void print() const;
+    // Hands what was written so far to standard output, so that a long listing (one entry per
+    // layer of a title that may hold thousands) never holds its whole text in memory.
+    void flush();
+    // Flushes the rest and ends the output with a newline.
+    void print();
 
 private:
     void separate();

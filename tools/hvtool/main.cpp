@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
+#include <new>
 
 namespace hvtool {
 namespace {
@@ -144,9 +146,24 @@ JsonWriter& JsonWriter::rgba(const Rgba& c) {
     return end_array();
 }
 
-void JsonWriter::print() const {
+void JsonWriter::flush() {
     std::fwrite(out_.data(), 1, out_.size(), stdout);
+    out_.clear();
+}
+
+void JsonWriter::print() {
+    flush();
     std::fputc('\n', stdout);
+}
+
+int run_command(const Command& command, const std::vector<std::string>& args) {
+    try {
+        return command.run(args);
+    } catch (const std::bad_alloc&) {
+        return fail(std::string("not enough memory while running ") + command.name);
+    } catch (const std::exception& e) {
+        return fail(std::string("internal error while running ") + command.name + ": " + e.what());
+    }
 }
 
 } // namespace hvtool
@@ -164,6 +181,5 @@ int main(int argc, char** argv) {
         hvtool::print_usage();
         return 1;
     }
-    std::vector<std::string> args(argv + 2, argv + argc);
-    return it->second.run(args);
+    return hvtool::run_command(it->second, std::vector<std::string>(argv + 2, argv + argc));
 }

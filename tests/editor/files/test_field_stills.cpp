@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using hvtest::add_layer;
 using hvtest::add_text;
@@ -67,7 +72,7 @@ TEST(FieldStills, OneObjectIsOneStill) {
 
 TEST(FieldStills, MalformedDataOrPathsPlanNothing) {
     auto doc = strap();
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
             {"{\"role\": ", "not valid JSON"},
             {"\"just text\"", "neither an object"},
             {"[]", "no entries"},
@@ -77,6 +82,10 @@ TEST(FieldStills, MalformedDataOrPathsPlanNothing) {
             {"{\"Role\": \"a\", \"role\": \"b\"}", "gives the field \"role\" twice"},
             {"[{\"role\": \"a\"}, {\"role\": \"a\"}]",
              "entries 1 and 2 would both be written to still-a.png"},
+            {"1e400", "not valid JSON: [json.exception.out_of_range.406] number overflow"},
+            {"{\"role\": 1e999999}", "number overflow"},
+            {"[{\"Unknown\": -1e400}]", "number overflow"},
+            {std::string(40, '[') + std::string(40, ']'), "nests deeper than 32 levels"},
     };
     for (const auto& [data, expected] : cases) {
         const FieldStillsPlan plan = plan_field_stills(doc.get(), data, "still-{role}.png");
@@ -89,6 +98,54 @@ TEST(FieldStills, MalformedDataOrPathsPlanNothing) {
             std::string::npos);
     EXPECT_EQ(plan_field_stills(doc.get(), "{}", "still-{nope}.png").error,
               "{nope} in the output path names no live field of the title");
+}
+
+TEST(FieldStills, PathsAreTheFilesWrittenAndNoFileIsWrittenTwice) {
+    auto doc = strap();
+    // ".png" is added as Export PNG adds it, so a text "x" and a text "x.png" name one file.
+    const FieldStillsPlan plan = plan_field_stills(
+            doc.get(), R"([{"role": "x"}, {"role": "y.PNG"}, {"role": "x.png"}])", "{role}");
+    EXPECT_EQ(plan.error, "entries 1 and 3 would both be written to x.png: put {n} or a {KEY} of a "
+                          "field in the path");
+    EXPECT_TRUE(plan.stills.empty());
+
+    const FieldStillsPlan apart =
+            plan_field_stills(doc.get(), R"([{"role": "x"}, {"role": "y.PNG"}])", "{role}");
+    ASSERT_EQ(apart.error, "");
+    ASSERT_EQ(apart.stills.size(), 2u);
+    EXPECT_EQ(apart.stills[0].path, "x.png");
+    EXPECT_EQ(apart.stills[1].path, "y.PNG");
+}
+
+TEST(FieldStills, DataFilesAreReadWholeOnlyWhenRegularAndSmallEnough) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("hv-field-data-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = (dir / "big.json").string();
+    std::ofstream(big) << "[" << std::string(kMaxFieldDataBytes, ' ') << "]";
+    const std::string good = (dir / "good.json").string();
+    std::ofstream(good) << R"({"role": "Host"})";
+
+    auto doc = strap();
+    const std::pair<std::string, std::string> refused[] = {
+            {dir.string(), "cannot read '" + dir.string() + "': Is a directory"},
+            {"/dev/zero", "'/dev/zero' is not a regular file"},
+            {fifo, "'" + fifo + "' is not a regular file"}, // at once: no writer is waited for
+            {big, "'" + big + "' is too large to read (5 MB; at most 4 MB)"},
+            {(dir / "missing.json").string(), "No such file or directory"},
+    };
+    for (const auto& [path, expected] : refused) {
+        const FieldStillsPlan plan = plan_field_stills_file(doc.get(), path, "s-{n}.png");
+        EXPECT_NE(plan.error.find(expected), std::string::npos) << path << ": " << plan.error;
+        EXPECT_TRUE(plan.stills.empty());
+    }
+    const FieldStillsPlan plan = plan_field_stills_file(doc.get(), good, "s-{n}");
+    EXPECT_EQ(plan.error, "");
+    ASSERT_EQ(plan.stills.size(), 1u);
+    EXPECT_EQ(plan.stills[0].path, "s-1.png");
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "shell/editor_state.h"
+#include "title_builder.h"
 
 namespace {
 
@@ -230,6 +233,43 @@ TEST_F(EditorStateTest, AddLayerSelectsItAndTextGetsPlaceholder) {
     add_layer(s, TC_KIND_IMAGE); // not a kind the editor adds without a picture
     EXPECT_EQ(layer_count(s), 2);
     EXPECT_EQ(undo_steps(), 2);
+}
+
+TEST_F(EditorStateTest, AFullTitleSaysWhyNoLayerCame) {
+    // Ten thousand boxes, read from a file (adding them one by one names each against all).
+    const std::string file = ::testing::TempDir() + "full-title.hvnt";
+    std::ofstream(file, std::ios::binary) << hvtest::description_file_bytes(
+            hvtest::layers_description(10000, R"({"type": "rect"})", true));
+    TitleDocument* full = tc_open_title(file.c_str());
+    ASSERT_NE(full, nullptr) << tc_last_error();
+    replace_document(s, full, "");
+    std::remove(file.c_str());
+    const ObjectId first = 1;
+    ASSERT_EQ(layer_count(s), 10000);
+    const std::string refused = "No layer added: a title holds at most 10000 layers";
+    const TitleInfo before = [&] {
+        TitleInfo i{};
+        tc_title_info(s.document, &i);
+        return i;
+    }();
+    add_layer(s, TC_KIND_TEXT);
+    EXPECT_EQ(s.status_text, refused);
+    EXPECT_TRUE(s.status_is_error);
+    TitleInfo after{};
+    tc_title_info(s.document, &after);
+    EXPECT_EQ(after.canUndo, before.canUndo) << "a refused layer leaves no undo step";
+
+    for (auto op : {duplicate_selection, paste_layers}) {
+        set_status(s, "", false);
+        select_layer(s, first, false);
+        copy_selection(s);
+        op(s);
+        EXPECT_EQ(s.status_text, refused);
+        EXPECT_EQ(layer_count(s), 10000);
+        EXPECT_EQ(s.selection, std::vector<ObjectId>{first});
+        tc_title_info(s.document, &after);
+        EXPECT_EQ(after.canUndo, before.canUndo);
+    }
 }
 
 TEST_F(EditorStateTest, NudgeSkipsLockedAndKeysAnimatedPosition) {

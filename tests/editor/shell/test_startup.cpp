@@ -197,6 +197,25 @@ TEST_F(Startup, UndoingBackToTheSavedTitleClearsTheMark) {
     EXPECT_EQ(window_title(state), "Promo.hvnt * - Halvorn Title Designer");
 }
 
+TEST_F(Startup, OptionsReturnTheFilesThatCouldNotBeOpened) {
+    add_demo_title(state.document);
+    ASSERT_TRUE(save_to_path(state, (dir / "Promo.hvnt").string()));
+    std::ofstream(dir / "broken.hvnt") << "not a title";
+    std::ofstream(dir / "notes.txt") << "not a picture";
+    std::ofstream(dir / "art.psd") << "not a Photoshop file";
+    std::ofstream(dir / "ART.PSD") << "not a Photoshop file";
+    RunOptions o;
+    o.import_psd = true;
+    for (const char* name : {"Promo.hvnt", "broken.hvnt", "notes.txt", "art.psd", "ART.PSD"})
+        o.files.push_back((dir / name).string());
+    const std::vector<std::string> failed = apply_run_options(state, o);
+    EXPECT_EQ(failed, std::vector<std::string>(o.files.begin() + 1, o.files.end()));
+    EXPECT_EQ(state.path, (dir / "Promo.hvnt").string());
+
+    o.files.resize(1);
+    EXPECT_TRUE(apply_run_options(state, o).empty());
+}
+
 TEST_F(Startup, FailedSaveKeepsPathAndDirtyTitle) {
     add_demo_title(state.document);
     const std::string target = (dir / "missing" / "folder" / "Lower third.hvnt").string();
