@@ -1,10 +1,12 @@
 // build_frame in a headless toolkit: the default dock layout and when it is (not) rebuilt, the
 // keyboard shortcuts, and how long a status message shows.
 #include "headless_imgui.h"
+#include "item_locator.h"
 
 #include "shell/demo_title.h"
 #include "shell/editor_state.h"
 #include "shell/frame.h"
+#include "shell/frame_pacing.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +302,42 @@ TEST_F(Frame, EscapeClosesAnOpenMenu) {
     press(ImGuiKey_Escape);
     EXPECT_FALSE(any_popup_open());
     EXPECT_EQ(state.selection.size(), 1u) << "the Escape that closes the menu deselects nothing";
+}
+
+// Input queued before one frame is all taken by that frame and its catch-up, as the app runs
+// them: a burst of typing (a character with its key down and up, 50 times) and a fast click
+// (down and up before the frame), which still lands as a click.
+TEST_F(Frame, InputQueuedBeforeAFrameIsTakenInThatFrame) {
+    const auto frame_and_catch_up = [&] {
+        run_input_frame([&] { frames(1); });
+        return catch_up_queued_input([&] { frames(1); });
+    };
+    frames(2);
+    add_layer(state, TC_KIND_TEXT); // selected; its Text box takes the keys
+    frames(3);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    const std::string burst = "pack my box with five dozen liquor jugs and go hom";
+    ASSERT_EQ(burst.size(), 50u);
+    for (char c : burst) {
+        const ImGuiKey k =
+                c == ' ' ? ImGuiKey_Space : static_cast<ImGuiKey>(ImGuiKey_A + (c - 'a'));
+        ui.key(k, true);
+        ui.io().AddInputCharacter(static_cast<unsigned>(c));
+        ui.key(k, false);
+    }
+    EXPECT_GT(frame_and_catch_up(), 10) << "the toolkit alone spreads the burst over frames";
+    EXPECT_NE(std::string(layer(7).text).find(burst), std::string::npos) << layer(7).text;
+
+    const ImVec2 row = hvtest::locate_item(
+            ui, [&] { build_frame(state); },
+            hvtest::item_id(hvtest::child_window("Layers", "##layerlist"), layer(0).id, {"##row"}));
+    ASSERT_GT(row.x, 0.0f);
+    ui.mouse_move(row);
+    ui.mouse_button(0, true);
+    ui.mouse_button(0, false);
+    frame_and_catch_up();
+    ASSERT_EQ(state.selection.size(), 1u);
+    EXPECT_EQ(state.selection[0], layer(0).id);
 }
 
 TEST(StatusBar, MessageShowsForTwelveSeconds) {
