@@ -133,11 +133,13 @@ void press_left(EditorState& s, const RenderView& view, const CanvasInput& in) {
     s.canvas.vertical_guides.clear();
     s.canvas.horizontal_guides.clear();
     s.canvas.start_records.clear();
-    if (press_on_handle(s, view, in)) return;
-
     const int32_t index = pick_layer(s, title, kPickMargin / view.zoom);
     ObjectRecord rec{};
     const bool hit = index >= 0 && tc_get_object(s.document, index, &rec) == 0;
+    // The second press of a double-click on a text layer edits its text, also where the handles
+    // of a small (or zoomed-out) layer cover its middle.
+    const bool edit_text = hit && in.left_double_click && rec.kind == TC_KIND_TEXT;
+    if (!edit_text && press_on_handle(s, view, in)) return;
     if (!hit) {
         if (!(in.shift || in.ctrl)) clear_selection(s);
         s.canvas.drag_mode = DragMode::Marquee;

@@ -729,9 +729,12 @@ int dialog_footer(const DialogButton* buttons, int count, int default_index, int
     return pressed;
 }
 
-bool modal_window(const char* title, bool* closed, ImVec2 size, float min_width) {
+bool modal_window(const char* title, bool* closed, ImVec2 size, float min_width,
+                  bool in_main_window) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
-    const bool own_os_window = (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_ViewportsEnable) != 0;
+    const bool own_os_window =
+            !in_main_window && (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_ViewportsEnable) != 0;
+    if (in_main_window) ImGui::SetNextWindowViewport(vp->ID);
     ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_NoDocking;

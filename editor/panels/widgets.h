@@ -134,6 +134,8 @@ int dialog_footer(const DialogButton* buttons, int count, int default_index, int
 // Begins a modal popup centred on the main viewport (open it first with ImGui::OpenPopup(title)).
 // When it returns true, end it with ImGui::EndPopup(). *closed is set when the user closed it
 // from its caption; with closed null the dialog has no close box (only its buttons end it).
-// size 0 x 0: sized to content.
+// size 0 x 0: sized to content. With multi-viewports a dialog is an OS window of its own; with
+// in_main_window it stays inside the main window, where it can neither cover nor take the focus
+// from another program's window.
 bool modal_window(const char* title, bool* closed, ImVec2 size = ImVec2(0, 0),
-                  float min_width = 0.0f);
+                  float min_width = 0.0f, bool in_main_window = false);

@@ -54,6 +54,11 @@ void note_frame_end(PacingInput& in) {
     in.text_input = io.WantTextInput;
     if (io.DisplaySize.x != in.display_w || io.DisplaySize.y != in.display_h)
         in.last_input = in.now;
+    // The toolkit hovers some items (the canvas, the rows of Layers) only from the frame after
+    // the pointer reached them unblocked; after a dialog closes (a file dialog program's note
+    // among them) the pointer may rest where a click follows, so frames keep coming.
+    if (GImGui->OpenPopupStack.Size < in.popups) in.last_input = in.now;
+    in.popups = GImGui->OpenPopupStack.Size;
     in.display_w = io.DisplaySize.x;
     in.display_h = io.DisplaySize.y;
     in.input_held = ImGui::IsAnyMouseDown();

@@ -40,6 +40,8 @@ struct PacingInput {
     bool text_input = false;    // a text field has keyboard focus
     float display_w = 0.0f;     // the window's size in the last frame: a resize counts as input,
     float display_h = 0.0f;     // so that docked panels settle in the frames after it
+    int popups = 0;             // popups open in the last frame: one closing counts as input, so
+                                // that what lies under a still pointer is hovered before a click
 };
 
 // Seconds to wait for events before the next frame; 0 draws it at once.

@@ -1,5 +1,7 @@
 // build_frame in a headless toolkit: the default dock layout and when it is (not) rebuilt, the
 // keyboard shortcuts, and how long a status message shows.
+#include "anim/key_ops.h"
+#include "canvas/canvas_interaction.h"
 #include "headless_imgui.h"
 #include "item_locator.h"
 
@@ -338,6 +340,56 @@ TEST_F(Frame, InputQueuedBeforeAFrameIsTakenInThatFrame) {
     frame_and_catch_up();
     ASSERT_EQ(state.selection.size(), 1u);
     EXPECT_EQ(state.selection[0], layer(0).id);
+}
+
+// Where the centre of layer r lies on the screen, as the canvas draws the title.
+ImVec2 Frame_on_canvas(EditorState& s, const ObjectRecord& r) {
+    ImGuiWindow* canvas = ImGui::FindWindowByName("Canvas");
+    const RenderView view = canvas_view(s, canvas->DC.CursorStartPos);
+    return ImVec2(view.origin_x + (r.x + r.w / 2) * s.view.zoom,
+                  view.origin_y + (r.y + r.h / 2) * s.view.zoom);
+}
+
+// A double-click on a text layer puts the keys in its Text box, also while another layer's Text
+// box has them and on a layer with keys; what is typed then goes into that layer's text.
+TEST_F(Frame, DoubleClickingATextLayerPutsTheKeysInItsTextBox) {
+    frames(3);
+    ObjectRecord title = layer(4);
+    ASSERT_EQ(title.kind, TC_KIND_TEXT);
+    upsert_key(title.keys[0], 0.0f, title.x + title.w / 2, title.y + title.h / 2);
+    upsert_key(title.keys[0], 1.0f, title.x + title.w / 2, title.y + title.h / 2);
+    tc_set_object(state.document, 4, &title);
+    for (const int target : {3, 4}) {
+        const int other = target == 3 ? 4 : 3;
+        SCOPED_TRACE(layer(target).name);
+        select_layer_at(state, other);
+        state.inspector.focus_text_box = true;
+        frames(3);
+        ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+        const std::string other_text = layer(other).text;
+
+        const ImVec2 at = Frame_on_canvas(state, layer(target));
+        ui.mouse_move(at);
+        frames(1);
+        for (int click = 0; click < 2; ++click) {
+            ui.mouse_button(0, true);
+            frames(1);
+            ui.mouse_button(0, false);
+            frames(1);
+        }
+        frames(2);
+        ASSERT_EQ(state.selection.size(), 1u);
+        EXPECT_EQ(state.selection[0], layer(target).id);
+        EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+        ui.type_text("Q");
+        frames(2);
+        EXPECT_NE(std::string(layer(target).text).find('Q'), std::string::npos)
+                << layer(target).text;
+        EXPECT_EQ(layer(other).text, other_text);
+        EXPECT_EQ(layer_count(state), 7) << "nothing typed ran as a shortcut";
+        ui.press_key(ImGuiKey_Escape, [&] { build_frame(state); });
+        frames(1);
+    }
 }
 
 TEST(StatusBar, MessageShowsForTwelveSeconds) {
