@@ -253,6 +253,9 @@ TEST_F(Frame, TransportKeys) {
     EXPECT_EQ(state.preview.mode, PreviewMode::In);
     press(ImGuiKey_P, false, true);
     EXPECT_EQ(state.preview.mode, PreviewMode::Out);
+    press(ImGuiKey_Space); // the Out plays: Space pauses, as the button's pause icon says
+    EXPECT_EQ(state.preview.mode, PreviewMode::Off);
+    press(ImGuiKey_P, false, true);
     press(ImGuiKey_Escape);
     EXPECT_EQ(state.preview.mode, PreviewMode::Off);
     press(ImGuiKey_Space); // plays In from the playhead on release ...
@@ -274,6 +277,9 @@ TEST_F(Frame, EscapeInTheTimelineClearsKeysAndKeepsThePreview) {
     EXPECT_TRUE(state.timeline.key_selection.empty());
     EXPECT_TRUE(state.preview.playing);
     EXPECT_EQ(state.preview.mode, PreviewMode::In);
+    press(ImGuiKey_Escape); // no keys selected now: Escape stops the preview, as in the canvas
+    EXPECT_EQ(state.preview.mode, PreviewMode::Off);
+    EXPECT_EQ(layer_count(state), 7);
 }
 
 TEST_F(Frame, CtrlShiftSIsSaveAsNotSave) {
