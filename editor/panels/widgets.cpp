@@ -490,6 +490,22 @@ bool value_slider(const char* id, int* value, int minimum, int maximum, const ch
     return value && value_slider_impl(id, value, minimum, maximum, format, flags);
 }
 
+bool value_drag(const char* id, float* value, float minimum, float maximum, const char* format,
+                ImGuiSliderFlags flags) {
+    if (!value) return false;
+    // A drag across the whole field covers the range.
+    const float speed = (maximum - minimum) / std::max(ImGui::CalcItemWidth(), 1.0f);
+    const bool changed = ImGui::DragFloat(id, value, speed, minimum, maximum, format,
+                                          flags | ImGuiSliderFlags_AlwaysClamp);
+    slider_cursor();
+    const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    draw_value_bar(
+            r,
+            value_fraction(*value, minimum, maximum, (flags & ImGuiSliderFlags_Logarithmic) != 0),
+            ImGui::IsItemHovered() || ImGui::IsItemActive(), item_disabled());
+    return changed;
+}
+
 bool stepper(const char* id, float* value, float minimum, float slider_max, float hard_max,
              const char* format, const char* text_at_min) {
     if (!value) return false;

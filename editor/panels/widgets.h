@@ -99,6 +99,10 @@ bool value_slider(const char* id, float* value, float minimum, float maximum, co
                   ImGuiSliderFlags flags = 0);
 bool value_slider(const char* id, int* value, int minimum, int maximum, const char* format,
                   ImGuiSliderFlags flags = 0);
+// Looks like value_slider, but a press never sets the value where it lands: dragging moves it
+// (the field's width covers the range) and a double-click types it, as in the number fields.
+bool value_drag(const char* id, float* value, float minimum, float maximum, const char* format,
+                ImGuiSliderFlags flags = 0);
 // Fraction of the value bar under a slider: linear, or logarithmic for positive log sliders.
 float value_fraction(float value, float minimum, float maximum, bool logarithmic);
 // A drag field always clamped to minimum..maximum (also when typed), with letter drawn inside.
