@@ -59,6 +59,11 @@ void note_frame_end(PacingInput& in) {
     // among them) the pointer may rest where a click follows, so frames keep coming.
     if (GImGui->OpenPopupStack.Size < in.popups) in.last_input = in.now;
     in.popups = GImGui->OpenPopupStack.Size;
+    float others = 0.0f;
+    for (const ImGuiViewport* vp : ImGui::GetPlatformIO().Viewports)
+        if (vp != ImGui::GetMainViewport()) others += vp->Size.x + 3.0f * vp->Size.y;
+    if (others != in.other_windows) in.last_input = in.now;
+    in.other_windows = others;
     in.display_w = io.DisplaySize.x;
     in.display_h = io.DisplaySize.y;
     in.input_held = ImGui::IsAnyMouseDown();

@@ -42,6 +42,8 @@ struct PacingInput {
     float display_h = 0.0f;     // so that docked panels settle in the frames after it
     int popups = 0;             // popups open in the last frame: one closing counts as input, so
                                 // that what lies under a still pointer is hovered before a click
+    float other_windows = 0.0f; // the sizes of the toolkit's other OS windows (dialogs), summed:
+                                // a change counts as input, so each is drawn at its new size
 };
 
 // Seconds to wait for events before the next frame; 0 draws it at once.

@@ -5,6 +5,10 @@
 // the order in which windows were shown and raised).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -18,6 +22,7 @@
 #include "shell/viewport_windows.h"
 
 #if HV_HAVE_X11
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 extern "C" Display* glfwGetX11Display(void);
@@ -129,6 +134,75 @@ TEST_F(ViewportWindowsX11, ErrorDialogOpenedAtStartShowsAboveTheMainWindowWithFo
     Window owner = 0;
     ASSERT_TRUE(XGetTransientForHint(glfwGetX11Display(), glfwGetX11Window(dialog), &owner));
     EXPECT_EQ(owner, glfwGetX11Window(main_window)) << "owned by the main window";
+}
+
+// Atoms of a window's atom-list property, by name.
+std::vector<std::string> atom_names(GLFWwindow* w, const char* property) {
+    Display* d = glfwGetX11Display();
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<std::string> out;
+    if (XGetWindowProperty(d, glfwGetX11Window(w), XInternAtom(d, property, False), 0, 64, False,
+                           XA_ATOM, &type, &format, &n, &after, &data) == Success &&
+        data) {
+        for (unsigned long i = 0; i < n; ++i) {
+            char* name = XGetAtomName(d, reinterpret_cast<Atom*>(data)[i]);
+            out.emplace_back(name ? name : "");
+            if (name) XFree(name);
+        }
+        XFree(data);
+    }
+    return out;
+}
+
+bool has(const std::vector<std::string>& list, const char* name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// A dialog sized to its content is a dialog to the window manager: no taskbar entry, no
+// minimise or maximise, and fixed size hints that follow its size.
+TEST_F(ViewportWindowsX11, ADialogSizedToItsContentIsAFixedDialogWindow) {
+    EditorState s;
+    glfwShowWindow(main_window);
+    main_window_shown();
+    show_error(s, "Could not open the title", "missing.hvnt: cannot open 'missing.hvnt'");
+    for (int i = 0; i < 4; ++i) pass(s);
+    GLFWwindow* dialog = dialog_window();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(has(atom_names(dialog, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(has(atom_names(dialog, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG"));
+
+    Display* d = glfwGetX11Display();
+    const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(d, glfwGetX11Window(dialog), motif, 0, 5, False, motif, &type,
+                                 &format, &n, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(n, 5u);
+    const unsigned long* hints = reinterpret_cast<unsigned long*>(data);
+    constexpr unsigned long kMinimize = 8, kMaximize = 16, kResize = 2;
+    EXPECT_TRUE(hints[0] & 1) << "functions given";
+    EXPECT_EQ(hints[1] & (kMinimize | kMaximize | kResize), 0u) << "no minimise, maximise, resize";
+    XFree(data);
+
+    int w = 0, h = 0;
+    glfwGetWindowSize(dialog, &w, &h);
+    XSizeHints size{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(d, glfwGetX11Window(dialog), &size, &supplied));
+    EXPECT_TRUE((size.flags & PMinSize) && (size.flags & PMaxSize));
+    EXPECT_EQ(size.min_width, w);
+    EXPECT_EQ(size.max_width, w);
+    EXPECT_EQ(size.min_height, h);
+    EXPECT_EQ(size.max_height, h);
+    s.dialogs.test_press = "OK";
+    for (int i = 0; i < 3; ++i) pass(s);
 }
 
 #endif
