@@ -186,10 +186,16 @@ bool text_button(const char* label, int icon, ImVec2 size, bool primary, ImU32 i
     return clicked;
 }
 
+float toolbar_button_width(const char* label) {
+    if (!label || !*label) return 34.0f;
+    return std::max(text_width(face_of(g_fonts.small), label) + 16.0f, 44.0f);
+}
+
 bool toolbar_button(const char* id, int icon, const char* label, const char* tooltip, bool active,
                     ImU32 icon_colour) {
     const Face small = face_of(g_fonts.small);
-    const float w = std::max(text_width(small, label) + 16.0f, 44.0f), h = 48.0f;
+    const bool labelled = label && *label;
+    const float w = toolbar_button_width(label), h = 48.0f;
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const bool clicked = ImGui::InvisibleButton(id, ImVec2(w, h));
     const bool disabled = item_disabled();
@@ -203,11 +209,13 @@ bool toolbar_button(const char* id, int icon, const char* label, const char* too
     else if (hovered && !disabled)
         dl->AddRectFilled(pos, end, IM_COL32(255, 255, 255, held ? 20 : 11), rounding);
     const ImU32 col = state_colour(disabled, active, hovered && !disabled);
-    draw_icon(dl, ImVec2(pos.x + w / 2, pos.y + 17.0f), 16.0f, icon,
+    draw_icon(dl, ImVec2(pos.x + w / 2, pos.y + (labelled ? 17.0f : h / 2)), 16.0f, icon,
               icon_colour ? icon_colour : col);
-    const float lw = text_width(small, label);
-    dl->AddText(small.font, small.size, ImVec2(pos.x + (w - lw) / 2, end.y - 5.0f - small.size),
-                col, label);
+    if (labelled) {
+        const float lw = text_width(small, label);
+        dl->AddText(small.font, small.size, ImVec2(pos.x + (w - lw) / 2, end.y - 5.0f - small.size),
+                    col, label);
+    }
     tooltip_if_hovered(hovered, tooltip);
     return clicked;
 }

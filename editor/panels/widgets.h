@@ -65,9 +65,11 @@ bool icon_button(const char* id, int icon, const char* tooltip, bool active = fa
 // ImGui::BeginDisabled. icon_colour 0 uses the text colour.
 bool text_button(const char* label, int icon = -1, ImVec2 size = ImVec2(0, 0), bool primary = false,
                  ImU32 icon_colour = 0);
-// The toolbar's 48-pixel-high buttons. Disabled when inside ImGui::BeginDisabled.
+// The toolbar's 48-pixel-high buttons: the icon over its label, or (label null or empty) the
+// icon alone in a narrower button. Disabled when inside ImGui::BeginDisabled.
 bool toolbar_button(const char* id, int icon, const char* label, const char* tooltip,
                     bool active = false, ImU32 icon_colour = 0);
+float toolbar_button_width(const char* label);
 
 // [SECTION] Labels
 

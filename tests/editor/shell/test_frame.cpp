@@ -398,6 +398,28 @@ TEST_F(Frame, DoubleClickingATextLayerPutsTheKeysInItsTextBox) {
     }
 }
 
+// A window made small (640 x 400) after the layout was built at full size: the canvas keeps a
+// useful share of the dock area, and the toolbar's buttons and "Save to Halvorn" never overlap.
+TEST_F(Frame, ASmallWindowKeepsTheCanvasAndAToolbarThatFits) {
+    frames(3);
+    ui.io().DisplaySize = ImVec2(640, 400);
+    frames(4);
+    const ImRect host = window_rect("##DockHost"), canvas = window_rect("Canvas");
+    EXPECT_GE(canvas.GetWidth(), 0.45f * host.GetWidth());
+    EXPECT_GE(canvas.GetHeight(), 0.45f * host.GetHeight());
+    EXPECT_GT(state.view.zoom, 0.06f) << "the title shows at a usable size (it was 2 %)";
+
+    const auto body = [&] { build_frame(state); };
+    const ImRect stop =
+            hvtest::locate_rect(ui, body, hvtest::item_id("##Toolbar", {"stop_preview"}));
+    const ImRect library =
+            hvtest::locate_rect(ui, body, hvtest::item_id("##Toolbar", {"###library"}));
+    ASSERT_GT(stop.GetWidth(), 0.0f);
+    ASSERT_GT(library.GetWidth(), 0.0f);
+    EXPECT_LE(stop.Max.x, library.Min.x) << "the last tool ends before the library button";
+    EXPECT_LE(library.Max.x, 640.0f + 4.0f);
+}
+
 TEST(StatusBar, MessageShowsForTwelveSeconds) {
     EditorState s;
     s.status_text = "Saved a.hvnt";
