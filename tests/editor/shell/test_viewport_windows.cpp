@@ -5,7 +5,11 @@
 // the order in which windows were shown and raised).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,9 @@
 #include <GLFW/glfw3.h>
 
 #include "display_run.h"
+#include "files/file_dialogs.h"
+#include "imgui_internal.h"
+#include "scoped_env.h"
 #include "files/file_commands.h"
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
@@ -203,6 +210,34 @@ TEST_F(ViewportWindowsX11, ADialogSizedToItsContentIsAFixedDialogWindow) {
     EXPECT_EQ(size.max_height, h);
     s.dialogs.test_press = "OK";
     for (int i = 0; i < 3; ++i) pass(s);
+}
+
+// The note shown while a file dialog program runs stays inside the main window: as a window of
+// its own it could open above the program's window and take the keyboard from it.
+TEST_F(ViewportWindowsX11, TheFileDialogNoteStaysInTheMainWindow) {
+    const std::filesystem::path bin =
+            std::filesystem::temp_directory_path() / ("hv_note_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "zenity") << "#!/bin/sh\nsleep 30\n";
+    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+    hvtest::ScopedEnv env;
+    env.set("PATH", bin.string() + ":/usr/bin:/bin");
+    EditorState s;
+    s.file_dialog.external_allowed = true;
+    glfwShowWindow(main_window);
+    main_window_shown();
+    ask_for_path(s, PathRequest{PathKind::OpenFile, "Open", "Halvorn Title", "*.hvnt"},
+                 [](const std::string&) {});
+    ASSERT_TRUE(file_dialog_running(s));
+    for (int i = 0; i < 4; ++i) pass(s);
+    EXPECT_EQ(dialog_window(), nullptr) << "no OS window of its own";
+    const ImGuiWindow* note = ImGui::FindWindowByName("Waiting for the file dialog");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->Active || note->WasActive) << "the note shows";
+    EXPECT_EQ(note->Viewport, ImGui::GetMainViewport());
+    cancel_file_dialog(s);
+    for (int i = 0; i < 2; ++i) pass(s);
+    std::filesystem::remove_all(bin);
 }
 
 #endif
