@@ -40,20 +40,21 @@ uint8_t edit_direction(EditorState& s, AnimPreset& p, bool out) {
     return kFieldFrom;
 }
 
-// Delay, duration and motion; sliders take one checkpoint per drag.
+// Delay, duration and motion; the fields take one checkpoint per drag (a press alone changes
+// nothing, so the first click of a double-click that types a value does not move it).
 uint8_t edit_timing(EditorState& s, AnimPreset& p, bool out) {
     uint8_t fields = 0;
     const bool cut = p.effect == TC_EFFECT_NONE;
     row_label(cut ? (out ? "Disappear at" : "Appear at") : "Start after",
               "Seconds after Play In / Play Out before this layer moves.");
     bool changed =
-            value_slider("##delay", &p.delay, 0.0f, 5.0f, "%.2f s", ImGuiSliderFlags_AlwaysClamp);
+            value_drag("##delay", &p.delay, 0.0f, 5.0f, "%.2f s", ImGuiSliderFlags_AlwaysClamp);
     checkpoint_on_edit(s, changed);
     if (changed) fields |= kFieldDelay;
     if (cut) return fields;
     row_label("Duration", "How long the movement takes.");
-    changed = value_slider("##dur", &p.duration, 0.05f, 3.0f, "%.2f s",
-                           ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
+    changed = value_drag("##dur", &p.duration, 0.05f, 3.0f, "%.2f s",
+                         ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
     checkpoint_on_edit(s, changed);
     if (changed) fields |= kFieldDuration;
     if (p.effect == TC_EFFECT_POP) return fields; // pop always bounces
@@ -82,8 +83,7 @@ void store_edits(EditorState& s, const std::vector<int32_t>& layers, const AnimP
 void draw_stagger(EditorState& s) {
     if (!section_header("One after another")) return;
     row_label("Gap", "Each layer starts this much later than the one below it.");
-    value_slider("##stg", &s.animate.stagger_gap, 0.0f, 0.5f, "%.2f s",
-                 ImGuiSliderFlags_AlwaysClamp);
+    value_drag("##stg", &s.animate.stagger_gap, 0.0f, 0.5f, "%.2f s", ImGuiSliderFlags_AlwaysClamp);
     if (text_button("Stagger the selected layers", ICON_STAGGER,
                     ImVec2(ImGui::GetContentRegionAvail().x, 0)))
         stagger_layers(s, s.animate.stagger_gap);

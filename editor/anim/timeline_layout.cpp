@@ -16,7 +16,10 @@ int32_t rate_of(int32_t frame_rate) { return frame_rate < 2 ? 1 : frame_rate; }
 } // namespace
 
 float in_section_length(float playhead, float in_length) {
-    return std::max(std::ceil(std::max(playhead, in_length) + 1.0f), 3.0f);
+    // A playhead set inside the section (a click or a scrub on its ruler) never lengthens it:
+    // the Out section would move under the pointer. Only one past its end does.
+    const float section = std::max(std::ceil(in_length + 1.0f), 3.0f);
+    return playhead > section ? std::ceil(playhead + 1.0f) : section;
 }
 
 float out_section_length(float out_length) { return std::max(std::ceil(out_length + 1.0f), 3.0f); }

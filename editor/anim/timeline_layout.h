@@ -20,7 +20,8 @@ constexpr float kTimelineLaneRow = 26.0f;
 constexpr float kTimelineMinZoom = 20.0f;
 constexpr float kTimelineMaxZoom = 1500.0f;
 
-// Seconds shown by the In section: max(ceil(max(playhead, In length) + 1), 3).
+// Seconds shown by the In section: max(ceil(In length + 1), 3), or ceil(playhead + 1) for a
+// playhead past that (moved there by keys): a playhead set inside the section keeps its length.
 float in_section_length(float playhead, float in_length);
 // Seconds shown by the Out section: max(ceil(Out length + 1), 3).
 float out_section_length(float out_length);

@@ -81,6 +81,12 @@ void toggle_play_pause(EditorState& s) {
         stop_preview(s);
         return;
     }
+    // A playing Out (Shift+P, or the Out of a loop) shows the pause button too: it stops there,
+    // leaving the playhead where the editing was.
+    if (s.preview.playing) {
+        stop_preview(s);
+        return;
+    }
     const float from = s.playhead >= in_length(s) - 0.001f ? 0.0f : s.playhead;
     start(s.preview, PreviewMode::In, LoopStage::PlayIn, from);
 }

@@ -24,10 +24,9 @@ void draw_play_buttons(EditorState& s) {
         set_playhead(s, 0.0f);
     }
     ImGui::SameLine(0.0f, kGap);
-    const bool playing_in = s.preview.playing && s.preview.mode == PreviewMode::In;
-    if (icon_button("##playpause", playing_in ? ICON_PAUSE : ICON_PLAY,
-                    playing_in ? "Pause (Space)" : "Play from the playhead (Space)", playing_in,
-                    kButton))
+    const bool playing = s.preview.playing;
+    if (icon_button("##playpause", playing ? ICON_PAUSE : ICON_PLAY,
+                    playing ? "Pause (Space)" : "Play from the playhead (Space)", playing, kButton))
         toggle_play_pause(s);
     ImGui::SameLine(0.0f, 10.0f);
     if (text_button("Play In", ICON_PLAY, ImVec2(0, kButton), false, accent())) play_in(s);

@@ -130,24 +130,30 @@ void press_left(EditorState& s, const RenderView& view, const CanvasInput& in) {
     s.canvas.drag_checkpoint_taken = false;
     s.canvas.drag_moved = false;
     s.canvas.double_clicked_text = false;
+    s.canvas.deselect_on_release = 0;
     s.canvas.vertical_guides.clear();
     s.canvas.horizontal_guides.clear();
     s.canvas.start_records.clear();
-    if (press_on_handle(s, view, in)) return;
-
     const int32_t index = pick_layer(s, title, kPickMargin / view.zoom);
     ObjectRecord rec{};
     const bool hit = index >= 0 && tc_get_object(s.document, index, &rec) == 0;
+    // The second press of a double-click on a text layer edits its text, also where the handles
+    // of a small (or zoomed-out) layer cover its middle.
+    const bool edit_text = hit && in.left_double_click && rec.kind == TC_KIND_TEXT;
+    if (!edit_text && press_on_handle(s, view, in)) return;
     if (!hit) {
         if (!(in.shift || in.ctrl)) clear_selection(s);
         s.canvas.drag_mode = DragMode::Marquee;
         return;
     }
-    if (in.shift || in.ctrl)
-        select_layer(s, rec.id, true);
-    else if (!is_selected(s, rec.id))
-        select_layer(s, rec.id, false);
-    if (!is_selected(s, rec.id)) return; // toggled off: nothing to drag
+    // Shift or Ctrl on a selected layer takes it out of the selection only at a release without
+    // a drag: held before a drag, Shift constrains the move of everything selected.
+    const bool additive = in.shift || in.ctrl;
+    if (is_selected(s, rec.id)) {
+        if (additive) s.canvas.deselect_on_release = rec.id;
+    } else {
+        select_layer(s, rec.id, additive);
+    }
     s.canvas.drag_mode = DragMode::Move;
     collect_move_records(s);
     s.canvas.double_clicked_text = in.left_double_click && rec.kind == TC_KIND_TEXT;
@@ -290,6 +296,9 @@ void release_drag(EditorState& s) {
         s.inspector.focus_text_box = true;
         s.inspector.request_design_tab = true;
     }
+    if (s.canvas.deselect_on_release && !s.canvas.drag_moved)
+        select_layer(s, s.canvas.deselect_on_release, true);
+    s.canvas.deselect_on_release = 0;
     if (s.canvas.drag_mode == DragMode::Marquee && s.canvas.drag_moved) finish_marquee(s);
     s.canvas.drag_mode = DragMode::None;
     s.canvas.double_clicked_text = false;

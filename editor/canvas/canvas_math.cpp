@@ -30,8 +30,11 @@ ImVec2 handle_direction(int handle) {
 
 ViewFit fit_view(float panel_w, float panel_h, float title_w, float title_h) {
     ViewFit f{};
-    f.zoom = std::clamp(std::min((panel_h - 40.0f) / std::max(title_h, 1.0f),
-                                 (panel_w - 40.0f) / std::max(title_w, 1.0f)),
+    // A margin of 20 pixels on each side, less in a small panel, which it would mostly fill.
+    const float margin_w = std::min(40.0f, panel_w * 0.1f);
+    const float margin_h = std::min(40.0f, panel_h * 0.1f);
+    f.zoom = std::clamp(std::min((panel_h - margin_h) / std::max(title_h, 1.0f),
+                                 (panel_w - margin_w) / std::max(title_w, 1.0f)),
                         kMinZoom, kMaxFitZoom);
     f.pan_x = std::floor((panel_w - title_w * f.zoom) * 0.5f);
     f.pan_y = std::floor((panel_h - title_h * f.zoom) * 0.5f);

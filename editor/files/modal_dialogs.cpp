@@ -221,10 +221,11 @@ void recover_dialog(EditorState& s) {
 }
 
 // While a file dialog program is open the editor keeps drawing; this note keeps the title from
-// being changed under the dialog and can cancel it.
+// being changed under the dialog and can cancel it. It lies inside the main window: as a window
+// of its own it could open above the dialog program's window and take the keyboard from it.
 void waiting_dialog(EditorState& s) {
     bool closed = false;
-    if (!modal_window(kWaitingTitle, &closed, ImVec2(0, 0), 440.0f)) {
+    if (!modal_window(kWaitingTitle, &closed, ImVec2(0, 0), 440.0f, true)) {
         if (closed) cancel_file_dialog(s);
         return;
     }

@@ -186,10 +186,16 @@ bool text_button(const char* label, int icon, ImVec2 size, bool primary, ImU32 i
     return clicked;
 }
 
+float toolbar_button_width(const char* label) {
+    if (!label || !*label) return 34.0f;
+    return std::max(text_width(face_of(g_fonts.small), label) + 16.0f, 44.0f);
+}
+
 bool toolbar_button(const char* id, int icon, const char* label, const char* tooltip, bool active,
                     ImU32 icon_colour) {
     const Face small = face_of(g_fonts.small);
-    const float w = std::max(text_width(small, label) + 16.0f, 44.0f), h = 48.0f;
+    const bool labelled = label && *label;
+    const float w = toolbar_button_width(label), h = 48.0f;
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const bool clicked = ImGui::InvisibleButton(id, ImVec2(w, h));
     const bool disabled = item_disabled();
@@ -203,11 +209,13 @@ bool toolbar_button(const char* id, int icon, const char* label, const char* too
     else if (hovered && !disabled)
         dl->AddRectFilled(pos, end, IM_COL32(255, 255, 255, held ? 20 : 11), rounding);
     const ImU32 col = state_colour(disabled, active, hovered && !disabled);
-    draw_icon(dl, ImVec2(pos.x + w / 2, pos.y + 17.0f), 16.0f, icon,
+    draw_icon(dl, ImVec2(pos.x + w / 2, pos.y + (labelled ? 17.0f : h / 2)), 16.0f, icon,
               icon_colour ? icon_colour : col);
-    const float lw = text_width(small, label);
-    dl->AddText(small.font, small.size, ImVec2(pos.x + (w - lw) / 2, end.y - 5.0f - small.size),
-                col, label);
+    if (labelled) {
+        const float lw = text_width(small, label);
+        dl->AddText(small.font, small.size, ImVec2(pos.x + (w - lw) / 2, end.y - 5.0f - small.size),
+                    col, label);
+    }
     tooltip_if_hovered(hovered, tooltip);
     return clicked;
 }
@@ -490,6 +498,22 @@ bool value_slider(const char* id, int* value, int minimum, int maximum, const ch
     return value && value_slider_impl(id, value, minimum, maximum, format, flags);
 }
 
+bool value_drag(const char* id, float* value, float minimum, float maximum, const char* format,
+                ImGuiSliderFlags flags) {
+    if (!value) return false;
+    // A drag across the whole field covers the range.
+    const float speed = (maximum - minimum) / std::max(ImGui::CalcItemWidth(), 1.0f);
+    const bool changed = ImGui::DragFloat(id, value, speed, minimum, maximum, format,
+                                          flags | ImGuiSliderFlags_AlwaysClamp);
+    slider_cursor();
+    const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    draw_value_bar(
+            r,
+            value_fraction(*value, minimum, maximum, (flags & ImGuiSliderFlags_Logarithmic) != 0),
+            ImGui::IsItemHovered() || ImGui::IsItemActive(), item_disabled());
+    return changed;
+}
+
 bool stepper(const char* id, float* value, float minimum, float slider_max, float hard_max,
              const char* format, const char* text_at_min) {
     if (!value) return false;
@@ -729,9 +753,12 @@ int dialog_footer(const DialogButton* buttons, int count, int default_index, int
     return pressed;
 }
 
-bool modal_window(const char* title, bool* closed, ImVec2 size, float min_width) {
+bool modal_window(const char* title, bool* closed, ImVec2 size, float min_width,
+                  bool in_main_window) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
-    const bool own_os_window = (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_ViewportsEnable) != 0;
+    const bool own_os_window =
+            !in_main_window && (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_ViewportsEnable) != 0;
+    if (in_main_window) ImGui::SetNextWindowViewport(vp->ID);
     ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_NoDocking;

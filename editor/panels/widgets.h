@@ -65,9 +65,11 @@ bool icon_button(const char* id, int icon, const char* tooltip, bool active = fa
 // ImGui::BeginDisabled. icon_colour 0 uses the text colour.
 bool text_button(const char* label, int icon = -1, ImVec2 size = ImVec2(0, 0), bool primary = false,
                  ImU32 icon_colour = 0);
-// The toolbar's 48-pixel-high buttons. Disabled when inside ImGui::BeginDisabled.
+// The toolbar's 48-pixel-high buttons: the icon over its label, or (label null or empty) the
+// icon alone in a narrower button. Disabled when inside ImGui::BeginDisabled.
 bool toolbar_button(const char* id, int icon, const char* label, const char* tooltip,
                     bool active = false, ImU32 icon_colour = 0);
+float toolbar_button_width(const char* label);
 
 // [SECTION] Labels
 
@@ -99,6 +101,10 @@ bool value_slider(const char* id, float* value, float minimum, float maximum, co
                   ImGuiSliderFlags flags = 0);
 bool value_slider(const char* id, int* value, int minimum, int maximum, const char* format,
                   ImGuiSliderFlags flags = 0);
+// Looks like value_slider, but a press never sets the value where it lands: dragging moves it
+// (the field's width covers the range) and a double-click types it, as in the number fields.
+bool value_drag(const char* id, float* value, float minimum, float maximum, const char* format,
+                ImGuiSliderFlags flags = 0);
 // Fraction of the value bar under a slider: linear, or logarithmic for positive log sliders.
 float value_fraction(float value, float minimum, float maximum, bool logarithmic);
 // A drag field always clamped to minimum..maximum (also when typed), with letter drawn inside.
@@ -134,6 +140,8 @@ int dialog_footer(const DialogButton* buttons, int count, int default_index, int
 // Begins a modal popup centred on the main viewport (open it first with ImGui::OpenPopup(title)).
 // When it returns true, end it with ImGui::EndPopup(). *closed is set when the user closed it
 // from its caption; with closed null the dialog has no close box (only its buttons end it).
-// size 0 x 0: sized to content.
+// size 0 x 0: sized to content. With multi-viewports a dialog is an OS window of its own; with
+// in_main_window it stays inside the main window, where it can neither cover nor take the focus
+// from another program's window.
 bool modal_window(const char* title, bool* closed, ImVec2 size = ImVec2(0, 0),
-                  float min_width = 0.0f);
+                  float min_width = 0.0f, bool in_main_window = false);

@@ -178,18 +178,36 @@ void wait_for_events(Session& s, const EditorState& state) {
         glfwPollEvents();
 }
 
+// One frame of catch_up_queued_input: the back ends stay out (their clock and mouse polling
+// belong to drawn frames), the clock moves a step, the extra OS windows follow the last frame
+// but are not drawn.
+void catch_up_frame(Session& s, EditorState& state) {
+    constexpr float kCatchUpStep = 0.001f; // seconds
+    if (s.viewports) {
+        ImGui::UpdatePlatformWindows();
+        glfwMakeContextCurrent(s.window);
+    }
+    ImGui::GetIO().DeltaTime = kCatchUpStep;
+    ImGui::NewFrame();
+    build_frame(state);
+    ImGui::Render();
+}
+
 void render_frame(Session& s, EditorState& state, int pass) {
     update_font_cache(state.fonts);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     note_new_input(s.pacing);
-    ImGui::NewFrame();
-    build_frame(state);
     const bool exporting = !s.options.export_png.empty() && pass >= kExportPass;
-    if (exporting && s.still < s.stills.stills.size())
-        apply_field_still(state.document, s.stills, s.stills.stills[s.still]);
-    if (exporting) request_png_export(state, export_target(s));
-    ImGui::Render();
+    run_input_frame([&] {
+        ImGui::NewFrame();
+        build_frame(state);
+        if (exporting && s.still < s.stills.stills.size())
+            apply_field_still(state.document, s.stills, s.stills.stills[s.still]);
+        if (exporting) request_png_export(state, export_target(s));
+        ImGui::Render();
+    });
+    if (!exporting) catch_up_queued_input([&] { catch_up_frame(s, state); });
     int w = 0, h = 0;
     glfwGetFramebufferSize(s.window, &w, &h);
     const GlFunctions& gl = gl_functions();

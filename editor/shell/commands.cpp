@@ -252,8 +252,12 @@ const Command kCommands[] = {
      .action = [](EditorState& s) { stop_preview(s); set_playhead(s, tc_animation_length(s.document, 0)); }},
     {.id = "delete_keys", .chord = ImGuiKey_Delete, .alt_chord = ImGuiKey_Backspace, .scope = S::Timeline,
      .enabled = has_selected_keys, .action = delete_selected_keys},
+    // Escape in the Timeline empties the key selection first (a running preview goes on); with
+    // no keys selected it stops a preview there too, as the canvas's note promises.
     {.id = "clear_key_selection", .chord = ImGuiKey_Escape, .scope = S::Timeline,
-     .action = [](EditorState& s) { s.timeline.key_selection.clear(); }},
+     .enabled = has_selected_keys, .action = [](EditorState& s) { s.timeline.key_selection.clear(); }},
+    {.id = "timeline_stop_preview", .chord = ImGuiKey_Escape, .scope = S::Timeline,
+     .enabled = previewing, .action = stop_preview},
 
     // Keys only: play or pause the preview from the playhead.
     {.id = "toggle_play", .chord = ImGuiKey_Space, .action = toggle_play_pause, .flags = kOnRelease},

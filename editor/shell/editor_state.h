@@ -90,6 +90,8 @@ struct CanvasInteraction {
     bool space_panned = false;        // Space was held to pan: its release does not toggle play
     bool double_clicked_text = false; // the press was a double-click on a text layer
     bool drag_moved = false;          // the drag went past half a screen pixel since the press
+    ObjectId deselect_on_release = 0; // Shift/Ctrl pressed on a selected layer: it leaves the
+                                      // selection at a release without a drag
 
     // A drag of the old title's layers ends; the fit, hover and Space-pan state stay.
     void reset_for_new_document() {
@@ -101,6 +103,7 @@ struct CanvasInteraction {
         drag_checkpoint_taken = false;
         double_clicked_text = false;
         drag_moved = false;
+        deselect_on_release = 0;
     }
 };
 

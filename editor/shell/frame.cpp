@@ -14,6 +14,9 @@
 #include <imgui.h>
 #include <imgui_internal.h> // the dock builder: kept to this file
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr const char* kDockSpaceName = "MainDockV2";
@@ -49,6 +52,43 @@ void ensure_layout(EditorState& s, ImGuiID dock, ImVec2 size) {
     sh.layout_reset_requested = false;
 }
 
+// The canvas keeps at least half the dock area's width and height, or this many pixels where
+// that is less (panels beside it can still grow in a large window). The toolkit gives a
+// shrinking window's loss to the canvas (the central node) alone, so a layout made in a large
+// window left a sliver of canvas in a small one.
+constexpr float kMinCanvasShare = 0.5f;
+constexpr float kEnoughCanvas = 360.0f;
+
+// Takes what the canvas lacks along axis from the panels beside it, each in proportion to its
+// size; the toolkit applies the new sizes in the next frame.
+void widen_canvas(ImGuiDockNode* canvas, float least, int axis) {
+    const float deficit = least - canvas->Size[axis];
+    if (deficit <= 1.0f) return;
+    std::vector<ImGuiDockNode*> others;
+    float others_size = 0.0f;
+    for (ImGuiDockNode* n = canvas; n->ParentNode; n = n->ParentNode) {
+        ImGuiDockNode* parent = n->ParentNode;
+        if (parent->SplitAxis != axis) continue;
+        ImGuiDockNode* other = parent->ChildNodes[parent->ChildNodes[0] == n ? 1 : 0];
+        if (!other || !other->IsVisible) continue;
+        others.push_back(other);
+        others_size += other->Size[axis];
+    }
+    for (ImGuiDockNode* other : others) {
+        ImVec2 size = other->Size;
+        size[axis] = std::max(size[axis] - deficit * other->Size[axis] / others_size, 1.0f);
+        ImGui::DockBuilderSetNodeSize(other->ID, size);
+    }
+}
+
+void keep_canvas_share(ImGuiID dock) {
+    ImGuiDockNode* root = ImGui::DockBuilderGetNode(dock);
+    ImGuiDockNode* canvas = ImGui::DockBuilderGetCentralNode(dock);
+    if (!root || !canvas || canvas == root) return;
+    for (int axis : {ImGuiAxis_X, ImGuiAxis_Y})
+        widen_canvas(canvas, std::min(root->Size[axis] * kMinCanvasShare, kEnoughCanvas), axis);
+}
+
 } // namespace
 
 float status_bar_height() { return ImGui::GetFrameHeight() + 6.0f; }
@@ -72,6 +112,7 @@ void draw_dock_host(EditorState& s) {
     const ImGuiID dock = ImGui::GetID(kDockSpaceName);
     ensure_layout(s, dock, size);
     ImGui::DockSpace(dock, ImVec2(0, 0), ImGuiDockNodeFlags_None);
+    keep_canvas_share(dock);
     ImGui::End();
 }
 

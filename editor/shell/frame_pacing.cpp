@@ -54,9 +54,69 @@ void note_frame_end(PacingInput& in) {
     in.text_input = io.WantTextInput;
     if (io.DisplaySize.x != in.display_w || io.DisplaySize.y != in.display_h)
         in.last_input = in.now;
+    // The toolkit hovers some items (the canvas, the rows of Layers) only from the frame after
+    // the pointer reached them unblocked; after a dialog closes (a file dialog program's note
+    // among them) the pointer may rest where a click follows, so frames keep coming.
+    if (GImGui->OpenPopupStack.Size < in.popups) in.last_input = in.now;
+    in.popups = GImGui->OpenPopupStack.Size;
+    float others = 0.0f;
+    for (const ImGuiViewport* vp : ImGui::GetPlatformIO().Viewports)
+        if (vp != ImGui::GetMainViewport()) others += vp->Size.x + 3.0f * vp->Size.y;
+    if (others != in.other_windows) in.last_input = in.now;
+    in.other_windows = others;
     in.display_w = io.DisplaySize.x;
     in.display_h = io.DisplaySize.y;
     in.input_held = ImGui::IsAnyMouseDown();
     for (int k = ImGuiKey_NamedKey_BEGIN; k < ImGuiKey_NamedKey_END && !in.input_held; ++k)
         in.input_held = ImGui::IsKeyDown(static_cast<ImGuiKey>(k));
+}
+
+namespace {
+
+// Where the queue is cut for this frame: at a press that follows a move of the pointer away from
+// where the toolkit last saw it (the events before the first change of a button are those the
+// toolkit takes together); the queue's size when nothing waits.
+int press_after_move(const ImVector<ImGuiInputEvent>& queue, ImVec2 pointer) {
+    bool moved = false;
+    for (int i = 0; i < queue.Size; ++i) {
+        const ImGuiInputEvent& e = queue[i];
+        if (e.Type == ImGuiInputEventType_MousePos)
+            moved = e.MousePos.PosX != pointer.x || e.MousePos.PosY != pointer.y;
+        if (e.Type != ImGuiInputEventType_MouseButton) continue;
+        return e.MouseButton.Down && moved ? i : queue.Size;
+    }
+    return queue.Size;
+}
+
+} // namespace
+
+void run_input_frame(const std::function<void()>& frame) {
+    ImVector<ImGuiInputEvent>& queue = GImGui->InputEventsQueue;
+    const int cut = press_after_move(queue, ImGui::GetIO().MousePos);
+    ImVector<ImGuiInputEvent> held;
+    if (cut < queue.Size) {
+        held.reserve(queue.Size - cut);
+        for (int i = cut; i < queue.Size; ++i) held.push_back(queue[i]);
+        queue.resize(cut);
+    }
+    frame();
+    if (held.empty()) return;
+    for (const ImGuiInputEvent& e : queue) held.push_back(e); // none are expected meanwhile
+    queue.swap(held);
+}
+
+int catch_up_queued_input(const std::function<void()>& frame) {
+    // Each frame takes at least the first queued event; a frame that takes none (input added
+    // while frames run) ends the catch-up, as does the bound.
+    constexpr int kMaxFrames = 2000;
+    int frames = 0;
+    int left = GImGui->InputEventsQueue.Size;
+    while (left > 0 && frames < kMaxFrames) {
+        run_input_frame(frame);
+        ++frames;
+        const int now = GImGui->InputEventsQueue.Size;
+        if (now >= left) break;
+        left = now;
+    }
+    return frames;
 }

@@ -5,6 +5,8 @@
 // until an event arrives or a change falls due (a status message expires).
 #pragma once
 
+#include <functional>
+
 struct EditorState;
 struct RedrawState;
 
@@ -38,6 +40,10 @@ struct PacingInput {
     bool text_input = false;    // a text field has keyboard focus
     float display_w = 0.0f;     // the window's size in the last frame: a resize counts as input,
     float display_h = 0.0f;     // so that docked panels settle in the frames after it
+    int popups = 0;             // popups open in the last frame: one closing counts as input, so
+                                // that what lies under a still pointer is hovered before a click
+    float other_windows = 0.0f; // the sizes of the toolkit's other OS windows (dialogs), summed:
+                                // a change counts as input, so each is drawn at its new size
 };
 
 // Seconds to wait for events before the next frame; 0 draws it at once.
@@ -49,3 +55,17 @@ double frame_wait_seconds(const RedrawState& redraw, const PacingInput& in);
 void note_new_input(PacingInput& in);
 // after ImGui::Render, notes the clock, queued and held input, text focus and a new window size.
 void note_frame_end(PacingInput& in);
+
+// One toolkit frame (`frame` runs NewFrame to Render) in which a mouse button press queued after
+// a move of the pointer waits for the next frame: the toolkit then sees the pointer at its place
+// before the press, as items that allow overlap (the rows of Layers) take a press only where the
+// pointer already was in the frame before. Call after the back end's NewFrame.
+void run_input_frame(const std::function<void()>& frame);
+
+// The toolkit takes queued input a little per frame (about one key or character, one change of
+// a mouse button), so that a fast click or key press is seen down in one frame and up in the
+// next. When frames are slow, a burst of typing would then come in a frame per event. After a
+// frame, this runs `frame` (one whole toolkit frame, NewFrame to Render, not drawn) through
+// run_input_frame until every event queued before it is taken, so all of it is handled before
+// the next drawn frame and nothing fast is lost. Returns the frames it ran.
+int catch_up_queued_input(const std::function<void()>& frame);

@@ -21,3 +21,9 @@ bool pointer_position(int& x, int& y);
 // and most others ignore; there is no common way to set caption colours on Linux. Does nothing
 // on other window systems or for a null window.
 void apply_dark_caption(GLFWwindow* window);
+
+// Marks window as a dialog for the window manager, before it is shown: a dialog window type,
+// no taskbar entry (_NET_WM_STATE_SKIP_TASKBAR), no minimise or maximise (Motif hints: move and
+// close, and resize when resizable), and a background of rgb (0xRRGGBB) where nothing was drawn
+// yet, instead of white. Does nothing on other window systems or for a null window.
+void mark_dialog_window(GLFWwindow* window, bool resizable, unsigned rgb);

@@ -1,8 +1,9 @@
 // shortcuts.cpp — the keyboard shortcuts, handled every frame before the menus from the command
-// table (shell/commands.h). Nothing happens while a text field takes keyboard input or a popup is
-// open; Escape closes an open menu.
+// table (shell/commands.h). Nothing happens while a text field takes keyboard input, a popup is
+// open or a file dialog program runs; Escape closes an open menu.
 #include "shell/frame.h"
 
+#include "files/file_dialogs.h"
 #include "shell/commands.h"
 #include "shell/editor_state.h"
 
@@ -117,7 +118,8 @@ private:
 
 void handle_shortcuts(EditorState& s, std::span<const Command> table) {
     const ImGuiIO& io = ImGui::GetIO();
-    if (io.WantTextInput) return;
+    // While a dialog program runs, what is typed is meant for it (a path), never for the title.
+    if (io.WantTextInput || file_dialog_running(s)) return;
     if (close_menus_on_escape()) return;
     if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
     const KeyScope scope = s.timeline.focused ? KeyScope::Timeline : KeyScope::Canvas;

@@ -1,8 +1,10 @@
 #include "shell/viewport_windows.h"
 
+#include "panels/widgets.h"
 #include "shell/native_window.h"
 
 #include <imgui.h>
+#include <imgui_internal.h> // the toolkit window a viewport holds
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -28,10 +30,20 @@ GLFWwindow* window_of(const ImGuiViewport* vp) {
 }
 bool decorated(const ImGuiViewport* vp) { return !(vp->Flags & ImGuiViewportFlags_NoDecoration); }
 
+// A dialog sized to its content (the toolkit resizes it every frame) is not resizable by the
+// user: its window gets fixed size hints, which GLFW renews at every size the toolkit sets.
+bool sized_to_content(ImGuiViewport* vp) {
+    const ImGuiWindow* w = static_cast<ImGuiViewportP*>(vp)->Window;
+    return w && (w->Flags & ImGuiWindowFlags_AlwaysAutoResize);
+}
+
 void on_create_window(ImGuiViewport* vp) {
     g_hooks.create(vp);
     apply_dark_caption(window_of(vp));
     if (!decorated(vp)) return;
+    const bool fixed = sized_to_content(vp);
+    if (fixed) glfwSetWindowAttrib(window_of(vp), GLFW_RESIZABLE, GLFW_FALSE);
+    mark_dialog_window(window_of(vp), !fixed, kColourPanel);
     const ImGuiViewport* parent = ImGui::FindViewportByID(vp->ParentViewportId);
     if (!window_of(parent)) parent = ImGui::GetMainViewport();
     set_window_owner(window_of(vp), window_of(parent));

@@ -6,6 +6,9 @@
 // the GLFW back end is initialised, with viewports on.
 // - A decorated window is owned by its parent viewport's window (the main window when it has
 //   none), so the window manager keeps it above its owner.
+// - A decorated window is a dialog to the window manager: no taskbar entry, no minimise or
+//   maximise, fixed size hints when it is sized to its content, and the panel colour where
+//   nothing was drawn yet.
 // - Shown, a decorated window takes focus. In screenshot runs the windows stay hidden.
 // - A window that would show while the main window is still hidden (a dialog opened at start,
 //   such as the error for a missing file) is held back until main_window_shown: shown earlier,

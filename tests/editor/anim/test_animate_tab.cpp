@@ -102,6 +102,27 @@ TEST_F(AnimateTabTest, ChangingTheDurationOfSeveralLayersKeepsTheirEffects) {
     EXPECT_FALSE(can_undo(s)) << "one drag, one undo step";
 }
 
+// A double-click on Start after types the value: the clicks do not set it where they land.
+TEST_F(AnimateTabTest, DoubleClickOnStartAfterTypesTheValue) {
+    const ObjectId a = add_box({TC_EFFECT_SLIDE, TC_FROM_LEFT, TC_EASE_OUT, 0.3f, 0.5f});
+    s.selection = {a};
+    const std::optional<ImVec2> delay = find(id_in("in", "##delay"), 300.0f);
+    ASSERT_TRUE(delay.has_value());
+    for (int click = 0; click < 2; ++click) {
+        ui.mouse_button(0, true);
+        ui.frame(body());
+        ui.mouse_button(0, false);
+        ui.frame(body());
+    }
+    EXPECT_FLOAT_EQ(layer(a).in.delay, 0.3f) << "no jump to the click position";
+    ASSERT_TRUE(ui.io().WantTextInput) << "the field takes the typed value";
+    ui.type_text("1.25"); // replaces the whole value, selected when typing starts
+    ui.frame(body());
+    ui.press_key(ImGuiKey_Enter, body());
+    EXPECT_FLOAT_EQ(layer(a).in.delay, 1.25f);
+    EXPECT_FLOAT_EQ(layer(a).in.duration, 0.5f);
+}
+
 TEST_F(AnimateTabTest, TypewriterTakesASteadyPaceAndTime) {
     const ObjectId a = add_box({TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_OUT, 0.0f, 0.5f});
     s.selection = {a};

@@ -220,6 +220,25 @@ TEST_F(TimelineTest, StopwatchAndNextKeyButtonsOfALane) {
     EXPECT_FLOAT_EQ(r.keys[TC_KEY_ROTATION].keys[0].x, 30.0f);
 }
 
+// Clicks on the rulers land where they are clicked, one after another: a playhead set in the
+// In section (3 s for an In of 1.57 s) does not lengthen it, so the Out section stays put.
+TEST_F(TimelineTest, ClicksOnTheRulersLandWhereTheyAreClicked) {
+    add_layer(s.document, TC_KIND_RECT, "Box", 0, 0, 100, 100, [](ObjectRecord& r) {
+        r.in = AnimPreset{TC_EFFECT_FADE, 0, TC_EASE_OUT, 0.07f, 1.5f};
+    });
+    s.frames_per_second = 30;
+    ui.frames(3, body());
+    const float ruler_y = body_rect().Min.y + 15.0f;
+    const float out_at_1s = in_x(3.0f) + 66.0f + s.timeline.shown_zoom * 1.0f;
+    for (const float at : {2.0333f, 2.9f}) {
+        ui.click(ImVec2(in_x(at), ruler_y), body());
+        EXPECT_NEAR(s.playhead, at, 1.0f / 30.0f) << at;
+    }
+    ui.click(ImVec2(out_at_1s, ruler_y), body());
+    EXPECT_EQ(s.preview.mode, PreviewMode::Out);
+    EXPECT_NEAR(s.preview.time, 1.0f, 0.01f);
+}
+
 TEST(TransportBar, ANewFrameRatePutsThePlayheadOnItsFrames) {
     EditorState s;
     s.playhead = 0.1f; // 3 frames at 30 fps

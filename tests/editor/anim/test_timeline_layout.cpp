@@ -13,6 +13,9 @@ TEST(TimelineLayout, SectionLengths) {
             << "the playhead beyond the In lengthens the section";
     EXPECT_FLOAT_EQ(in_section_length(0.0f, 0.0f), 3.0f);
     EXPECT_FLOAT_EQ(in_section_length(0.0f, 2.1f), 4.0f);
+    // A click at 2 s (or anywhere up to the end) of a 3 s section for an In of 1.57 s keeps it.
+    for (const float clicked : {2.0333f, 2.99f, 3.0f})
+        EXPECT_FLOAT_EQ(in_section_length(clicked, 1.57f), 3.0f) << clicked;
     EXPECT_FLOAT_EQ(out_section_length(0.0f), 3.0f);
     EXPECT_FLOAT_EQ(out_section_length(2.5f), 4.0f);
     const TimelineSections t = layout_sections(100.0f, 160.0f, 3.0f, 4.0f);
@@ -74,7 +77,8 @@ TEST(TimelineLayout, RulerSteps) {
                                   // frames
             {2000.0f, 30, 2, 1},  // 1 frame is 67 px, 2 frames 133
             {20.0f, 25, 125, 25}, // 5 seconds = 100 px; minor ticks a second apart
-            {1500.0f, 24, 2, 1},    {0.5f, 30, 1800, 360}, // nothing is far enough apart: a minute
+            {1500.0f, 24, 2, 1},
+            {0.5f, 30, 1800, 360},  // nothing is far enough apart: a minute
             {0.4f, 30, 1800, 1800}, // minor ticks would be 4.8 px apart: only the major ones
     };
     for (const auto& c : cases) {

@@ -93,9 +93,12 @@ TEST_F(TransportTest, SpacePausesOnAFrameAndPlaysFromThePlayhead) {
     set_playhead(s, 2.0f); // at the end: plays from 0
     toggle_play_pause(s);
     EXPECT_EQ(s.preview.time, 0.0f);
-    play_out(s); // Space during Play Out plays In from the playhead
+    play_out(s); // a playing Out shows the pause button: Space stops it, the playhead stays
     set_playhead(s, 1.0f);
     toggle_play_pause(s);
+    EXPECT_FALSE(previewing(s));
+    EXPECT_FLOAT_EQ(s.playhead, 1.0f);
+    toggle_play_pause(s); // then plays In from the playhead
     EXPECT_EQ(s.preview.mode, PreviewMode::In);
     EXPECT_FLOAT_EQ(s.preview.time, 1.0f);
 }

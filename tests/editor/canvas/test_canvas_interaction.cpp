@@ -173,6 +173,25 @@ TEST_F(Canvas, ShiftDragKeepsTheLargerAxisInOneUndoStep) {
     EXPECT_EQ(undo_steps(), 1);
 }
 
+// Shift held before dragging a selected layer constrains the move and keeps the selection; a
+// Shift or Ctrl click without a drag still takes the layer out of the selection.
+TEST_F(Canvas, ShiftDragOnASelectedLayerConstrainsAndClickDeselects) {
+    const ObjectId a = add(100, 100, 200, 100);
+    const ObjectId b = add(400, 100, 100, 100);
+    s.selection = {a, b};
+    shift = true;
+    drag(ImVec2(150, 150), ImVec2(180, 155));
+    EXPECT_FLOAT_EQ(get(a).x, 130.0f);
+    EXPECT_FLOAT_EQ(get(a).y, 100.0f);
+    EXPECT_FLOAT_EQ(get(b).x, 430.0f) << "the whole selection moved";
+    EXPECT_EQ(s.selection, (std::vector<ObjectId>{a, b}));
+    drag(ImVec2(450, 150), ImVec2(450, 150));
+    EXPECT_EQ(s.selection, std::vector<ObjectId>{a});
+    shift = false, ctrl = true;
+    drag(ImVec2(450, 150), ImVec2(450, 150));
+    EXPECT_EQ(s.selection, (std::vector<ObjectId>{a, b})) << "Ctrl adds at the press";
+}
+
 TEST_F(Canvas, MovesEverySelectedUnlockedLayer) {
     const ObjectId a = add(100, 100, 100, 100);
     const ObjectId b = add(400, 100, 100, 100);

@@ -244,6 +244,19 @@ TEST_F(FakeZenity, TheWaitingNoteGivesWayToTheUnsavedChangesDialog) {
     EXPECT_EQ(top(), "");
 }
 
+// While the program runs, keys reach no shortcut, even in a frame without the waiting note.
+TEST_F(FakeZenity, NoShortcutsWhileTheProgramRuns) {
+    std::ofstream(fake / "hold") << "";
+    save_command(s, true);
+    ASSERT_TRUE(file_dialog_running(s));
+    const int32_t layers = layer_count(s);
+    ui.press_key(ImGuiKey_T, [&] { handle_shortcuts(s); });
+    EXPECT_EQ(layer_count(s), layers) << "T added no text layer";
+    cancel_file_dialog(s);
+    ui.press_key(ImGuiKey_T, [&] { handle_shortcuts(s); });
+    EXPECT_EQ(layer_count(s), layers + 1);
+}
+
 // Without a dialog program, or in screenshot runs (unless real dialogs are asked for), the
 // path prompt asks.
 TEST_F(FakeZenity, ThePathPromptStandsInWhenNoProgramMayRun) {

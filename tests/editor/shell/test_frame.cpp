@@ -1,10 +1,14 @@
 // build_frame in a headless toolkit: the default dock layout and when it is (not) rebuilt, the
 // keyboard shortcuts, and how long a status message shows.
+#include "anim/key_ops.h"
+#include "canvas/canvas_interaction.h"
 #include "headless_imgui.h"
+#include "item_locator.h"
 
 #include "shell/demo_title.h"
 #include "shell/editor_state.h"
 #include "shell/frame.h"
+#include "shell/frame_pacing.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +253,9 @@ TEST_F(Frame, TransportKeys) {
     EXPECT_EQ(state.preview.mode, PreviewMode::In);
     press(ImGuiKey_P, false, true);
     EXPECT_EQ(state.preview.mode, PreviewMode::Out);
+    press(ImGuiKey_Space); // the Out plays: Space pauses, as the button's pause icon says
+    EXPECT_EQ(state.preview.mode, PreviewMode::Off);
+    press(ImGuiKey_P, false, true);
     press(ImGuiKey_Escape);
     EXPECT_EQ(state.preview.mode, PreviewMode::Off);
     press(ImGuiKey_Space); // plays In from the playhead on release ...
@@ -270,6 +277,9 @@ TEST_F(Frame, EscapeInTheTimelineClearsKeysAndKeepsThePreview) {
     EXPECT_TRUE(state.timeline.key_selection.empty());
     EXPECT_TRUE(state.preview.playing);
     EXPECT_EQ(state.preview.mode, PreviewMode::In);
+    press(ImGuiKey_Escape); // no keys selected now: Escape stops the preview, as in the canvas
+    EXPECT_EQ(state.preview.mode, PreviewMode::Off);
+    EXPECT_EQ(layer_count(state), 7);
 }
 
 TEST_F(Frame, CtrlShiftSIsSaveAsNotSave) {
@@ -300,6 +310,114 @@ TEST_F(Frame, EscapeClosesAnOpenMenu) {
     press(ImGuiKey_Escape);
     EXPECT_FALSE(any_popup_open());
     EXPECT_EQ(state.selection.size(), 1u) << "the Escape that closes the menu deselects nothing";
+}
+
+// Input queued before one frame is all taken by that frame and its catch-up, as the app runs
+// them: a burst of typing (a character with its key down and up, 50 times) and a fast click
+// (down and up before the frame), which still lands as a click.
+TEST_F(Frame, InputQueuedBeforeAFrameIsTakenInThatFrame) {
+    const auto frame_and_catch_up = [&] {
+        run_input_frame([&] { frames(1); });
+        return catch_up_queued_input([&] { frames(1); });
+    };
+    frames(2);
+    add_layer(state, TC_KIND_TEXT); // selected; its Text box takes the keys
+    frames(3);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    const std::string burst = "pack my box with five dozen liquor jugs and go hom";
+    ASSERT_EQ(burst.size(), 50u);
+    for (char c : burst) {
+        const ImGuiKey k =
+                c == ' ' ? ImGuiKey_Space : static_cast<ImGuiKey>(ImGuiKey_A + (c - 'a'));
+        ui.key(k, true);
+        ui.io().AddInputCharacter(static_cast<unsigned>(c));
+        ui.key(k, false);
+    }
+    EXPECT_GT(frame_and_catch_up(), 10) << "the toolkit alone spreads the burst over frames";
+    EXPECT_NE(std::string(layer(7).text).find(burst), std::string::npos) << layer(7).text;
+
+    const ImVec2 row = hvtest::locate_item(
+            ui, [&] { build_frame(state); },
+            hvtest::item_id(hvtest::child_window("Layers", "##layerlist"), layer(0).id, {"##row"}));
+    ASSERT_GT(row.x, 0.0f);
+    ui.mouse_move(row);
+    ui.mouse_button(0, true);
+    ui.mouse_button(0, false);
+    frame_and_catch_up();
+    ASSERT_EQ(state.selection.size(), 1u);
+    EXPECT_EQ(state.selection[0], layer(0).id);
+}
+
+// Where the centre of layer r lies on the screen, as the canvas draws the title.
+ImVec2 Frame_on_canvas(EditorState& s, const ObjectRecord& r) {
+    ImGuiWindow* canvas = ImGui::FindWindowByName("Canvas");
+    const RenderView view = canvas_view(s, canvas->DC.CursorStartPos);
+    return ImVec2(view.origin_x + (r.x + r.w / 2) * s.view.zoom,
+                  view.origin_y + (r.y + r.h / 2) * s.view.zoom);
+}
+
+// A double-click on a text layer puts the keys in its Text box, also while another layer's Text
+// box has them and on a layer with keys; what is typed then goes into that layer's text.
+TEST_F(Frame, DoubleClickingATextLayerPutsTheKeysInItsTextBox) {
+    frames(3);
+    ObjectRecord title = layer(4);
+    ASSERT_EQ(title.kind, TC_KIND_TEXT);
+    upsert_key(title.keys[0], 0.0f, title.x + title.w / 2, title.y + title.h / 2);
+    upsert_key(title.keys[0], 1.0f, title.x + title.w / 2, title.y + title.h / 2);
+    tc_set_object(state.document, 4, &title);
+    for (const int target : {3, 4}) {
+        const int other = target == 3 ? 4 : 3;
+        SCOPED_TRACE(layer(target).name);
+        select_layer_at(state, other);
+        state.inspector.focus_text_box = true;
+        frames(3);
+        ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+        const std::string other_text = layer(other).text;
+
+        const ImVec2 at = Frame_on_canvas(state, layer(target));
+        ui.mouse_move(at);
+        frames(1);
+        for (int click = 0; click < 2; ++click) {
+            ui.mouse_button(0, true);
+            frames(1);
+            ui.mouse_button(0, false);
+            frames(1);
+        }
+        frames(2);
+        ASSERT_EQ(state.selection.size(), 1u);
+        EXPECT_EQ(state.selection[0], layer(target).id);
+        EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+        ui.type_text("Q");
+        frames(2);
+        EXPECT_NE(std::string(layer(target).text).find('Q'), std::string::npos)
+                << layer(target).text;
+        EXPECT_EQ(layer(other).text, other_text);
+        EXPECT_EQ(layer_count(state), 7) << "nothing typed ran as a shortcut";
+        ui.press_key(ImGuiKey_Escape, [&] { build_frame(state); });
+        frames(1);
+    }
+}
+
+// A window made small (640 x 400) after the layout was built at full size: the canvas keeps a
+// useful share of the dock area, and the toolbar's buttons and "Save to Halvorn" never overlap.
+TEST_F(Frame, ASmallWindowKeepsTheCanvasAndAToolbarThatFits) {
+    frames(3);
+    ui.io().DisplaySize = ImVec2(640, 400);
+    frames(4);
+    const ImRect host = window_rect("##DockHost"), canvas = window_rect("Canvas");
+    EXPECT_GE(canvas.GetWidth(), 0.45f * host.GetWidth());
+    EXPECT_GE(canvas.GetHeight(), 0.45f * host.GetHeight());
+    EXPECT_GT(state.view.zoom, 0.06f) << "the title shows at a usable size (it was 2 %)";
+
+    const auto body = [&] { build_frame(state); };
+    const ImRect stop =
+            hvtest::locate_rect(ui, body, hvtest::item_id("##Toolbar", {"stop_preview"}));
+    const ImRect library =
+            hvtest::locate_rect(ui, body, hvtest::item_id("##Toolbar", {"###library"}));
+    ASSERT_GT(stop.GetWidth(), 0.0f);
+    ASSERT_GT(library.GetWidth(), 0.0f);
+    EXPECT_LE(stop.Max.x, library.Min.x) << "the last tool ends before the library button";
+    EXPECT_LE(library.Max.x, 640.0f + 4.0f);
 }
 
 TEST(StatusBar, MessageShowsForTwelveSeconds) {

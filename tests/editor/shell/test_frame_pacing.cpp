@@ -100,4 +100,28 @@ TEST(FramePacing, BuildFrameAsksForWhatMoves) {
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / "hv_pacing");
 }
 
+// A dialog that closes (a file dialog program's note among them) counts as input: the frames
+// after it come at once, so a click at the still pointer finds what lies under it hovered.
+TEST(FramePacing, AClosingDialogKeepsFramesComing) {
+    HeadlessImGui ui;
+    PacingInput in;
+    bool open = true;
+    auto frame = [&] {
+        ui.raw_frame([&] {
+            if (open && !ImGui::IsPopupOpen("note")) ImGui::OpenPopup("note");
+            if (ImGui::BeginPopupModal("note")) {
+                if (!open) ImGui::CloseCurrentPopup();
+                ImGui::EndPopup();
+            }
+        });
+        note_frame_end(in);
+    };
+    for (int i = 0; i < 120; ++i) frame(); // two seconds with the dialog open and no input
+    const RedrawState idle;
+    EXPECT_GT(frame_wait_seconds(idle, in), 0.0);
+    open = false;
+    frame();
+    EXPECT_EQ(frame_wait_seconds(idle, in), 0.0);
+}
+
 } // namespace

@@ -5,10 +5,21 @@
 // the order in which windows were shown and raised).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include "display_run.h"
+#include "files/file_dialogs.h"
+#include "imgui_internal.h"
+#include "scoped_env.h"
 #include "files/file_commands.h"
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
@@ -18,6 +29,7 @@
 #include "shell/viewport_windows.h"
 
 #if HV_HAVE_X11
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 extern "C" Display* glfwGetX11Display(void);
@@ -129,6 +141,103 @@ TEST_F(ViewportWindowsX11, ErrorDialogOpenedAtStartShowsAboveTheMainWindowWithFo
     Window owner = 0;
     ASSERT_TRUE(XGetTransientForHint(glfwGetX11Display(), glfwGetX11Window(dialog), &owner));
     EXPECT_EQ(owner, glfwGetX11Window(main_window)) << "owned by the main window";
+}
+
+// Atoms of a window's atom-list property, by name.
+std::vector<std::string> atom_names(GLFWwindow* w, const char* property) {
+    Display* d = glfwGetX11Display();
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<std::string> out;
+    if (XGetWindowProperty(d, glfwGetX11Window(w), XInternAtom(d, property, False), 0, 64, False,
+                           XA_ATOM, &type, &format, &n, &after, &data) == Success &&
+        data) {
+        for (unsigned long i = 0; i < n; ++i) {
+            char* name = XGetAtomName(d, reinterpret_cast<Atom*>(data)[i]);
+            out.emplace_back(name ? name : "");
+            if (name) XFree(name);
+        }
+        XFree(data);
+    }
+    return out;
+}
+
+bool has(const std::vector<std::string>& list, const char* name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// A dialog sized to its content is a dialog to the window manager: no taskbar entry, no
+// minimise or maximise, and fixed size hints that follow its size.
+TEST_F(ViewportWindowsX11, ADialogSizedToItsContentIsAFixedDialogWindow) {
+    EditorState s;
+    glfwShowWindow(main_window);
+    main_window_shown();
+    show_error(s, "Could not open the title", "missing.hvnt: cannot open 'missing.hvnt'");
+    for (int i = 0; i < 4; ++i) pass(s);
+    GLFWwindow* dialog = dialog_window();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(has(atom_names(dialog, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(has(atom_names(dialog, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG"));
+
+    Display* d = glfwGetX11Display();
+    const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(d, glfwGetX11Window(dialog), motif, 0, 5, False, motif, &type,
+                                 &format, &n, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(n, 5u);
+    const unsigned long* hints = reinterpret_cast<unsigned long*>(data);
+    constexpr unsigned long kMinimize = 8, kMaximize = 16, kResize = 2;
+    EXPECT_TRUE(hints[0] & 1) << "functions given";
+    EXPECT_EQ(hints[1] & (kMinimize | kMaximize | kResize), 0u) << "no minimise, maximise, resize";
+    XFree(data);
+
+    int w = 0, h = 0;
+    glfwGetWindowSize(dialog, &w, &h);
+    XSizeHints size{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(d, glfwGetX11Window(dialog), &size, &supplied));
+    EXPECT_TRUE((size.flags & PMinSize) && (size.flags & PMaxSize));
+    EXPECT_EQ(size.min_width, w);
+    EXPECT_EQ(size.max_width, w);
+    EXPECT_EQ(size.min_height, h);
+    EXPECT_EQ(size.max_height, h);
+    s.dialogs.test_press = "OK";
+    for (int i = 0; i < 3; ++i) pass(s);
+}
+
+// The note shown while a file dialog program runs stays inside the main window: as a window of
+// its own it could open above the program's window and take the keyboard from it.
+TEST_F(ViewportWindowsX11, TheFileDialogNoteStaysInTheMainWindow) {
+    const std::filesystem::path bin =
+            std::filesystem::temp_directory_path() / ("hv_note_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "zenity") << "#!/bin/sh\nsleep 30\n";
+    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+    hvtest::ScopedEnv env;
+    env.set("PATH", bin.string() + ":/usr/bin:/bin");
+    EditorState s;
+    s.file_dialog.external_allowed = true;
+    glfwShowWindow(main_window);
+    main_window_shown();
+    ask_for_path(s, PathRequest{PathKind::OpenFile, "Open", "Halvorn Title", "*.hvnt"},
+                 [](const std::string&) {});
+    ASSERT_TRUE(file_dialog_running(s));
+    for (int i = 0; i < 4; ++i) pass(s);
+    EXPECT_EQ(dialog_window(), nullptr) << "no OS window of its own";
+    const ImGuiWindow* note = ImGui::FindWindowByName("Waiting for the file dialog");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->Active || note->WasActive) << "the note shows";
+    EXPECT_EQ(note->Viewport, ImGui::GetMainViewport());
+    cancel_file_dialog(s);
+    for (int i = 0; i < 2; ++i) pass(s);
+    std::filesystem::remove_all(bin);
 }
 
 #endif
