@@ -2,13 +2,17 @@
 // fonts and README.
 #include "ograf_export.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "embedded_files.h"
+#include "file_write.h"
 #include "font_list.h"
 #include "ograf_internal.h"
 
@@ -25,24 +29,51 @@ std::string cannot_write(const fs::path& p, const std::string& reason) {
     return "cannot write '" + p.string() + "': " + reason;
 }
 
+std::string system_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// Every file is written beside its place and moved there, so a link planted in the folder is
+// replaced, never written through.
 std::string write_file(const fs::path& p, const void* data, size_t size) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    if (!out) return cannot_write(p, std::error_code(errno, std::generic_category()).message());
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out) return cannot_write(p, "the file could not be written completely");
-    return {};
+    const int err = hv::write_file_replacing(p.string(), data, size, false);
+    return err == 0 ? std::string() : cannot_write(p, system_text(err));
 }
 
 std::string write_text(const fs::path& p, const std::string& text) {
     return write_file(p, text.data(), text.size());
 }
 
-std::string make_folder(const fs::path& p) {
+// The chosen folder may be reached through a link (the user named it); the folders made inside
+// it must be real folders, or the files meant for them would land wherever a link points.
+std::string make_folder(const fs::path& p, bool inside) {
     std::error_code ec;
+    if (inside && fs::is_symlink(fs::symlink_status(p, ec)))
+        return cannot_write(p, "a symbolic link stands in the folder's place");
     fs::create_directories(p, ec);
     if (ec || !fs::is_directory(p)) return cannot_write(p, ec ? ec.message() : "not a folder");
     return {};
+}
+
+// Copies a font file a piece at a time (a font may be tens of megabytes).
+std::string copy_file(const std::string& from, const fs::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return "cannot read '" + from + "': " + system_text(errno);
+    hv::ReplacingFile out;
+    int err = out.open(to.string());
+    int read_err = 0;
+    std::vector<char> buffer(1 << 16);
+    while (err == 0) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            read_err = n < 0 ? errno : 0;
+            break;
+        }
+        err = out.write(buffer.data(), size_t(n));
+    }
+    ::close(in);
+    if (read_err != 0) return "cannot read '" + from + "': " + system_text(read_err);
+    if (err == 0) err = out.commit();
+    return err == 0 ? std::string() : cannot_write(to, system_text(err));
 }
 
 // Everything one export gathers before it writes: layers, the fonts and pictures they use.
@@ -123,10 +154,8 @@ std::string write_pictures(const TitleDocument* doc, const fs::path& dir, const 
 
 std::string copy_fonts(const fs::path& dir, const Gathered& g) {
     for (size_t i = 0; i < g.fonts.size(); ++i) {
-        std::error_code ec;
-        const fs::path to = dir / g.fonts[i].file;
-        fs::copy_file(g.font_sources[i], to, fs::copy_options::overwrite_existing, ec);
-        if (ec) return cannot_write(to, ec.message());
+        const std::string error = copy_file(g.font_sources[i], dir / g.fonts[i].file);
+        if (!error.empty()) return error;
     }
     return {};
 }
@@ -195,9 +224,9 @@ std::string export_title(const TitleDocument* doc, const std::string& out_dir,
     report(options, 0.0f, "Reading the title");
     Gathered g;
     gather(doc, info, options, g);
-    std::string error = make_folder(dir);
-    if (error.empty() && !g.pictures.empty()) error = make_folder(dir / "pictures");
-    if (error.empty() && !g.fonts.empty()) error = make_folder(dir / "fonts");
+    std::string error = make_folder(dir, false);
+    if (error.empty() && !g.pictures.empty()) error = make_folder(dir / "pictures", true);
+    if (error.empty() && !g.fonts.empty()) error = make_folder(dir / "fonts", true);
     if (!error.empty()) return error;
 
     report(options, 0.1f, "Writing pictures");

@@ -212,6 +212,37 @@ TEST_F(OgrafExport, FailuresAreReportedWithThePath) {
               "no title to export");
 }
 
+// Links planted in an output folder (at a file's name, at its temporary file's, or in place of a
+// folder the export makes) never lead a write outside it.
+TEST_F(OgrafExport, PlantedLinksAreNeverWrittenThrough) {
+    auto doc = hvtest::new_title(640, 360);
+    const uint8_t px[] = {255, 0, 0, 255};
+    ASSERT_EQ(tc_write_png((dir / "pic.png").c_str(), 1, 1, px), 0);
+    ASSERT_GE(tc_import_image(doc.get(), (dir / "pic.png").c_str()), 0);
+    add_text(doc.get(), "Name", "Text", 0, 0, 300, 60, no_change);
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "victim") << "keep";
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    for (const char* name : {"graphic.mjs", "title.mjs.tmp", "README.txt", "Untitled.ograf.json"})
+        fs::create_symlink(outside / "victim", out / name);
+    ASSERT_EQ(ograf::export_title(doc.get(), out.string(), ograf::ExportOptions{}), "");
+    for (const char* name : {"graphic.mjs", "title.mjs", "README.txt", "Untitled.ograf.json"})
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / name))) << name;
+    EXPECT_EQ(hvtest::read_whole_file(outside / "victim"), "keep");
+
+    // A link in place of the pictures folder: refused, nothing lands outside.
+    const fs::path second = dir / "second";
+    fs::create_directories(second);
+    fs::create_symlink(outside, second / "pictures");
+    const std::string error =
+            ograf::export_title(doc.get(), second.string(), ograf::ExportOptions{});
+    EXPECT_EQ(error, "cannot write '" + (second / "pictures").string() +
+                             "': a symbolic link stands in the folder's place");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+}
+
 TEST(OgrafFileNames, AreSafeInAnyFileSystem) {
     const std::pair<std::string, std::string> cases[] = {
             {"Lower third", "Lower third"},
