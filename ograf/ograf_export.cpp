@@ -3,10 +3,12 @@
 #include "ograf_export.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,34 +33,85 @@ std::string cannot_write(const fs::path& p, const std::string& reason) {
 
 std::string system_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-// Every file is written beside its place and moved there, so a link planted in the folder is
-// replaced, never written through.
-std::string write_file(const fs::path& p, const void* data, size_t size) {
-    const int err = hv::write_file_replacing(p.string(), data, size, false);
+// The files of one export. Each is written beside its place as "<file>.part" (by the one writer
+// that replaces a planted link instead of writing through it) and all are moved into place only
+// once every one is written, so a failure (a full disk) leaves neither half a graphic nor a
+// broken earlier one: what this export made (its ".part" files and the folders it created) is
+// removed and nothing else.
+class Staging {
+public:
+    Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging() { discard(); }
+
+    // Makes the folder p, and the folders missing on the way to it, unless it exists. The
+    // chosen folder may be reached through a link (the user named it); the folders made inside
+    // it must be real folders, or the files meant for them would land wherever a link points.
+    std::string folder(const fs::path& p, bool inside) {
+        std::error_code ec;
+        if (inside && fs::is_symlink(fs::symlink_status(p, ec)))
+            return cannot_write(p, "a symbolic link stands in the folder's place");
+        std::vector<fs::path> missing;
+        for (fs::path q = p; !q.empty() && !fs::exists(fs::symlink_status(q, ec));
+             q = q.parent_path()) {
+            missing.push_back(q);
+            if (q == q.parent_path()) break;
+        }
+        for (auto it = missing.rbegin(); it != missing.rend() && !ec; ++it)
+            if (fs::create_directory(*it, ec)) made_.push_back(*it);
+        if (ec || !fs::is_directory(p)) return cannot_write(p, ec ? ec.message() : "not a folder");
+        return {};
+    }
+
+    // Where the file meant for target is written until commit.
+    fs::path file(const fs::path& target) {
+        targets_.push_back(target);
+        return part(target);
+    }
+
+    // Moves every written file into place; "" or what went wrong.
+    std::string commit() {
+        for (; moved_ < targets_.size(); ++moved_)
+            if (::rename(part(targets_[moved_]).c_str(), targets_[moved_].c_str()) != 0)
+                return cannot_write(targets_[moved_], system_text(errno));
+        made_.clear(); // the folders now hold the graphic
+        return {};
+    }
+
+    void discard() {
+        for (size_t i = moved_; i < targets_.size(); ++i) ::unlink(part(targets_[i]).c_str());
+        targets_.clear();
+        moved_ = 0;
+        // Newest first: a folder made inside another one goes before it. A folder that now holds
+        // anything else stays.
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::rmdir(it->c_str());
+        made_.clear();
+    }
+
+private:
+    static fs::path part(const fs::path& target) { return fs::path(target.string() + ".part"); }
+
+    std::vector<fs::path> targets_;
+    size_t moved_ = 0;
+    std::vector<fs::path> made_;
+};
+
+std::string write_file(Staging& staging, const fs::path& p, const void* data, size_t size) {
+    const int err = hv::write_file_replacing(staging.file(p).string(), data, size, false);
     return err == 0 ? std::string() : cannot_write(p, system_text(err));
 }
 
-std::string write_text(const fs::path& p, const std::string& text) {
-    return write_file(p, text.data(), text.size());
-}
-
-// The chosen folder may be reached through a link (the user named it); the folders made inside
-// it must be real folders, or the files meant for them would land wherever a link points.
-std::string make_folder(const fs::path& p, bool inside) {
-    std::error_code ec;
-    if (inside && fs::is_symlink(fs::symlink_status(p, ec)))
-        return cannot_write(p, "a symbolic link stands in the folder's place");
-    fs::create_directories(p, ec);
-    if (ec || !fs::is_directory(p)) return cannot_write(p, ec ? ec.message() : "not a folder");
-    return {};
+std::string write_text(Staging& staging, const fs::path& p, const std::string& text) {
+    return write_file(staging, p, text.data(), text.size());
 }
 
 // Copies a font file a piece at a time (a font may be tens of megabytes).
-std::string copy_file(const std::string& from, const fs::path& to) {
+std::string copy_file(Staging& staging, const std::string& from, const fs::path& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return "cannot read '" + from + "': " + system_text(errno);
     hv::ReplacingFile out;
-    int err = out.open(to.string());
+    int err = out.open(staging.file(to).string());
     int read_err = 0;
     std::vector<char> buffer(1 << 16);
     while (err == 0) {
@@ -138,12 +191,13 @@ void gather(const TitleDocument* doc, const TitleInfo& info, const ExportOptions
     }
 }
 
-std::string write_pictures(const TitleDocument* doc, const fs::path& dir, const Gathered& g) {
+std::string write_pictures(const TitleDocument* doc, Staging& staging, const fs::path& dir,
+                           const Gathered& g) {
     for (const auto& [asset, file] : g.pictures) {
         if (file.empty()) continue;
         AssetInfo info{};
         tc_asset_info(doc, static_cast<int32_t>(asset), &info);
-        const fs::path p = dir / file;
+        const fs::path p = staging.file(dir / file);
         if (tc_write_png(p.string().c_str(), static_cast<int32_t>(info.width),
                          static_cast<int32_t>(info.height),
                          tc_asset_pixels(doc, static_cast<int32_t>(asset))) != 0)
@@ -152,9 +206,9 @@ std::string write_pictures(const TitleDocument* doc, const fs::path& dir, const 
     return {};
 }
 
-std::string copy_fonts(const fs::path& dir, const Gathered& g) {
+std::string copy_fonts(Staging& staging, const fs::path& dir, const Gathered& g) {
     for (size_t i = 0; i < g.fonts.size(); ++i) {
-        const std::string error = copy_file(g.font_sources[i], dir / g.fonts[i].file);
+        const std::string error = copy_file(staging, g.font_sources[i], dir / g.fonts[i].file);
         if (!error.empty()) return error;
     }
     return {};
@@ -220,19 +274,21 @@ std::string export_title(const TitleDocument* doc, const std::string& out_dir,
                          const ExportOptions& options) {
     TitleInfo info{};
     if (!doc || tc_title_info(doc, &info) != 0) return "no title to export";
-    const fs::path dir(out_dir);
+    fs::path dir(out_dir);
+    if (!dir.has_filename() && dir.has_relative_path()) dir = dir.parent_path(); // "out/"
     report(options, 0.0f, "Reading the title");
     Gathered g;
     gather(doc, info, options, g);
-    std::string error = make_folder(dir, false);
-    if (error.empty() && !g.pictures.empty()) error = make_folder(dir / "pictures", true);
-    if (error.empty() && !g.fonts.empty()) error = make_folder(dir / "fonts", true);
+    Staging staging;
+    std::string error = staging.folder(dir, false);
+    if (error.empty() && !g.pictures.empty()) error = staging.folder(dir / "pictures", true);
+    if (error.empty() && !g.fonts.empty()) error = staging.folder(dir / "fonts", true);
     if (!error.empty()) return error;
 
     report(options, 0.1f, "Writing pictures");
-    if (!(error = write_pictures(doc, dir, g)).empty()) return error;
+    if (!(error = write_pictures(doc, staging, dir, g)).empty()) return error;
     report(options, 0.5f, "Copying fonts");
-    if (!(error = copy_fonts(dir, g)).empty()) return error;
+    if (!(error = copy_fonts(staging, dir, g)).empty()) return error;
 
     report(options, 0.8f, "Writing the graphic");
     const Json data = make_title_data(info, tc_animation_length(doc, 0),
@@ -240,20 +296,22 @@ std::string export_title(const TitleDocument* doc, const std::string& out_dir,
     const std::string module =
             "// The title's data for graphic.mjs, written by Halvorn Title Designer.\nexport default " +
             data.dump(-1, ' ', false, Json::error_handler_t::replace) + ";\n";
-    if (!(error = write_text(dir / kDataModule, module)).empty()) return error;
+    if (!(error = write_text(staging, dir / kDataModule, module)).empty()) return error;
     for (size_t i = 0; i < kEmbeddedFileCount; ++i)
-        if (!(error = write_file(dir / kEmbeddedFiles[i].name, kEmbeddedFiles[i].data,
+        if (!(error = write_file(staging, dir / kEmbeddedFiles[i].name, kEmbeddedFiles[i].data,
                                  kEmbeddedFiles[i].size))
                      .empty())
             return error;
 
     const std::string manifest = manifest_file_name(info.name);
     const Json m = make_manifest(info, list_live_fields(doc), kMainModule);
-    if (!(error = write_text(dir / manifest,
+    if (!(error = write_text(staging, dir / manifest,
                              m.dump(2, ' ', false, Json::error_handler_t::replace) + "\n"))
                  .empty())
         return error;
-    if (!(error = write_text(dir / "README.txt", readme(info, manifest, g))).empty()) return error;
+    if (!(error = write_text(staging, dir / "README.txt", readme(info, manifest, g))).empty())
+        return error;
+    if (!(error = staging.commit()).empty()) return error;
     report(options, 1.0f, "Done");
     return {};
 }

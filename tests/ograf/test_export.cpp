@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 using hvtest::add_layer;
@@ -241,6 +245,55 @@ TEST_F(OgrafExport, PlantedLinksAreNeverWrittenThrough) {
     EXPECT_EQ(error, "cannot write '" + (second / "pictures").string() +
                              "': a symbolic link stands in the folder's place");
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+}
+
+// Runs f while no file may grow past limit bytes, as on a nearly full disk (a write past it
+// fails with EFBIG).
+template <class F>
+void with_file_size_limit(rlim_t limit, F f) {
+    rlimit old_limit{};
+    ::getrlimit(RLIMIT_FSIZE, &old_limit);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit tiny{limit, old_limit.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    f();
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    ::signal(SIGXFSZ, SIG_DFL);
+}
+
+std::map<std::string, std::string> folder_contents(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        files[fs::relative(e.path(), dir).string()] =
+                e.is_regular_file() ? hvtest::read_whole_file(e.path()) : "(folder)";
+    return files;
+}
+
+// A write that fails half way reports the system's own reason and removes what the export made:
+// new folders go, an earlier export and the files of others stay exactly as they were.
+TEST_F(OgrafExport, AFailedWriteRemovesWhatTheExportMadeAndNothingElse) {
+    auto doc = hvtest::new_title(640, 360);
+    const uint8_t px[] = {255, 0, 0, 255};
+    ASSERT_EQ(tc_write_png((dir / "pic.png").c_str(), 1, 1, px), 0);
+    ASSERT_GE(tc_import_image(doc.get(), (dir / "pic.png").c_str()), 0);
+    add_text(doc.get(), "Name", "Text", 0, 0, 300, 60, no_change);
+
+    const fs::path earlier = dir / "earlier";
+    ASSERT_EQ(ograf::export_title(doc.get(), earlier.string(), ograf::ExportOptions{}), "");
+    std::ofstream(earlier / "notes.txt") << "someone else's";
+    const auto before = folder_contents(earlier);
+    add_text(doc.get(), "Role", "Changed", 0, 100, 300, 60, no_change);
+
+    for (const fs::path& out : {earlier, dir / "new" / "deeper"}) {
+        SCOPED_TRACE(out.string());
+        std::string error;
+        with_file_size_limit(4096, [&] {
+            error = ograf::export_title(doc.get(), out.string(), ograf::ExportOptions{});
+        });
+        EXPECT_NE(error.find("': File too large"), std::string::npos) << error;
+    }
+    EXPECT_EQ(folder_contents(earlier), before);
+    EXPECT_FALSE(fs::exists(dir / "new"));
 }
 
 TEST(OgrafFileNames, AreSafeInAnyFileSystem) {
