@@ -15,6 +15,7 @@
 
 #include "embedded_files.h"
 #include "file_write.h"
+#include "whole_file.h"
 #include "font_list.h"
 #include "ograf_internal.h"
 
@@ -240,6 +241,26 @@ std::string readme(const TitleInfo& info, const std::string& manifest, const Gat
     return t;
 }
 
+// The manifest's mark of the title an export came from: a digest of the title file's full path,
+// which tells two titles apart without naming a path of this machine. "" for a title never saved.
+constexpr const char* kSourceKey = "v_halvornSource";
+
+std::string source_mark(const std::string& source) {
+    if (source.empty()) return {};
+    std::error_code ec;
+    fs::path full = fs::weakly_canonical(fs::absolute(source, ec), ec);
+    if (ec) full = source;
+    uint64_t h = 14695981039346656037ull; // FNV-1a
+    for (unsigned char c : full.string()) h = (h ^ c) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::string title_name(const TitleInfo& info) {
+    return info.name[0] ? std::string(info.name) : std::string("Untitled");
+}
+
 void report(const ExportOptions& o, float fraction, const std::string& step) {
     if (o.progress) o.progress(fraction, step);
 }
@@ -270,17 +291,47 @@ std::string manifest_file_name(std::string_view title_name) {
            ".ograf.json";
 }
 
+std::string graphic_folder(const std::string& out_dir, std::string_view title_name) {
+    fs::path dir(out_dir);
+    if (!dir.has_filename() && dir.has_relative_path()) dir = dir.parent_path(); // "out/"
+    return (dir / safe_file_name(title_name.empty() ? std::string_view("Untitled") : title_name))
+            .string();
+}
+
+bool holds_other_title(const TitleDocument* doc, const std::string& out_dir,
+                       const ExportOptions& options) {
+    TitleInfo info{};
+    if (!doc || tc_title_info(doc, &info) != 0) return false;
+    const fs::path manifest =
+            fs::path(graphic_folder(out_dir, info.name)) / manifest_file_name(info.name);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(manifest, ec))) return false;
+    std::vector<uint8_t> bytes;
+    hv::FileReadError error;
+    if (!hv::read_whole_file(manifest.string(), 64u << 20, bytes, error)) return true;
+    const Json m = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const std::string mark = source_mark(options.source);
+    return mark.empty() || !m.is_object() || !m.contains(kSourceKey) || m[kSourceKey] != mark;
+}
+
+std::string other_title_error(const std::string& folder) {
+    return "'" + folder + "' holds the OGraf graphic of another title";
+}
+
 std::string export_title(const TitleDocument* doc, const std::string& out_dir,
                          const ExportOptions& options) {
     TitleInfo info{};
     if (!doc || tc_title_info(doc, &info) != 0) return "no title to export";
-    fs::path dir(out_dir);
-    if (!dir.has_filename() && dir.has_relative_path()) dir = dir.parent_path(); // "out/"
+    const fs::path dir = graphic_folder(out_dir, info.name);
+    if (!options.replace_other && holds_other_title(doc, out_dir, options))
+        return other_title_error(dir.string());
     report(options, 0.0f, "Reading the title");
     Gathered g;
     gather(doc, info, options, g);
     Staging staging;
-    std::string error = staging.folder(dir, false);
+    // The chosen folder may be made; the graphic's own folder inside it must be a real one.
+    std::string error = dir.has_parent_path() ? staging.folder(dir.parent_path(), false) : "";
+    if (error.empty()) error = staging.folder(dir, true);
     if (error.empty() && !g.pictures.empty()) error = staging.folder(dir / "pictures", true);
     if (error.empty() && !g.fonts.empty()) error = staging.folder(dir / "fonts", true);
     if (!error.empty()) return error;
@@ -304,7 +355,8 @@ std::string export_title(const TitleDocument* doc, const std::string& out_dir,
             return error;
 
     const std::string manifest = manifest_file_name(info.name);
-    const Json m = make_manifest(info, list_live_fields(doc), kMainModule);
+    Json m = make_manifest(info, list_live_fields(doc), kMainModule);
+    if (const std::string mark = source_mark(options.source); !mark.empty()) m[kSourceKey] = mark;
     if (!(error = write_text(staging, dir / manifest,
                              m.dump(2, ' ', false, Json::error_handler_t::replace) + "\n"))
                  .empty())

@@ -47,9 +47,10 @@ protected:
         EXPECT_EQ(error, "");
         TitleInfo info{};
         tc_title_info(doc, &info);
-        return json::parse(
-                hvtest::read_whole_file(dir / name / ograf::manifest_file_name(info.name)), nullptr,
-                false);
+        return json::parse(hvtest::read_whole_file(fs::path(ograf::graphic_folder(
+                                                           (dir / name).string(), info.name)) /
+                                                   ograf::manifest_file_name(info.name)),
+                           nullptr, false);
     }
 
     fs::path dir;
@@ -76,19 +77,20 @@ TEST_F(OgrafExport, ManifestsValidateAgainstTheOgrafSchema) {
     add_demo_title(demo.get());
     tc_set_title_name(demo.get(), "Lower third / news");
     export_to(demo.get(), "demo");
-    manifests.push_back((dir / "demo" / "Lower third _ news.ograf.json").string());
+    manifests.push_back(
+            (dir / "demo" / "Lower third _ news" / "Lower third _ news.ograf.json").string());
 
     auto shapes = hvtest::new_title(1280, 720);
     add_layer(shapes.get(), TC_KIND_RECT, "Box", 10, 10, 100, 100, no_change);
     export_to(shapes.get(), "shapes");
-    manifests.push_back((dir / "shapes" / "Untitled.ograf.json").string());
+    manifests.push_back((dir / "shapes" / "Untitled" / "Untitled.ograf.json").string());
 
     auto names = hvtest::new_title(1920, 1080);
     tc_set_title_name(names.get(), "");
     for (const char* n : {"", "Größe", "Text 2", "line\nbreak"})
         add_text(names.get(), n, "x", 0, 0, 100, 50, no_change);
     export_to(names.get(), "names");
-    manifests.push_back((dir / "names" / "Untitled.ograf.json").string());
+    manifests.push_back((dir / "names" / "Untitled" / "Untitled.ograf.json").string());
 
     // Every starter, placed on a picture other than the one it was designed on.
     for (int32_t i = 0; i < kStarterCount; ++i) {
@@ -97,7 +99,7 @@ TEST_F(OgrafExport, ManifestsValidateAgainstTheOgrafSchema) {
         tc_set_title_name(doc.get(), "Starter");
         const std::string folder = "starter" + std::to_string(i);
         export_to(doc.get(), folder);
-        manifests.push_back((dir / folder / "Starter.ograf.json").string());
+        manifests.push_back((dir / folder / "Starter" / "Starter.ograf.json").string());
     }
 
     // The schema's own examples pass, and a manifest with an empty property name does not: the
@@ -162,13 +164,13 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     ASSERT_EQ(ograf::export_title(doc.get(), (dir / "out").string(), options), "");
     for (const char* f : {"Untitled.ograf.json", "graphic.mjs", "evaluate.mjs", "text.mjs",
                           "draw.mjs", "title.mjs", "README.txt"})
-        EXPECT_TRUE(fs::is_regular_file(dir / "out" / f)) << f;
+        EXPECT_TRUE(fs::is_regular_file(dir / "out" / "Untitled" / f)) << f;
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 1.0f);
 
     // The data module is "export default" and one JSON value.
-    std::string data = hvtest::read_whole_file(dir / "out" / "title.mjs");
+    std::string data = hvtest::read_whole_file(dir / "out" / "Untitled" / "title.mjs");
     const size_t at = data.find("export default ");
     ASSERT_NE(at, std::string::npos);
     data = data.substr(at + 15);
@@ -187,7 +189,7 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     EXPECT_GT(d["fonts"][0]["ascent"].get<int>(), d["fonts"][0]["descent"].get<int>());
 
     // The picture's pixels come back as they went in; the font is a copy of the file.
-    const std::string png = hvtest::read_whole_file(dir / "out" / picture);
+    const std::string png = hvtest::read_whole_file(dir / "out" / "Untitled" / picture);
     const CodecTable codecs = hv_codec_table();
     int32_t w = 0, h = 0;
     uint8_t* decoded =
@@ -198,10 +200,10 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     EXPECT_EQ(std::memcmp(decoded, px, sizeof px), 0);
     codecs.release(decoded);
     if (fs::exists(options.default_font)) {
-        EXPECT_EQ(hvtest::read_whole_file(dir / "out" / font),
+        EXPECT_EQ(hvtest::read_whole_file(dir / "out" / "Untitled" / font),
                   hvtest::read_whole_file(options.default_font));
     }
-    const std::string readme = hvtest::read_whole_file(dir / "out" / "README.txt");
+    const std::string readme = hvtest::read_whole_file(dir / "out" / "Untitled" / "README.txt");
     EXPECT_NE(readme.find(font), std::string::npos) << readme;
     EXPECT_NE(readme.find("Untitled.ograf.json"), std::string::npos) << readme;
 }
@@ -216,6 +218,56 @@ TEST_F(OgrafExport, FailuresAreReportedWithThePath) {
               "no title to export");
 }
 
+// Each title gets a folder of its own named after it. A title of the same name from another file
+// is not replaced unless asked; the same title's earlier export is; nothing else is touched.
+TEST_F(OgrafExport, TitlesExportedIntoOneFolderNeverShareAFile) {
+    auto make = [](const char* name, const char* text) {
+        auto doc = hvtest::new_title(640, 360);
+        tc_set_title_name(doc.get(), name);
+        add_text(doc.get(), "Name", text, 0, 0, 300, 60, no_change);
+        return doc;
+    };
+    auto options = [&](const char* source) {
+        ograf::ExportOptions o;
+        o.source = (dir / source).string();
+        return o;
+    };
+    const auto news = make("News", "first"), sport = make("Sport", "second");
+    const std::string out = (dir / "graphics").string();
+    ASSERT_EQ(ograf::export_title(news.get(), out, options("news.hvnt")), "");
+    ASSERT_EQ(ograf::export_title(sport.get(), out, options("sport.hvnt")), "");
+    const fs::path news_dir = dir / "graphics" / "News";
+    EXPECT_EQ(ograf::graphic_folder(out, "News"), news_dir.string());
+    EXPECT_TRUE(fs::is_regular_file(news_dir / "News.ograf.json"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "graphics" / "Sport" / "Sport.ograf.json"));
+    EXPECT_NE(hvtest::read_whole_file(news_dir / "title.mjs").find("first"), std::string::npos);
+    EXPECT_EQ(json::parse(hvtest::read_whole_file(news_dir / "News.ograf.json"))
+                      .value("v_halvornSource", "")
+                      .size(),
+              16u);
+    std::ofstream(news_dir / "notes.txt") << "mine";
+
+    // Another title named "News" (another file, or never saved) asks first.
+    const auto other = make("News", "other");
+    for (const char* source : {"elsewhere/news.hvnt", ""}) {
+        ograf::ExportOptions o = options(source);
+        if (!*source) o.source.clear();
+        EXPECT_TRUE(ograf::holds_other_title(other.get(), out, o));
+        EXPECT_EQ(ograf::export_title(other.get(), out, o),
+                  ograf::other_title_error(news_dir.string()));
+    }
+    EXPECT_NE(hvtest::read_whole_file(news_dir / "title.mjs").find("first"), std::string::npos);
+    // The same title again replaces its export without asking; so does another one when asked.
+    EXPECT_FALSE(ograf::holds_other_title(news.get(), out, options("news.hvnt")));
+    ograf::ExportOptions replace = options("elsewhere/news.hvnt");
+    replace.replace_other = true;
+    ASSERT_EQ(ograf::export_title(other.get(), out, replace), "");
+    EXPECT_NE(hvtest::read_whole_file(news_dir / "title.mjs").find("other"), std::string::npos);
+    EXPECT_EQ(hvtest::read_whole_file(news_dir / "notes.txt"), "mine");
+    EXPECT_NE(hvtest::read_whole_file(dir / "graphics" / "Sport" / "title.mjs").find("second"),
+              std::string::npos);
+}
+
 // Links planted in an output folder (at a file's name, at its temporary file's, or in place of a
 // folder the export makes) never lead a write outside it.
 TEST_F(OgrafExport, PlantedLinksAreNeverWrittenThrough) {
@@ -227,23 +279,29 @@ TEST_F(OgrafExport, PlantedLinksAreNeverWrittenThrough) {
     const fs::path outside = dir / "outside";
     fs::create_directories(outside);
     std::ofstream(outside / "victim") << "keep";
-    const fs::path out = dir / "out";
+    const fs::path out = dir / "out" / "Untitled";
     fs::create_directories(out);
     for (const char* name : {"graphic.mjs", "title.mjs.tmp", "README.txt", "Untitled.ograf.json"})
         fs::create_symlink(outside / "victim", out / name);
-    ASSERT_EQ(ograf::export_title(doc.get(), out.string(), ograf::ExportOptions{}), "");
+    ograf::ExportOptions options;
+    options.replace_other = true; // the planted manifest is no export of this title
+    ASSERT_EQ(ograf::export_title(doc.get(), (dir / "out").string(), options), "");
     for (const char* name : {"graphic.mjs", "title.mjs", "README.txt", "Untitled.ograf.json"})
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / name))) << name;
     EXPECT_EQ(hvtest::read_whole_file(outside / "victim"), "keep");
 
-    // A link in place of the pictures folder: refused, nothing lands outside.
-    const fs::path second = dir / "second";
-    fs::create_directories(second);
-    fs::create_symlink(outside, second / "pictures");
-    const std::string error =
-            ograf::export_title(doc.get(), second.string(), ograf::ExportOptions{});
-    EXPECT_EQ(error, "cannot write '" + (second / "pictures").string() +
-                             "': a symbolic link stands in the folder's place");
+    // A link in place of the graphic's folder or its pictures folder: refused, nothing lands
+    // outside.
+    fs::create_directories(dir / "second" / "Untitled");
+    fs::create_symlink(outside, dir / "second" / "Untitled" / "pictures");
+    fs::create_directories(dir / "third");
+    fs::create_symlink(outside, dir / "third" / "Untitled");
+    for (const char* chosen : {"second", "third"}) {
+        const std::string error =
+                ograf::export_title(doc.get(), (dir / chosen).string(), ograf::ExportOptions{});
+        EXPECT_NE(error.find("': a symbolic link stands in the folder's place"), std::string::npos)
+                << error;
+    }
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
@@ -278,18 +336,21 @@ TEST_F(OgrafExport, AFailedWriteRemovesWhatTheExportMadeAndNothingElse) {
     ASSERT_GE(tc_import_image(doc.get(), (dir / "pic.png").c_str()), 0);
     add_text(doc.get(), "Name", "Text", 0, 0, 300, 60, no_change);
 
-    const fs::path earlier = dir / "earlier";
-    ASSERT_EQ(ograf::export_title(doc.get(), earlier.string(), ograf::ExportOptions{}), "");
+    const fs::path earlier = dir / "earlier" / "Untitled";
+    ASSERT_EQ(
+            ograf::export_title(doc.get(), earlier.parent_path().string(), ograf::ExportOptions{}),
+            "");
     std::ofstream(earlier / "notes.txt") << "someone else's";
     const auto before = folder_contents(earlier);
     add_text(doc.get(), "Role", "Changed", 0, 100, 300, 60, no_change);
 
-    for (const fs::path& out : {earlier, dir / "new" / "deeper"}) {
+    ograf::ExportOptions replacing;
+    replacing.replace_other = true; // the earlier export has no mark: the title is untitled
+    for (const fs::path& out : {earlier.parent_path(), dir / "new" / "deeper"}) {
         SCOPED_TRACE(out.string());
         std::string error;
-        with_file_size_limit(4096, [&] {
-            error = ograf::export_title(doc.get(), out.string(), ograf::ExportOptions{});
-        });
+        with_file_size_limit(
+                4096, [&] { error = ograf::export_title(doc.get(), out.string(), replacing); });
         EXPECT_NE(error.find("': File too large"), std::string::npos) << error;
     }
     EXPECT_EQ(folder_contents(earlier), before);

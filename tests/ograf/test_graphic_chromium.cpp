@@ -332,7 +332,8 @@ protected:
     hvtest::Chromium& browser() { return *g_suite->browser; }
     const fs::path& dir() { return g_suite->dir; }
 
-    // Saves doc as name.hvnt and exports it with hvtool into the served folder root/name.
+    // Saves doc as name.hvnt and exports it with hvtool into the served folder root/name (the
+    // graphic is in root/name/TITLE).
     fs::path save_and_export(TitleDocument* doc, const std::string& name) {
         const fs::path title = dir() / (name + ".hvnt");
         EXPECT_EQ(tc_save_title(doc, title.c_str()), 0) << tc_last_error();
@@ -397,7 +398,7 @@ TEST_F(GraphicInChromium, HeldStateMatchesTheEditorsPngExport) {
     const Picture ref = export_png(title);
     ASSERT_TRUE(ref.ok());
 
-    EXPECT_EQ(open("kinds/Kinds.ograf.json", "realtime")["statusCode"], 200);
+    EXPECT_EQ(open("kinds/Kinds/Kinds.ograf.json", "realtime")["statusCode"], 200);
     EXPECT_EQ(eval("hv.graphic.playAction({ skipAnimation: true })")["currentStep"], 0);
     const Picture got = shot("kinds-graphic");
     if (const char* keep = std::getenv("HV_OGRAF_SHOTS"); keep && *keep)
@@ -444,7 +445,7 @@ TEST_F(GraphicInChromium, HeldDemonstrationTitleMatchesTheEditorsPngExport) {
     const Picture ref = export_png(save_and_export(doc.get(), "demo-held"));
     ASSERT_TRUE(ref.ok());
     browser().set_size(1920, 1080);
-    eval("hv.open('demo-held/Demo.ograf.json', 1920, 1080, 'realtime', {})");
+    eval("hv.open('demo-held/Demo/Demo.ograf.json', 1920, 1080, 'realtime', {})");
     eval("hv.graphic.playAction({ skipAnimation: true })");
     const Picture got = shot("demo-graphic");
     browser().set_size(kW, kH);
@@ -480,10 +481,10 @@ TEST_F(GraphicInChromium, AnimationEvaluationMatchesTheCore) {
         const std::string name = info.name;
         const fs::path file = save_and_export(doc, name);
         const Json samples = eval(
-                "(async () => { const t = (await import('./" + name +
+                "(async () => { const t = (await import('./" + name + "/" + name +
                 "/title.mjs')).default;"
                 " const ev = await import('./" +
-                name + "/evaluate.mjs'); const times = " + timeList.dump() +
+                name + "/" + name + "/evaluate.mjs'); const times = " + timeList.dump() +
                 ";"
                 " return t.layers.map((l) => { const tr = ev.layerTracks(l);"
                 " return times.map(([p, s]) => ev.evaluateAnimation(l, tr, t.width, t.height, p, s)); }); })()");
@@ -530,12 +531,12 @@ TEST_F(GraphicInChromium, FramesAtTheEndsOfInAndOut) {
     const double in_ms = 1000.0 * tc_animation_length(doc.get(), 0),
                  out_ms = 1000.0 * tc_animation_length(doc.get(), 1);
 
-    open("timed/Timed.ograf.json", "realtime");
+    open("timed/Timed/Timed.ograf.json", "realtime");
     eval("hv.graphic.playAction({ skipAnimation: true })");
     const Picture held = shot();
     eval("hv.close()");
 
-    EXPECT_EQ(open("timed/Timed.ograf.json", "non-realtime")["statusCode"], 200);
+    EXPECT_EQ(open("timed/Timed/Timed.ograf.json", "non-realtime")["statusCode"], 200);
     EXPECT_EQ(eval("hv.frameAt(0)")["statusCode"], 200);
     EXPECT_TRUE(all_transparent(shot())) << "every layer starts hidden by its In";
     eval("hv.frameAt(" + std::to_string(in_ms / 2) + ")");
@@ -578,7 +579,7 @@ TEST_F(GraphicInChromium, FramesThroughInAndOutMatchTheEditorsPreviewExport) {
             const Picture ref = export_png(title, preview, tag);
             ASSERT_TRUE(ref.ok()) << preview;
 
-            open("moving/Moving.ograf.json", "non-realtime");
+            open("moving/Moving/Moving.ograf.json", "non-realtime");
             if (out)
                 eval("hv.frameAt(" + std::to_string(kOutStartMs + 1000.0 * t) + ", " +
                      std::to_string(kOutStartMs) + ")");
@@ -629,7 +630,7 @@ TEST_F(GraphicInChromium, LongNameUpdatedLiveStaysInsideItsAutofitBox) {
                  t.autofit = 1;
              });
     save_and_export(doc.get(), "strap");
-    open("strap/Strap.ograf.json", "realtime");
+    open("strap/Strap/Strap.ograf.json", "realtime");
     eval("hv.graphic.playAction({ skipAnimation: true })");
     const Rect before = ink_bounds(shot(), {0, 0, kW, kH}, 0);
     const Json r = eval(
@@ -653,7 +654,7 @@ TEST_F(GraphicInChromium, BadFieldDataIsAnswered4xxAndTheGraphicKeepsRunning) {
     save_and_export(doc.get(), "fields");
 
     // A bad load still loads: the designed text plays.
-    const Json loaded = open("fields/Fields.ograf.json", "realtime", "{ nope: 'x' }");
+    const Json loaded = open("fields/Fields/Fields.ograf.json", "realtime", "{ nope: 'x' }");
     EXPECT_EQ(loaded["statusCode"], 400) << loaded.dump();
     eval("hv.graphic.playAction({ skipAnimation: true })");
     const Picture designed = shot();
@@ -700,7 +701,7 @@ TEST_F(GraphicInChromium, RealTimePlayHoldsStopClearsDisposeFrees) {
         r.out = AnimPreset{TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_OUT, 0, 0.25f};
     });
     save_and_export(doc.get(), "quick");
-    open("quick/Quick.ograf.json", "realtime");
+    open("quick/Quick/Quick.ograf.json", "realtime");
     EXPECT_TRUE(all_transparent(shot())) << "nothing shows before playAction";
     const Json played = eval(
             "(async () => { const t = performance.now(); const r = await hv.graphic.playAction({});"
@@ -730,7 +731,7 @@ TEST_F(GraphicInChromium, FrameTimeOfA300LayerTitle) {
     tc_set_title_name(doc.get(), "Busy");
     hvtest::add_busy_layers(doc.get(), 300, 1920, 1080);
     save_and_export(doc.get(), "busy");
-    open("busy/Busy.ograf.json", "non-realtime");
+    open("busy/Busy/Busy.ograf.json", "non-realtime");
     const double in_ms = 1000.0 * tc_animation_length(doc.get(), 0);
     const double ms = eval("hv.frameTime(60, " + std::to_string(in_ms) + ")").get<double>();
     std::printf(
