@@ -25,10 +25,6 @@ Json field_property(const LiveFieldEntry& f) {
 
 } // namespace
 
-std::string data_field_key(std::string_view layer_name) {
-    return field_key(layer_name.empty() ? std::string_view("(unnamed)") : layer_name);
-}
-
 Json make_manifest(const TitleInfo& info, const std::vector<LiveFieldEntry>& fields,
                    const std::string& main) {
     const std::string name = info.name[0] ? std::string(info.name) : std::string("Untitled");
@@ -50,8 +46,7 @@ Json make_manifest(const TitleInfo& info, const std::vector<LiveFieldEntry>& fie
     // names it and gives its default.
     std::set<std::string> seen;
     for (const LiveFieldEntry& f : fields) {
-        const std::string key = data_field_key(f.name);
-        if (seen.insert(key).second) properties[key] = field_property(f);
+        if (seen.insert(f.key).second) properties[f.key] = field_property(f);
     }
     m["schema"] = Json{{"type", "object"}, {"properties", properties}};
     return m;

@@ -135,6 +135,7 @@ struct Gathered {
     std::vector<LayerData> layers;
     std::vector<FontData> fonts;
     std::vector<std::string> font_sources;    // where each font was copied from
+    std::vector<std::string> font_names;      // each font's full name, for the README
     std::map<std::string, int> font_index;    // source path -> index into fonts
     std::map<uint32_t, std::string> pictures; // asset id -> file in the graphic
 };
@@ -161,6 +162,8 @@ int font_for(Gathered& g, const std::string& source) {
         g.fonts.push_back(
                 FontData{"fonts/" + name, metrics->unitsPerEm, metrics->ascent, metrics->descent});
         g.font_sources.push_back(source);
+        const auto names = read_font_names(source);
+        g.font_names.push_back(names ? names->displayName : fs::path(source).filename().string());
     }
     g.font_index[source] = index;
     return index;
@@ -227,17 +230,20 @@ std::string readme(const TitleInfo& info, const std::string& manifest, const Gat
     t += "title.mjs     the title's data: layers, their look and animation, fonts and pictures.\n";
     if (!g.pictures.empty()) t += "pictures/     the pictures of the picture layers, as PNG.\n";
     if (!g.fonts.empty()) {
-        t += "fonts/        the font files of the text layers, copied from where the editor found them:\n";
+        t += "fonts/        the font files of the text layers, copied from the exporting machine:\n";
         for (size_t i = 0; i < g.fonts.size(); ++i)
-            t += "                " + g.fonts[i].file + " from " + g.font_sources[i] + "\n";
+            t += "                " + g.fonts[i].file + "   " + g.font_names[i] + "\n";
         t += "              Check that their licences allow you to pass them on with the graphic.\n";
     }
     t += "\nThe graphic plays one step: playAction plays the In animation and holds the title,\n"
          "stopAction plays the Out. updateAction changes field texts, which re-fit at once. Out of\n"
-         "real time, setActionsSchedule and goToTime render any frame. Field data that is not an\n"
-         "object of strings, names unknown fields or is longer than 65536 characters is refused\n"
-         "with a 4xx status and changes nothing. Serve the folder over HTTP: browsers load\n"
-         "modules and fonts from http(s) only.\n";
+         "real time, setActionsSchedule and goToTime render any frame. Field data names a field\n"
+         "by its key or by its layer's name; keys starting with v_ are vendor data and left\n"
+         "alone, and keys that name no field are ignored and listed in the reply. Data that is\n"
+         "not an object of strings or a text longer than 65536 characters is refused with a 4xx\n"
+         "status and changes nothing. A font that cannot be loaded is named in load's reply and\n"
+         "its text drawn with the browser's sans-serif. Serve the folder over HTTP: browsers\n"
+         "load modules and fonts from http(s) only.\n";
     return t;
 }
 

@@ -69,12 +69,6 @@ std::string other_title_error(const std::string& folder);
 std::string export_title(const TitleDocument* doc, const std::string& out_dir,
                          const ExportOptions& options);
 
-// The key by which field data fills a text layer: the live field's key of the layer's name, or
-// of "(unnamed)" when it has none (an OGraf property name is never empty). A data key is
-// compared by its own field key, so "Guest Name" and "guest_name" both fill the layer
-// "Guest name".
-std::string data_field_key(std::string_view layer_name);
-
 // The manifest's file name for a title name: safe_file_name(name) + ".ograf.json".
 std::string manifest_file_name(std::string_view title_name);
 

@@ -86,7 +86,7 @@ void common_fields(Json& j, const ObjectRecord& r) {
 
 void text_fields(Json& j, const LayerData& l) {
     const ObjectRecord& r = l.record;
-    j["field"] = data_field_key(r.name);
+    j["field"] = field_key(r.name);
     j["text"] = l.text;
     if (l.face >= 0) j["face"] = l.face;
     j["fontSize"] = number(r.fontSize);

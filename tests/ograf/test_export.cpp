@@ -125,6 +125,8 @@ TEST_F(OgrafExport, ManifestDescribesTheTitleAndOneStringPropertyPerField) {
              no_change); // same key: one field
     add_text(doc.get(), "", "unnamed", 0, 200, 400, 80, no_change);
     add_text(doc.get(), "Role", "First\nSecond", 0, 300, 400, 80, no_change);
+    add_text(doc.get(), "_unnamed_", "named so", 0, 400, 400, 80, no_change);
+    add_text(doc.get(), "v_note", "vendor-like", 0, 500, 400, 80, no_change);
     const json m = export_to(doc.get(), "g");
     ASSERT_TRUE(m.is_object());
     EXPECT_EQ(m["name"], "Guest strap");
@@ -136,12 +138,14 @@ TEST_F(OgrafExport, ManifestDescribesTheTitleAndOneStringPropertyPerField) {
     EXPECT_EQ(m["renderRequirements"][0]["resolution"]["width"]["exact"], 1280);
     EXPECT_EQ(m["renderRequirements"][0]["resolution"]["height"]["exact"], 720);
     const json& p = m["schema"]["properties"];
-    ASSERT_EQ(p.size(), 3u) << p.dump();
+    ASSERT_EQ(p.size(), 5u) << p.dump();
     EXPECT_EQ(p["guest_name"]["title"], "Guest Name")
             << "the bottom layer of a shared key names the field";
     EXPECT_EQ(p["guest_name"]["default"], "Ada Lovelace");
     EXPECT_EQ(p["guest_name"]["type"], "string");
     EXPECT_EQ(p["_unnamed_"]["title"], "(unnamed)");
+    EXPECT_EQ(p["__unnamed_"]["title"], "_unnamed_") << "a name is never the unnamed layer's key";
+    EXPECT_EQ(p["_v_note"]["title"], "v_note") << "no key takes the vendor prefix";
     EXPECT_EQ(p["role"]["gddType"], "multi-line");
     EXPECT_EQ(p["guest_name"]["gddType"], "single-line");
 }
@@ -205,6 +209,11 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     }
     const std::string readme = hvtest::read_whole_file(dir / "out" / "Untitled" / "README.txt");
     EXPECT_NE(readme.find(font), std::string::npos) << readme;
+    if (fs::exists(options.default_font)) {
+        EXPECT_EQ(readme.find(options.default_font), std::string::npos)
+                << "no path of the exporting machine";
+        EXPECT_NE(readme.find("Liberation Sans"), std::string::npos) << readme;
+    }
     EXPECT_NE(readme.find("Untitled.ograf.json"), std::string::npos) << readme;
 }
 

@@ -8,6 +8,7 @@
 #include "chromium.h"
 #include "codecs.h"
 #include "http_server.h"
+#include "live_field_rules.h"
 #include "run_program.h"
 #include "shell/demo_title.h"
 #include "title_builder.h"
@@ -654,20 +655,20 @@ TEST_F(GraphicInChromium, BadFieldDataIsAnswered4xxAndTheGraphicKeepsRunning) {
     save_and_export(doc.get(), "fields");
 
     // A bad load still loads: the designed text plays.
-    const Json loaded = open("fields/Fields/Fields.ograf.json", "realtime", "{ nope: 'x' }");
+    const Json loaded = open("fields/Fields/Fields.ograf.json", "realtime", "{ guest_name: 5 }");
     EXPECT_EQ(loaded["statusCode"], 400) << loaded.dump();
     eval("hv.graphic.playAction({ skipAnimation: true })");
     const Picture designed = shot();
     EXPECT_FALSE(all_transparent(designed));
 
     const std::pair<const char*, int> cases[] = {
-            {"{ data: { nope: 'x' } }", 400},
             {"{ data: { guest_name: 5 } }", 400},
-            {"{ data: { guest_name: null } }", 400},
+            {"{ data: { guest_name: null, nope: 'x' } }", 400},
             {"{ data: 'Ada' }", 400},
             {"{ data: [ 'Ada' ] }", 400},
             {"{ data: { 'Guest Name': 'a', guest_name: 'b' } }", 400},
-            {"{ data: { guest_name: 'x'.repeat(1 << 20) } }", 413},
+            {"{ data: { guest_name: 'x'.repeat(65537) } }", 413},
+            {"{ data: { guest_name: '\\u{1F600}'.repeat(65537) } }", 413},
     };
     for (const auto& [params, status] : cases) {
         const Json r = eval("hv.graphic.updateAction(" + std::string(params) + ")");
@@ -677,17 +678,89 @@ TEST_F(GraphicInChromium, BadFieldDataIsAnswered4xxAndTheGraphicKeepsRunning) {
     EXPECT_EQ(shot().rgba, designed.rgba) << "refused data changes nothing";
     EXPECT_EQ(eval("hv.graphic.customAction({ id: 'highlight', payload: {} })")["statusCode"], 404);
     EXPECT_EQ(eval("hv.graphic.playAction({ goto: 0.5 })")["statusCode"], 400);
+    const Json schedule = eval(
+            "hv.graphic.setActionsSchedule({ schedule: [{ timestamp: 0, action: { type: 'jump', params: {} } }] })");
+    EXPECT_EQ(schedule["statusCode"], 400) << schedule.dump();
 
-    // Still running: good data by key or by layer name, and vendor fields, are taken.
-    EXPECT_EQ(eval("hv.graphic.updateAction({ data: { 'Guest Name': 'Grace Hopper', v_note: 1 } })")
-                      ["statusCode"],
-              200);
+    // Still running: good data by key or by layer name, and vendor fields, are taken; keys that
+    // name no field are listed and the known ones still apply; maxLength counts characters.
+    const Json mixed = eval(
+            "hv.graphic.updateAction({ data: { 'Guest Name': 'Grace Hopper', v_note: 1, nope: 'x' } })");
+    EXPECT_EQ(mixed["statusCode"], 200) << mixed.dump();
+    EXPECT_EQ(mixed["statusMessage"], "OK; unknown fields ignored: \"nope\"");
+    EXPECT_EQ(mixed["result"]["unknownFields"], Json::array({"nope"}));
     const Picture updated = shot();
     EXPECT_NE(updated.rgba, designed.rgba);
-    EXPECT_EQ(
-            eval("hv.graphic.updateAction({ data: { guest_name: 'Grace Hopper' } })")["statusCode"],
-            200);
+    const Json by_key = eval("hv.graphic.updateAction({ data: { guest_name: 'Grace Hopper' } })");
+    EXPECT_EQ(by_key, Json({{"statusCode", 200}, {"statusMessage", "OK"}}));
     EXPECT_EQ(shot().rgba, updated.rgba);
+    EXPECT_EQ(eval("hv.graphic.updateAction({ data: { guest_name: '\\u{1F600}'.repeat(40000) } })")
+                      ["statusCode"],
+              200);
+    eval("hv.close()");
+}
+
+// Field keys: the graphic reads a layer name as the exporter keys it; an unnamed layer and one
+// named "_unnamed_" are two fields, and no field is vendor data.
+TEST_F(GraphicInChromium, FieldKeysAreTheExportersAndUnique) {
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Keys");
+    add_text(doc.get(), "", "a", 100, 100, 800, 100, no_change);
+    add_text(doc.get(), "_unnamed_", "b", 100, 300, 800, 100, no_change);
+    add_text(doc.get(), "v_note", "c", 100, 500, 800, 100, no_change);
+    save_and_export(doc.get(), "keys");
+    open("keys/Keys/Keys.ograf.json", "realtime");
+    const Json r = eval(
+            "hv.graphic.updateAction({ data: { _unnamed_: 'A', __unnamed_: 'B', 'v_note': 'C' } })");
+    EXPECT_EQ(r, Json({{"statusCode", 200}, {"statusMessage", "OK"}}));
+    EXPECT_EQ(eval("[...hv.graphic.fields.entries()]"),
+              Json::array({Json::array({"_unnamed_", "A"}), Json::array({"__unnamed_", "B"})}))
+            << "v_note is vendor data; the layer is _v_note";
+    EXPECT_EQ(eval("hv.graphic.updateAction({ data: { 'V Note': 'C' } })")["statusCode"], 200);
+
+    const char* const names[] = {"",
+                                 "Guest Name",
+                                 "_unnamed_",
+                                 "(unnamed)",
+                                 " x",
+                                 "v_x",
+                                 "V X",
+                                 "vote",
+                                 "Gr\xC3\xB6\xC3\x9F"
+                                 "e",
+                                 "a-b.c"};
+    Json js_names = Json::array(), cpp_keys = Json::array();
+    for (const char* n : names) {
+        js_names.push_back(n);
+        cpp_keys.push_back(field_key(n));
+    }
+    EXPECT_EQ(eval("(async () => { const g = await import('./keys/Keys/graphic.mjs'); return " +
+                   js_names.dump() + ".map(g.fieldKey); })()"),
+              cpp_keys);
+    eval("hv.close()");
+}
+
+// Fonts that fail to load are named in load's reply and drawn with the generic sans-serif.
+TEST_F(GraphicInChromium, FontsThatFailAreReportedAndFallBackToSansSerif) {
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Fonts");
+    add_text(doc.get(), "Name", "Ada Lovelace", 100, 100, 800, 100, no_change);
+    save_and_export(doc.get(), "fonts");
+    const fs::path fonts = dir() / "root" / "fonts" / "Fonts" / "fonts";
+    ASSERT_TRUE(fs::is_directory(fonts)) << "the title has no font file to lose";
+    fs::remove_all(fonts);
+    const Json loaded = open("fonts/Fonts/Fonts.ograf.json", "realtime");
+    EXPECT_EQ(loaded["statusCode"], 200) << loaded.dump();
+    ASSERT_TRUE(loaded["result"]["missingFonts"].is_array()) << loaded.dump();
+    EXPECT_EQ(loaded["result"]["missingFonts"].size(), 1u);
+    EXPECT_EQ(loaded["statusMessage"].get<std::string>().rfind(
+                      "OK; fonts not loaded, drawn with sans-serif: \"fonts/", 0),
+              0u)
+            << loaded.dump();
+    const std::string css = eval("hv.graphic.res.faces[0].css(10)");
+    EXPECT_EQ(css.substr(css.find(' ')), " sans-serif") << css;
+    eval("hv.graphic.playAction({ skipAnimation: true })");
+    EXPECT_FALSE(all_transparent(shot()));
     eval("hv.close()");
 }
 
