@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
@@ -130,13 +132,14 @@ std::string copy_file(Staging& staging, const std::string& from, const fs::path&
     return err == 0 ? std::string() : cannot_write(to, system_text(err));
 }
 
-// Everything one export gathers before it writes: layers, the fonts and pictures they use.
+// What one export gathers before it writes: the fonts and pictures the layers use. The layers
+// themselves are read again one at a time as they are written (a title may claim millions).
 struct Gathered {
-    std::vector<LayerData> layers;
     std::vector<FontData> fonts;
     std::vector<std::string> font_sources;    // where each font was copied from
     std::vector<std::string> font_names;      // each font's full name, for the README
     std::map<std::string, int> font_index;    // source path -> index into fonts
+    std::map<std::string, int> face_of_font;  // a layer's font name -> index into fonts
     std::map<uint32_t, std::string> pictures; // asset id -> file in the graphic
 };
 
@@ -180,19 +183,117 @@ std::string picture_for(const TitleDocument* doc, Gathered& g, uint32_t asset) {
     return file;
 }
 
+// Layers drawn with text: text layers and any kind out of range (drawn as text).
+bool has_text(const ObjectRecord& r) {
+    return r.kind != TC_KIND_IMAGE && r.kind != TC_KIND_RECT && r.kind != TC_KIND_ELLIPSE;
+}
+
 void gather(const TitleDocument* doc, const TitleInfo& info, const ExportOptions& o, Gathered& g) {
-    g.layers.reserve(info.objectCount);
+    auto r = std::make_unique<ObjectRecord>();
     for (uint32_t i = 0; i < info.objectCount; ++i) {
-        LayerData l{};
-        if (tc_get_object(doc, static_cast<int32_t>(i), &l.record) != 0) continue;
-        if (l.record.kind == TC_KIND_IMAGE)
-            l.picture = picture_for(doc, g, l.record.asset);
-        else if (l.record.kind != TC_KIND_RECT && l.record.kind != TC_KIND_ELLIPSE) {
-            l.text = object_whole_text(doc, static_cast<int32_t>(i));
-            l.face = font_for(g, font_source(o, l.record));
-        }
-        g.layers.push_back(std::move(l));
+        if (tc_get_object(doc, static_cast<int32_t>(i), r.get()) != 0) continue;
+        if (r->kind == TC_KIND_IMAGE)
+            picture_for(doc, g, r->asset);
+        else if (has_text(*r) && !g.face_of_font.count(r->font))
+            g.face_of_font[r->font] = font_for(g, font_source(o, *r));
     }
+}
+
+// A file written a piece at a time, into its staged place.
+class StreamedFile {
+public:
+    StreamedFile(Staging& staging, const fs::path& target) : target_(target) {
+        error_ = file_.open(staging.file(target).string());
+    }
+    void put(const std::string& text) {
+        if (error_ == 0) error_ = file_.write(text.data(), text.size());
+    }
+    std::string finish() {
+        if (error_ == 0) error_ = file_.commit();
+        return error_ == 0 ? std::string() : cannot_write(target_, system_text(error_));
+    }
+
+private:
+    hv::ReplacingFile file_;
+    fs::path target_;
+    int error_ = 0;
+};
+
+std::string dump(const Json& j, int indent = -1) {
+    return j.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+// The text of the object j without its closing "}" (and the line break before it), so that more
+// members can follow.
+std::string open_object(const Json& j, int indent) {
+    std::string text = dump(j, indent);
+    text.pop_back();
+    text.erase(text.find_last_not_of(" \n") + 1);
+    return text;
+}
+
+// The data module and the manifest, written one layer at a time: the exporter holds one layer
+// and the keys of the fields, never the whole title.
+class LayerWriter {
+public:
+    LayerWriter(Staging& staging, const fs::path& dir, const std::string& manifest)
+            : data_(staging, dir / kDataModule), manifest_(staging, dir / manifest) {}
+
+    void begin(const Json& data_head, const Json& manifest_head) {
+        data_.put("// The title's data for graphic.mjs, written by Halvorn Title Designer.\n"
+                  "export default " +
+                  open_object(data_head, -1) + ",\"layers\":[");
+        manifest_.put(open_object(manifest_head, 2) +
+                      ",\n  \"schema\": {\n    \"type\": \"object\",\n    \"properties\": {");
+    }
+
+    // One layer into the data; a text layer whose key is new becomes a field of the manifest
+    // (the bottom layer of a key names the field and gives its default).
+    void layer(const LayerData& l) {
+        data_.put((layers_++ ? "," : "") + dump(layer_data(l)));
+        if (l.record.kind != TC_KIND_TEXT) return;
+        const std::string key = field_key(l.record.name);
+        if (!keys_.insert(key).second) return;
+        std::string property = dump(field_property(l.record.name, l.text), 2);
+        for (size_t at = 0; (at = property.find('\n', at)) != std::string::npos; at += 7)
+            property.replace(at, 1, "\n      ");
+        manifest_.put((keys_.size() > 1 ? ",\n      " : "\n      ") + dump(Json(key)) + ": " +
+                      property);
+    }
+
+    std::string finish() {
+        data_.put("]};\n");
+        manifest_.put(keys_.empty() ? "}\n  }\n}\n" : "\n    }\n  }\n}\n");
+        std::string error = data_.finish();
+        const std::string manifest_error = manifest_.finish();
+        return error.empty() ? manifest_error : error;
+    }
+
+private:
+    StreamedFile data_, manifest_;
+    size_t layers_ = 0;
+    std::unordered_set<std::string> keys_;
+};
+
+std::string write_layers(const TitleDocument* doc, const TitleInfo& info, const Gathered& g,
+                         LayerWriter& out) {
+    auto l = std::make_unique<LayerData>();
+    for (uint32_t i = 0; i < info.objectCount; ++i) {
+        if (tc_get_object(doc, static_cast<int32_t>(i), &l->record) != 0) continue;
+        l->text.clear();
+        l->picture.clear();
+        l->face = -1;
+        if (l->record.kind == TC_KIND_IMAGE) {
+            const auto it = g.pictures.find(l->record.asset);
+            if (it != g.pictures.end()) l->picture = it->second;
+        } else if (has_text(l->record)) {
+            l->text = object_whole_text(doc, static_cast<int32_t>(i));
+            const auto it = g.face_of_font.find(l->record.font);
+            if (it != g.face_of_font.end()) l->face = it->second;
+        }
+        out.layer(*l);
+    }
+    return out.finish();
 }
 
 std::string write_pictures(const TitleDocument* doc, Staging& staging, const fs::path& dir,
@@ -324,10 +425,10 @@ std::string other_title_error(const std::string& folder) {
     return "'" + folder + "' holds the OGraf graphic of another title";
 }
 
-std::string export_title(const TitleDocument* doc, const std::string& out_dir,
-                         const ExportOptions& options) {
-    TitleInfo info{};
-    if (!doc || tc_title_info(doc, &info) != 0) return "no title to export";
+namespace {
+
+std::string export_into(const TitleDocument* doc, const TitleInfo& info, const std::string& out_dir,
+                        const ExportOptions& options) {
     const fs::path dir = graphic_folder(out_dir, info.name);
     if (!options.replace_other && holds_other_title(doc, out_dir, options))
         return other_title_error(dir.string());
@@ -348,30 +449,39 @@ std::string export_title(const TitleDocument* doc, const std::string& out_dir,
     if (!(error = copy_fonts(staging, dir, g)).empty()) return error;
 
     report(options, 0.8f, "Writing the graphic");
-    const Json data = make_title_data(info, tc_animation_length(doc, 0),
-                                      tc_animation_length(doc, 1), g.fonts, g.layers);
-    const std::string module =
-            "// The title's data for graphic.mjs, written by Halvorn Title Designer.\nexport default " +
-            data.dump(-1, ' ', false, Json::error_handler_t::replace) + ";\n";
-    if (!(error = write_text(staging, dir / kDataModule, module)).empty()) return error;
+    const std::string manifest = manifest_file_name(info.name);
+    Json m = make_manifest(info, kMainModule);
+    if (const std::string mark = source_mark(options.source); !mark.empty()) m[kSourceKey] = mark;
+    LayerWriter layers(staging, dir, manifest);
+    layers.begin(make_title_data(info, tc_animation_length(doc, 0), tc_animation_length(doc, 1),
+                                 g.fonts),
+                 m);
+    if (!(error = write_layers(doc, info, g, layers)).empty()) return error;
     for (size_t i = 0; i < kEmbeddedFileCount; ++i)
         if (!(error = write_file(staging, dir / kEmbeddedFiles[i].name, kEmbeddedFiles[i].data,
                                  kEmbeddedFiles[i].size))
                      .empty())
             return error;
 
-    const std::string manifest = manifest_file_name(info.name);
-    Json m = make_manifest(info, list_live_fields(doc), kMainModule);
-    if (const std::string mark = source_mark(options.source); !mark.empty()) m[kSourceKey] = mark;
-    if (!(error = write_text(staging, dir / manifest,
-                             m.dump(2, ' ', false, Json::error_handler_t::replace) + "\n"))
-                 .empty())
-        return error;
     if (!(error = write_text(staging, dir / "README.txt", readme(info, manifest, g))).empty())
         return error;
     if (!(error = staging.commit()).empty()) return error;
     report(options, 1.0f, "Done");
     return {};
+}
+
+} // namespace
+
+std::string export_title(const TitleDocument* doc, const std::string& out_dir,
+                         const ExportOptions& options) {
+    TitleInfo info{};
+    if (!doc || tc_title_info(doc, &info) != 0) return "no title to export";
+    try {
+        return export_into(doc, info, out_dir, options);
+    } catch (const std::bad_alloc&) {
+        // What the export wrote is gone with its Staging.
+        return "not enough memory while exporting the OGraf graphic";
+    }
 }
 
 } // namespace ograf

@@ -1,6 +1,7 @@
 // The OGraf export: manifests valid against the OGraf v1 schema (Debian's python3-jsonschema),
 // live fields as schema properties, the folder's files, names made safe, and failures reported.
 #include "codecs.h"
+#include "document.h" // to give a layer a text longer than a record holds
 #include "ograf_export.h"
 #include "run_program.h"
 #include "panels/starters.h"
@@ -9,7 +10,12 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <malloc.h>
+
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <new>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,6 +28,32 @@ using hvtest::add_layer;
 using hvtest::add_text;
 using hvtest::no_change;
 using nlohmann::json;
+
+// Every operator new of this program is counted, so that a test can see the most the export
+// held at once; with g_fail_size set, the first request of at least that many bytes fails as when
+// memory runs out (and only that one: the way out may allocate again, as it could once the large
+// request had failed).
+namespace {
+std::atomic<size_t> g_held{0}, g_peak{0}, g_fail_size{SIZE_MAX};
+} // namespace
+
+void* operator new(size_t n) {
+    if (n >= g_fail_size.load()) {
+        g_fail_size = SIZE_MAX;
+        throw std::bad_alloc();
+    }
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    const size_t held = g_held += malloc_usable_size(p);
+    for (size_t peak = g_peak.load(); held > peak && !g_peak.compare_exchange_weak(peak, held);) {}
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    g_held -= malloc_usable_size(p);
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -275,6 +307,33 @@ TEST_F(OgrafExport, TitlesExportedIntoOneFolderNeverShareAFile) {
     EXPECT_EQ(hvtest::read_whole_file(news_dir / "notes.txt"), "mine");
     EXPECT_NE(hvtest::read_whole_file(dir / "graphics" / "Sport" / "title.mjs").find("second"),
               std::string::npos);
+}
+
+// A title claiming many layers costs the export one layer at a time (and its field keys), not a
+// copy of every layer; memory that runs out is an error, and nothing of the export is left.
+TEST_F(OgrafExport, MemoryGrowsPerFieldNotPerLayerAndRunningOutIsAnError) {
+    auto doc = hvtest::new_title(1920, 1080);
+    for (int i = 0; i < 3000; ++i)
+        add_text(doc.get(), "Field " + std::to_string(i), "text", 0, 0, 100, 50, no_change);
+    const size_t before = g_held.load();
+    g_peak = before;
+    ASSERT_EQ(ograf::export_title(doc.get(), (dir / "big").string(), ograf::ExportOptions{}), "");
+    // A copy of every layer's record alone would be 3000 x 7860 bytes.
+    EXPECT_LT(g_peak.load() - before, size_t(4) << 20);
+    const json m =
+            json::parse(hvtest::read_whole_file(dir / "big" / "Untitled" / "Untitled.ograf.json"));
+    EXPECT_EQ(m["schema"]["properties"].size(), 3000u);
+    EXPECT_EQ(m["schema"]["properties"]["field_2999"]["default"], "text");
+
+    // A layer's text too long for the memory left.
+    tc::content_of(*doc).objects[0].text = std::string(4 << 20, 'x');
+    g_fail_size = 1 << 20;
+    const std::string error =
+            ograf::export_title(doc.get(), (dir / "small").string(), ograf::ExportOptions{});
+    EXPECT_EQ(g_fail_size.load(), SIZE_MAX) << "no allocation failed";
+    g_fail_size = SIZE_MAX;
+    EXPECT_EQ(error, "not enough memory while exporting the OGraf graphic");
+    EXPECT_FALSE(fs::exists(dir / "small"));
 }
 
 // Links planted in an output folder (at a file's name, at its temporary file's, or in place of a
