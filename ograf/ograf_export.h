@@ -64,8 +64,10 @@ std::string other_title_error(const std::string& folder);
 // missing; files of the same names are replaced, other files are left alone). Refuses when that
 // folder holds another title's export, unless options.replace_other. Every file is written
 // beside its place and moved there once all are written: on a failure nothing of this export is
-// left and an earlier one is as it was. Returns "" on success, else what went wrong
-// ("cannot write '<path>': <reason>" and the like). A title without layers exports fine.
+// left and an earlier one is as it was. The layers are written one at a time: the export holds
+// one layer and the field keys, whatever the title's size. Returns "" on success, else what went
+// wrong ("cannot write '<path>': <reason>", "not enough memory while exporting the OGraf
+// graphic" and the like). A title without layers exports fine.
 std::string export_title(const TitleDocument* doc, const std::string& out_dir,
                          const ExportOptions& options);
 
