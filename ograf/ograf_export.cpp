@@ -305,8 +305,13 @@ std::string write_pictures(const TitleDocument* doc, Staging& staging, const fs:
         const fs::path p = staging.file(dir / file);
         if (tc_write_png(p.string().c_str(), static_cast<int32_t>(info.width),
                          static_cast<int32_t>(info.height),
-                         tc_asset_pixels(doc, static_cast<int32_t>(asset))) != 0)
-            return tc_last_error();
+                         tc_asset_pixels(doc, static_cast<int32_t>(asset))) != 0) {
+            // The core names the staged file; the user knows the picture's own name.
+            const std::string error = tc_last_error();
+            const size_t reason = error.find("': ");
+            return reason == std::string::npos ? error
+                                               : cannot_write(dir / file, error.substr(reason + 3));
+        }
     }
     return {};
 }

@@ -420,6 +420,7 @@ TEST_F(OgrafExport, AFailedWriteRemovesWhatTheExportMadeAndNothingElse) {
         with_file_size_limit(
                 4096, [&] { error = ograf::export_title(doc.get(), out.string(), replacing); });
         EXPECT_NE(error.find("': File too large"), std::string::npos) << error;
+        EXPECT_EQ(error.find(".part"), std::string::npos) << "the file's own name: " << error;
     }
     EXPECT_EQ(folder_contents(earlier), before);
     EXPECT_FALSE(fs::exists(dir / "new"));
