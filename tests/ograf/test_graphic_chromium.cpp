@@ -764,6 +764,29 @@ TEST_F(GraphicInChromium, FontsThatFailAreReportedAndFallBackToSansSerif) {
     eval("hv.close()");
 }
 
+// The font files load together, not one after another.
+TEST_F(GraphicInChromium, FontsLoadTogether) {
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Together");
+    add_text(doc.get(), "Sans", "Ada", 100, 100, 800, 100, no_change);
+    add_text(doc.get(), "Serif", "Grace", 100, 300, 800, 100,
+             [](ObjectRecord& r) { std::snprintf(r.font, sizeof r.font, "DejaVu Serif"); });
+    save_and_export(doc.get(), "together");
+    // Every load waits 50 ms before it starts, so loads one after another never overlap.
+    eval("(() => { const load = FontFace.prototype.load; window.hvLoads = { now: 0, most: 0, load };"
+         " FontFace.prototype.load = async function () { const c = window.hvLoads;"
+         " c.most = Math.max(c.most, ++c.now);"
+         " try { await new Promise((r) => setTimeout(r, 50)); return await load.call(this); }"
+         " finally { --c.now; } }; return true; })()");
+    const Json loaded = open("together/Together/Together.ograf.json", "realtime");
+    eval("(() => { FontFace.prototype.load = window.hvLoads.load; return true; })()");
+    EXPECT_EQ(loaded["statusCode"], 200) << loaded.dump();
+    const int faces = eval("hv.graphic.res.faces.length").get<int>();
+    eval("hv.close()");
+    if (faces < 2) GTEST_SKIP() << "DejaVu Serif is not installed: the title has one font";
+    EXPECT_EQ(eval("hvLoads.most").get<int>(), faces);
+}
+
 // [SECTION] Real time
 
 TEST_F(GraphicInChromium, RealTimePlayHoldsStopClearsDisposeFrees) {
