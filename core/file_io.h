@@ -19,8 +19,9 @@ namespace tc {
 bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes,
                           Failure& failure);
 
-// Writes bytes straight to path, replacing any file there; the same failure text.
-bool write_file_directly(const std::string& path, const std::vector<uint8_t>& bytes,
-                         Failure& failure);
+// Writes an output file (an export) the same way, without the flush, replacing a link at path
+// instead of writing through it: an export never writes outside the folder it was given.
+bool write_output_file(const std::string& path, const std::vector<uint8_t>& bytes,
+                       Failure& failure);
 
 } // namespace tc

@@ -18,7 +18,7 @@ int32_t tc_write_png(const char* path, int32_t width, int32_t height, const uint
             return -1;
         }
         tc::Failure failure;
-        if (!tc::write_file_directly(tc::path_arg(path), png, failure)) {
+        if (!tc::write_output_file(tc::path_arg(path), png, failure)) {
             tc::set_error(failure);
             return -1;
         }

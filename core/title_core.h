@@ -303,8 +303,9 @@ const char* tc_version(void);
 /* Copies the table into the process-wide codec table, replacing any earlier one; null is
  * ignored. */
 void tc_set_codecs(const CodecTable* table);
-/* Writes RGBA pixels as a PNG file, replacing any file at path (directly, without a temporary
- * file). Status; sets the error:
+/* Writes RGBA pixels as a PNG file, replacing any file at path: written beside it as
+ * "<path>.tmp" and moved over it, so a failed write leaves an earlier file as it was, and a
+ * symbolic link at path is replaced, never written through. Status; sets the error:
  *   "no image data" (width or height not above 0, or no pixels)   TC_ERROR_INVALID_ARGUMENT
  *   "PNG encoder not available" (none registered, or it failed)   TC_ERROR_UNSUPPORTED
  *   "cannot write '<path>': <reason>"                            TC_ERROR_IO */

@@ -4,6 +4,7 @@
 #include <memory>
 
 std::string field_key(std::string_view name) {
+    if (name.empty()) return "_unnamed_";
     std::string key(name.size(), '_');
     for (size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
@@ -12,6 +13,9 @@ std::string field_key(std::string_view name) {
         else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')
             key[i] = static_cast<char>(c);
     }
+    // No key made from a name starts with "_" and then a letter other than "v": "_unnamed_" is
+    // the unnamed layer's alone.
+    if (key[0] == '_' || key.compare(0, 2, "v_") == 0) key.insert(0, 1, '_');
     return key;
 }
 

@@ -14,10 +14,24 @@
 
 #include "title_core.h"
 
-// The name as operators compare it: each byte becomes itself in lower case when it is an ASCII
-// letter or digit, itself when it is '_' or '-', and '_' otherwise (spaces, punctuation and every
-// byte of a character outside ASCII). "Guest Name" and "guest_name" share the key "guest_name".
+// The key by which field data names a text layer, one rule for the Title panel, `hvtool fields`,
+// the OGraf manifest and stills data: the name as operators compare it, each byte itself in lower
+// case when it is an ASCII letter or digit, itself when it is '_' or '-', and '_' otherwise
+// (spaces, punctuation and every byte of a character outside ASCII), so "Guest Name" and
+// "guest_name" share the key "guest_name". An unnamed layer's key is "_unnamed_". A key that
+// would start with "_" or "v_" gets one more "_" in front ("v_x" -> "_v_x", "_unnamed_" ->
+// "__unnamed_"): different names then never meet in one key by accident, and no key takes
+// OGraf's vendor prefix "v_" (data that a graphic leaves alone).
 std::string field_key(std::string_view name);
+
+// The key of the field that a data key names: the data key itself when it is one of keys (as the
+// manifest and `hvtool fields` give it), else the key of the data key read as a layer name
+// ("Guest Name" fills "guest_name"). keys is any set or map keyed by std::string.
+template <class Keys>
+std::string data_field_key(std::string_view given, const Keys& keys) {
+    std::string key(given);
+    return keys.count(key) ? key : field_key(given);
+}
 
 // True for the names new text layers receive and that say nothing: empty, exactly "Text", or
 // "Text" followed by one space and one or more ASCII digits ("Text 3"). "Text " and "Text3" are

@@ -1,8 +1,6 @@
 // manifest.cpp — the OGraf manifest of an exported title.
 #include "ograf_internal.h"
 
-#include <set>
-
 namespace ograf {
 
 namespace {
@@ -12,25 +10,20 @@ constexpr const char* kSchemaUrl =
 // Longest field text the graphic takes (its MAX_FIELD_LENGTH), in characters.
 constexpr int kMaxFieldLength = 65536;
 
-Json field_property(const LiveFieldEntry& f) {
+} // namespace
+
+Json field_property(const std::string& name, const std::string& text) {
     Json p;
     p["type"] = "string";
-    p["title"] = f.name.empty() ? std::string("(unnamed)") : f.name;
-    p["default"] = f.text;
+    p["title"] = name.empty() ? std::string("(unnamed)") : name;
+    p["default"] = text;
     // A text that already runs over several lines gets a multi-line input in controllers.
-    p["gddType"] = f.text.find('\n') != std::string::npos ? "multi-line" : "single-line";
+    p["gddType"] = text.find('\n') != std::string::npos ? "multi-line" : "single-line";
     p["maxLength"] = kMaxFieldLength;
     return p;
 }
 
-} // namespace
-
-std::string data_field_key(std::string_view layer_name) {
-    return field_key(layer_name.empty() ? std::string_view("(unnamed)") : layer_name);
-}
-
-Json make_manifest(const TitleInfo& info, const std::vector<LiveFieldEntry>& fields,
-                   const std::string& main) {
+Json make_manifest(const TitleInfo& info, const std::string& main) {
     const std::string name = info.name[0] ? std::string(info.name) : std::string("Untitled");
     Json m;
     m["$schema"] = kSchemaUrl;
@@ -45,15 +38,6 @@ Json make_manifest(const TitleInfo& info, const std::vector<LiveFieldEntry>& fie
     resolution["width"]["exact"] = info.width;
     resolution["height"]["exact"] = info.height;
     m["renderRequirements"] = Json::array({Json{{"resolution", resolution}}});
-    Json properties = Json::object();
-    // Text layers whose names share a key are one field, as operators see them: the bottom one
-    // names it and gives its default.
-    std::set<std::string> seen;
-    for (const LiveFieldEntry& f : fields) {
-        const std::string key = data_field_key(f.name);
-        if (seen.insert(key).second) properties[key] = field_property(f);
-    }
-    m["schema"] = Json{{"type", "object"}, {"properties", properties}};
     return m;
 }
 

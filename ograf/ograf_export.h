@@ -2,9 +2,11 @@
 // compliant renderer (a browser engine in a playout server, vision mixer or streaming tool) can
 // load, fill with field data and play.
 //
-// The graphic folder holds:
+// The graphic goes into a folder of its own inside the chosen one, named after the title
+// (graphic_folder), so titles exported into one folder never share a file. That folder holds:
 //   NAME.ograf.json   the manifest: id and name from the title, one string property per live
-//                     field (by field key), real-time and non-real-time support, one step
+//                     field (by field key), real-time and non-real-time support, one step, and
+//                     "v_halvornSource", which tells this title's exports from another's
 //   graphic.mjs       the graphic (a custom element class, the module's default export), with
 //                     evaluate.mjs, text.mjs and draw.mjs beside it
 //   title.mjs         the title's data: layers, animation, fonts and pictures to load
@@ -37,19 +39,37 @@ struct ExportOptions {
     // one that cannot be loaded. Empty: such layers are drawn with the browser's sans-serif.
     std::string default_font;
     Progress progress; // may be empty
+    // The title's own file, to tell an earlier export of this title (replaced without a word)
+    // from another title's of the same folder name. Empty for a title never saved: then any
+    // earlier export there counts as another title's.
+    std::string source;
+    // Replace another title's export in the graphic's folder (the user said so); without it,
+    // export_title refuses with the text of other_title_error.
+    bool replace_other = false;
 };
 
-// Writes doc as an OGraf graphic into out_dir (created when missing; files of the same names
-// are replaced, other files are left alone). Returns "" on success, else what went wrong
-// ("cannot write '<path>': <reason>" and the like). A title without layers exports fine.
+// The folder inside out_dir that a title of this name is exported into:
+// out_dir/safe_file_name(name), "Untitled" for an empty name.
+std::string graphic_folder(const std::string& out_dir, std::string_view title_name);
+
+// Whether graphic_folder(out_dir, the title's name) holds the manifest of another title's
+// export (see ExportOptions::source).
+bool holds_other_title(const TitleDocument* doc, const std::string& out_dir,
+                       const ExportOptions& options);
+
+// "'<folder>' holds the OGraf graphic of another title": why export_title refused.
+std::string other_title_error(const std::string& folder);
+
+// Writes doc as an OGraf graphic into graphic_folder(out_dir, its name) (both created when
+// missing; files of the same names are replaced, other files are left alone). Refuses when that
+// folder holds another title's export, unless options.replace_other. Every file is written
+// beside its place and moved there once all are written: on a failure nothing of this export is
+// left and an earlier one is as it was. The layers are written one at a time: the export holds
+// one layer and the field keys, whatever the title's size. Returns "" on success, else what went
+// wrong ("cannot write '<path>': <reason>", "not enough memory while exporting the OGraf
+// graphic" and the like). A title without layers exports fine.
 std::string export_title(const TitleDocument* doc, const std::string& out_dir,
                          const ExportOptions& options);
-
-// The key by which field data fills a text layer: the live field's key of the layer's name, or
-// of "(unnamed)" when it has none (an OGraf property name is never empty). A data key is
-// compared by its own field key, so "Guest Name" and "guest_name" both fill the layer
-// "Guest name".
-std::string data_field_key(std::string_view layer_name);
 
 // The manifest's file name for a title name: safe_file_name(name) + ".ograf.json".
 std::string manifest_file_name(std::string_view title_name);

@@ -14,9 +14,13 @@ namespace ograf {
 
 using Json = nlohmann::ordered_json;
 
-// The manifest (OGraf v1 schema) for a title of this size with these live fields.
-Json make_manifest(const TitleInfo& info, const std::vector<LiveFieldEntry>& fields,
-                   const std::string& main);
+// The manifest (OGraf v1 schema) for a title of this size, all but its "schema": the exporter
+// writes that last, one field_property at a time, keyed by field_key.
+Json make_manifest(const TitleInfo& info, const std::string& main);
+
+// The schema property of a live field: the bottom text layer of its key names it (name) and
+// gives its default (text).
+Json field_property(const std::string& name, const std::string& text);
 
 // One layer as the graphic's data describes it.
 struct LayerData {
@@ -34,9 +38,13 @@ struct FontData {
     int descent = 0;
 };
 
-// The title's data: size, In and Out lengths, fonts and layers.
+// The title's data: size, In and Out lengths and fonts; the exporter writes its "layers" array
+// after these, one layer_data at a time.
 Json make_title_data(const TitleInfo& info, float in_length, float out_length,
-                     const std::vector<FontData>& fonts, const std::vector<LayerData>& layers);
+                     const std::vector<FontData>& fonts);
+
+// One layer of the data's "layers".
+Json layer_data(const LayerData& l);
 
 // A float as the shortest decimal that reads back as the same float (0.92f is written 0.92).
 Json number(float v);

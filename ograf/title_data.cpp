@@ -86,7 +86,7 @@ void common_fields(Json& j, const ObjectRecord& r) {
 
 void text_fields(Json& j, const LayerData& l) {
     const ObjectRecord& r = l.record;
-    j["field"] = data_field_key(r.name);
+    j["field"] = field_key(r.name);
     j["text"] = l.text;
     if (l.face >= 0) j["face"] = l.face;
     j["fontSize"] = number(r.fontSize);
@@ -101,7 +101,9 @@ void text_fields(Json& j, const LayerData& l) {
     j["lineSpacing"] = number(r.lineSpacing);
 }
 
-Json layer(const LayerData& l) {
+} // namespace
+
+Json layer_data(const LayerData& l) {
     Json j;
     common_fields(j, l.record);
     if (j["kind"] == TC_KIND_TEXT) text_fields(j, l);
@@ -110,10 +112,8 @@ Json layer(const LayerData& l) {
     return j;
 }
 
-} // namespace
-
 Json make_title_data(const TitleInfo& info, float in_length, float out_length,
-                     const std::vector<FontData>& fonts, const std::vector<LayerData>& layers) {
+                     const std::vector<FontData>& fonts) {
     Json d;
     d["format"] = 1;
     d["name"] = info.name;
@@ -128,9 +128,6 @@ Json make_title_data(const TitleInfo& info, float in_length, float out_length,
                          {"ascent", font.ascent},
                          {"descent", font.descent}});
     d["fonts"] = f;
-    Json list = Json::array();
-    for (const LayerData& l : layers) list.push_back(layer(l));
-    d["layers"] = list;
     return d;
 }
 

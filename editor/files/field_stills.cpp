@@ -45,7 +45,7 @@ bool parse_data(const std::string& data, Json& root, std::string& error) {
 std::map<std::string, std::string> title_fields(const TitleDocument* doc, FieldStillsPlan& plan) {
     std::map<std::string, std::string> fields;
     for (const LiveFieldEntry& f : list_live_fields(doc)) {
-        fields.emplace(ograf::data_field_key(f.name), f.text);
+        fields.emplace(f.key, f.text);
         plan.designed[f.id] = f.text;
     }
     return fields;
@@ -64,7 +64,7 @@ bool read_entry(const Json& entry, size_t index, bool many,
         return false;
     }
     for (const auto& [name, value] : entry.items()) {
-        const std::string key = ograf::data_field_key(name);
+        const std::string key = data_field_key(name, fields);
         if (!fields.count(key)) {
             ++unknown[name];
             continue;
@@ -103,7 +103,7 @@ bool fill_path(const std::string& pattern, size_t number, const FieldStill& stil
         if (name == "n") {
             out += std::to_string(number);
         } else {
-            const std::string key = ograf::data_field_key(name);
+            const std::string key = data_field_key(name, fields);
             const auto given = still.values.find(key);
             const auto field = fields.find(key);
             if (field == fields.end()) {
@@ -181,7 +181,7 @@ void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const Fi
     auto r = std::make_unique<ObjectRecord>();
     for (uint32_t i = 0; i < info.objectCount; ++i) {
         if (tc_get_object(doc, int32_t(i), r.get()) != 0 || r->kind != TC_KIND_TEXT) continue;
-        const auto given = still.values.find(ograf::data_field_key(r->name));
+        const auto given = still.values.find(field_key(r->name));
         const auto designed = plan.designed.find(r->id);
         if (given == still.values.end() && designed == plan.designed.end()) continue;
         const std::string& text = given != still.values.end() ? given->second : designed->second;

@@ -2,7 +2,7 @@
 // (one object of field texts, or an array of them) before each PNG export, for graphics
 // departments that make name straps by the hundred.
 //
-// Data keys are matched by their field key (ograf::data_field_key), so "Guest Name",
+// Data keys are matched by their field key (data_field_key in fields/), so "Guest Name",
 // "guest_name" and the key of an OGraf manifest all fill the layer "Guest name". The output path
 // may hold {n} (the entry's number, from 1) and {KEY} (the entry's text of that field, made safe
 // for a file name).

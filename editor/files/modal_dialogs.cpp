@@ -1,12 +1,15 @@
 // modal_dialogs.cpp — the editor's general modal dialogs: Unsaved changes, the error dialog,
-// About, Keyboard Shortcuts, the path prompt, the recovery dialog, and the note shown while a
-// file dialog program is open. Requests raised during the frame open their dialog here, after
-// the panels; a dialog stays open until one of its buttons closes it.
+// About, Keyboard Shortcuts, the path prompt, the recovery dialog, replacing another title's
+// OGraf graphic, and the note shown while a file dialog program is open. Requests raised during the
+// frame open their dialog here, after the panels; a dialog stays open until one of its buttons
+// closes it.
 #include "shell/frame.h"
 
 #include "files/autosave.h"
 #include "files/file_commands.h"
 #include "files/file_dialogs.h"
+#include "files/ograf_command.h"
+#include "ograf_export.h"
 #include "panels/widgets.h"
 #include "shell/commands.h"
 #include "shell/editor_state.h"
@@ -24,6 +27,7 @@ constexpr const char* kKeysTitle = "Keyboard Shortcuts";
 constexpr const char* kPromptTitle = "Enter file path";
 constexpr const char* kRecoverTitle = "Recover unsaved work";
 constexpr const char* kWaitingTitle = "Waiting for the file dialog";
+constexpr const char* kReplaceExportTitle = "Replace the OGraf graphic?";
 
 // Opens each requested dialog once and clears its request; the waiting note is open while a
 // file dialog program runs.
@@ -33,9 +37,13 @@ void open_requested(EditorState& s) {
         bool& flag;
         const char* title;
     };
-    const Request requests[] = {{d.unsaved, kUnsavedTitle},    {d.error, kErrorTitle},
-                                {d.about, kAboutTitle},        {d.shortcuts, kKeysTitle},
-                                {d.path_prompt, kPromptTitle}, {d.recover, kRecoverTitle}};
+    const Request requests[] = {{d.unsaved, kUnsavedTitle},
+                                {d.error, kErrorTitle},
+                                {d.about, kAboutTitle},
+                                {d.shortcuts, kKeysTitle},
+                                {d.path_prompt, kPromptTitle},
+                                {d.recover, kRecoverTitle},
+                                {d.replace_export, kReplaceExportTitle}};
     for (const Request& r : requests) {
         if (!r.flag) continue;
         ImGui::OpenPopup(r.title);
@@ -220,6 +228,28 @@ void recover_dialog(EditorState& s) {
     if (choice == 1) discard_candidate(s);
 }
 
+// Export OGraf found another title's graphic where this title's goes: Replace writes over the
+// files of the same names, Cancel (the default) writes nothing.
+void replace_export_dialog(EditorState& s) {
+    bool closed = false;
+    if (!modal_window(kReplaceExportTitle, &closed, ImVec2(0, 0), 440.0f)) return;
+    TitleInfo info{};
+    if (s.document) tc_title_info(s.document, &info);
+    const std::string folder = ograf::graphic_folder(s.dialogs.replace_export_folder, info.name);
+    heading("Replace the OGraf graphic?");
+    wrapped(("\"" + file_name_of(folder) + "\" in " + s.dialogs.replace_export_folder +
+             " holds the graphic of another title. Replacing it writes this title's files over "
+             "it; files this title does not write are left alone.")
+                    .c_str(),
+            400.0f);
+    const DialogButton buttons[] = {{"Replace"}, {"Cancel", true}};
+    int choice = footer(s, buttons, 2, 1, 1);
+    if (closed) choice = 1;
+    if (choice >= 0) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    if (choice == 0) export_ograf_folder(s, s.dialogs.replace_export_folder, true);
+}
+
 // While a file dialog program is open the editor keeps drawing; this note keeps the title from
 // being changed under the dialog and can cancel it. It lies inside the main window: as a window
 // of its own it could open above the dialog program's window and take the keyboard from it.
@@ -255,5 +285,6 @@ void draw_modal_dialogs(EditorState& s) {
     shortcuts_dialog(s);
     path_prompt_dialog(s);
     recover_dialog(s);
+    replace_export_dialog(s);
     waiting_dialog(s);
 }

@@ -4,11 +4,18 @@
 #include "ograf_export.h"
 #include "shell/editor_state.h"
 
-bool export_ograf_folder(EditorState& s, const std::string& folder) {
+bool export_ograf_folder(EditorState& s, const std::string& folder, bool replace) {
     if (!s.document) return false;
     ograf::ExportOptions options;
     options.fonts = &s.fonts;
     options.default_font = s.fonts.defaultPath;
+    options.source = s.path;
+    options.replace_other = replace;
+    if (!replace && ograf::holds_other_title(s.document, folder, options)) {
+        s.dialogs.replace_export = true;
+        s.dialogs.replace_export_folder = folder;
+        return false;
+    }
     // No progress is shown: a title of hundreds of layers exports in a few tens of milliseconds.
     const std::string error = ograf::export_title(s.document, folder, options);
     if (!error.empty()) {
@@ -18,6 +25,10 @@ bool export_ograf_folder(EditorState& s, const std::string& folder) {
     }
     TitleInfo info{};
     tc_title_info(s.document, &info);
-    set_status(s, "Exported OGraf graphic " + ograf::manifest_file_name(info.name), false);
+    const std::string graphic = ograf::graphic_folder(folder, info.name);
+    set_status(s,
+               "Exported OGraf graphic " + file_name_of(graphic) + "/" +
+                       ograf::manifest_file_name(info.name),
+               false);
     return true;
 }

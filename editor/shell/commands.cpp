@@ -124,7 +124,7 @@ const Command kCommands[] = {
     {.id = "export_png", .menu = Menu::File, .label = "Export PNG...", .chord = kCtrl | ImGuiKey_E,
      .action = [](EditorState& s) { choose_file(s, FileAction::ExportPng); }, .flags = kSep},
     {.id = "export_ograf", .menu = Menu::File, .label = "Export OGraf...",
-     .tooltip = "Write the title as an OGraf web graphic into a folder, for HTML playout and browser sources",
+     .tooltip = "Write the title as an OGraf web graphic into a folder named after it, inside the folder you choose, for HTML playout and browser sources",
      .action = [](EditorState& s) { choose_file(s, FileAction::ExportOgraf); }, .flags = kMenuTooltip},
     {.id = "exit", .menu = Menu::File, .label = "Exit", .chord = ImGuiMod_Alt | ImGuiKey_F4, .action = request_quit,
      .flags = kSep | kWindowKey},

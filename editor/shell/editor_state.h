@@ -263,6 +263,8 @@ struct DialogState {
     bool path_prompt = false;                                   // request to open the path prompt
     std::function<void(const std::string&)> path_prompt_action; // waits for the path prompt's OK
     char path_prompt_text[1024] = {};
+    bool replace_export = false;       // request to ask before replacing another title's graphic
+    std::string replace_export_folder; // the folder chosen for that Export OGraf
     std::string test_press; // --test-press: the button to press in the next dialog showing it
 };
 

@@ -14,47 +14,84 @@ import { layerTracks, PHASE_IN, PHASE_OUT, PHASE_HELD } from './evaluate.mjs';
 import { Face, layoutText, prepareTextContext } from './text.mjs';
 import { drawTitle } from './draw.mjs';
 
-// Longest text a field takes, in characters (UTF-16 code units). Longer texts are refused.
+// Longest text a field takes, in characters (code points, as JSON Schema's maxLength counts
+// them). Longer texts are refused.
 export const MAX_FIELD_LENGTH = 65536;
+
+// The action types a schedule may hold.
+const ACTION_TYPES = new Set(['updateAction', 'playAction', 'stopAction', 'customAction']);
 
 // [SECTION] Field data
 
-// A field's key: ASCII letters in lower case, digits, "_" and "-" as they are, every other byte
-// of the name's UTF-8 form "_" ("Guest Name" and "guest_name" are the same field).
+// A layer name's field key, as the exporter makes it: ASCII letters in lower case, digits, "_" and
+// "-" as they are, every other byte of the name's UTF-8 form "_" ("Guest Name" and "guest_name"
+// are the same field); "_unnamed_" for an unnamed layer; one more "_" before a key that would
+// start with "_" or "v_", so no key is vendor data.
 export function fieldKey(name) {
+    if (name === '') return '_unnamed_';
     let key = '';
     for (const b of new TextEncoder().encode(name)) {
         if (b >= 0x41 && b <= 0x5A) key += String.fromCharCode(b + 32);
         else if ((b >= 0x61 && b <= 0x7A) || (b >= 0x30 && b <= 0x39) || b === 0x5F || b === 0x2D) key += String.fromCharCode(b);
         else key += '_';
     }
-    return key;
+    return key.startsWith('_') || key.startsWith('v_') ? '_' + key : key;
+}
+
+// Characters (code points) of a string: a surrogate pair counts once.
+function characterCount(s) {
+    let n = s.length;
+    for (let i = 0; i + 1 < s.length; ++i) {
+        const c = s.charCodeAt(i), d = s.charCodeAt(i + 1);
+        if (c >= 0xD800 && c <= 0xDBFF && d >= 0xDC00 && d <= 0xDFFF) { --n; ++i; }
+    }
+    return n;
 }
 
 function reply(statusCode, statusMessage, extra) {
     return Object.assign({ statusCode, statusMessage }, extra || {});
 }
 
-// Checks a data object against the title's fields: every key (compared as a field key) must
-// name a field, every value must be a string of at most MAX_FIELD_LENGTH characters. Keys
-// starting with "v_" are vendor fields and are left alone. Returns { changes } (a Map from
-// field key to text) or { error } (a 4xx reply); nothing is changed either way.
+// Checks a data object against the title's fields: a key names a field by its key (as the
+// manifest gives it) or by the layer's name; every value must be a string of at most
+// MAX_FIELD_LENGTH characters. Keys starting with "v_" are vendor fields and are left alone; keys
+// that name no field are listed in unknown (the known fields still apply). Returns
+// { changes, unknown } (changes a Map from field key to text) or { error } (a 4xx reply, and
+// nothing may change).
 export function checkFieldData(data, fields) {
-    if (data === undefined || data === null) return { changes: new Map() };
+    const changes = new Map(), unknown = [];
+    if (data === undefined || data === null) return { changes, unknown };
     if (typeof data !== 'object' || Array.isArray(data))
         return { error: reply(400, 'data must be an object of field texts') };
-    const changes = new Map();
     for (const [name, value] of Object.entries(data)) {
         if (name.startsWith('v_')) continue;
-        const key = fieldKey(name);
-        if (!fields.has(key)) return { error: reply(400, `unknown field "${name.slice(0, 100)}"`) };
+        const key = fields.has(name) ? name : fieldKey(name);
+        if (!fields.has(key)) {
+            unknown.push(name.slice(0, 100));
+            continue;
+        }
         if (changes.has(key)) return { error: reply(400, `field "${key}" is given twice`) };
         if (typeof value !== 'string') return { error: reply(400, `field "${key}" must be a string`) };
-        if (value.length > MAX_FIELD_LENGTH)
+        if (value.length > MAX_FIELD_LENGTH && characterCount(value) > MAX_FIELD_LENGTH)
             return { error: reply(413, `field "${key}" is longer than ${MAX_FIELD_LENGTH} characters`) };
         changes.set(key, value);
     }
-    return { changes };
+    return { changes, unknown };
+}
+
+// The 200 reply of an action that took its data, naming what it left aside: files of fonts that
+// did not load (their text is drawn with the browser's sans-serif) and data keys that name no
+// field. The message names a few of each; result lists up to 100.
+function okReply(notes) {
+    let message = 'OK';
+    const result = {};
+    for (const [what, list, resultKey] of notes) {
+        if (!list.length) continue;
+        const shown = list.slice(0, 5).map((n) => JSON.stringify(n)).join(', ');
+        message += `; ${what}: ${shown}${list.length > 5 ? ` and ${list.length - 5} more` : ''}`;
+        result[resultKey] = list.slice(0, 100);
+    }
+    return Object.keys(result).length ? reply(200, message, { result }) : reply(200, 'OK');
 }
 
 // [SECTION] Resources: fonts, pictures, layouts
@@ -62,23 +99,24 @@ export function checkFieldData(data, fields) {
 function fileUrl(file) { return new URL(file, import.meta.url).href; }
 
 // Each face gets a family name of its own, so that two graphics on one page never share one.
+// The files load together; one that cannot be loaded is listed in failed, and its layers are
+// drawn with the browser's generic sans-serif face.
 async function loadFaces(fonts) {
-    const faces = [];
-    const added = [];
     const prefix = `hvf-${Math.random().toString(36).slice(2, 10)}-`;
-    for (const [i, f] of fonts.entries()) {
-        let family = prefix + i;
+    const loaded = await Promise.all(fonts.map(async (f, i) => {
         try {
-            const face = new FontFace(family, `url(${JSON.stringify(fileUrl(f.file))})`);
+            const face = new FontFace(prefix + i, `url(${JSON.stringify(fileUrl(f.file))})`);
             await face.load();
-            document.fonts.add(face);
-            added.push(face);
+            return face;
         } catch (e) {
-            family = 'sans-serif'; // the file could not be loaded: the browser's own face stands in
+            return null;
         }
-        faces.push(new Face(family, f.unitsPerEm, f.ascent, f.descent));
-    }
-    return { faces, added };
+    }));
+    const added = loaded.filter((face) => face);
+    for (const face of added) document.fonts.add(face);
+    const faces = fonts.map((f, i) => new Face(loaded[i] ? prefix + i : null, f.unitsPerEm, f.ascent, f.descent));
+    const failed = fonts.filter((f, i) => !loaded[i]).map((f) => f.file);
+    return { faces, added, failed };
 }
 
 async function loadPictures(layers) {
@@ -112,7 +150,7 @@ class Resources {
         this.scratchCtx = null;
         this.fieldTexts = new Map();
         // Without a font file of its own a layer is drawn with the browser's sans-serif face.
-        this.fallbackFace = new Face('sans-serif', 2048, 1854, -434);
+        this.fallbackFace = new Face(null, 2048, 1854, -434);
     }
 
     text(layer) {
@@ -220,14 +258,17 @@ export default class HalvornTitleGraphic extends HTMLElement {
         this.canvas.style.cssText = 'position:absolute;left:0;top:0;width:100%;height:100%;display:block';
         root.appendChild(this.canvas);
         this.ctx = this.canvas.getContext('2d');
-        const [{ faces, added }, pictures] = await Promise.all([loadFaces(title.fonts), loadPictures(title.layers)]);
+        const [{ faces, added, failed }, pictures] = await Promise.all([loadFaces(title.fonts), loadPictures(title.layers)]);
         this.fontFaces = added;
         this.res = new Resources(title, faces, pictures);
         const checked = checkFieldData(p.data, FIELDS);
         if (!checked.error) for (const [k, v] of checked.changes) this.fields.set(k, v);
         this.loaded = new Map(this.fields);
         this.render();
-        return checked.error || reply(200, 'OK');
+        return checked.error || okReply([
+            ['fonts not loaded, drawn with sans-serif', failed, 'missingFonts'],
+            ['unknown fields ignored', checked.unknown, 'unknownFields'],
+        ]);
     }
 
     async dispose() {
@@ -256,7 +297,7 @@ export default class HalvornTitleGraphic extends HTMLElement {
         this.record({ type: 'updateAction', params });
         for (const [k, v] of checked.changes) this.fields.set(k, v);
         this.render(); // the text re-fits at once
-        return reply(200, 'OK');
+        return okReply([['unknown fields ignored', checked.unknown, 'unknownFields']]);
     }
 
     async playAction(params) {
@@ -308,6 +349,8 @@ export default class HalvornTitleGraphic extends HTMLElement {
         for (const e of list) {
             if (!e || !Number.isFinite(Number(e.timestamp)) || !e.action || typeof e.action.type !== 'string')
                 return reply(400, 'each entry needs a timestamp and an action');
+            if (!ACTION_TYPES.has(e.action.type))
+                return reply(400, `unknown action type "${e.action.type.slice(0, 100)}"`);
             entries.push({ timestamp: Number(e.timestamp), action: e.action });
         }
         entries.sort((a, b) => a.timestamp - b.timestamp); // stable: equal times keep their order

@@ -9,7 +9,8 @@
 const REFERENCE_SIZE = 1000;   // CSS pixels at which advances are measured, then scaled
 const MAX_RASTER_SIZE = 512;   // the editor bakes larger text at this size and scales it up
 
-// One loaded face: its CSS family and the vertical metrics of its file.
+// One loaded face: its CSS family (null: the browser's generic sans-serif) and the vertical
+// metrics of its file.
 export class Face {
     constructor(family, unitsPerEm, ascent, descent) {
         this.family = family;
@@ -21,7 +22,12 @@ export class Face {
     }
 
     // CSS font shorthand for a size in our units.
-    css(size) { return `${size * this.emPerSize}px "${this.family}"`; }
+    // Characters the face lacks fall back to the generic sans-serif, not to the browser's
+    // default (often a serif) face.
+    css(size) {
+        const family = this.family ? `${JSON.stringify(this.family)}, sans-serif` : 'sans-serif';
+        return `${size * this.emPerSize}px ${family}`;
+    }
 
     // Advance of one character (a code point string) at size.
     advance(ch, size) {

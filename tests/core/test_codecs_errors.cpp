@@ -185,6 +185,27 @@ TEST_F(CodecsTest, WritePngChecksDataEncoderAndPath) {
     EXPECT_STREQ(tc_last_error(), "PNG encoder not available");
 }
 
+// Stills and exports go to folders others can write into: a link planted at the output's name
+// (or at its temporary file's) is replaced by the picture, and what it points to stays as it was.
+TEST_F(CodecsTest, WritePngReplacesALinkInsteadOfWritingThroughIt) {
+    const auto px = gradient_pixels(4, 3);
+    fs::create_directories(dir / "outside");
+    const fs::path victim = dir / "outside" / "victim";
+    std::ofstream(victim) << "keep";
+    fs::create_symlink(victim, dir / "still.png");
+    fs::create_symlink(victim, dir / "other.png.tmp");
+    fs::create_symlink(dir / "outside" / "new", dir / "dangling.png");
+    for (const char* name : {"still.png", "other.png", "dangling.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(tc_write_png((dir / name).c_str(), 4, 3, px.data()), 0) << tc_last_error();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / name)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / (std::string(name) + ".tmp"))));
+    }
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    EXPECT_FALSE(fs::exists(dir / "outside" / "new"));
+}
+
 // A codec that registers codecs itself would deadlock if codecs ran under the table's lock.
 uint8_t* reregistering_decoder(const uint8_t* bytes, uint64_t length, int32_t* w, int32_t* h) {
     hv_register_codecs();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,30 @@ TEST(FieldKey, FoldsCaseAndReplacesEverythingElse) {
             {"Guest  Name", "guest__name"},
             {"Role-2", "role-2"},
             {"A.b!", "a_b_"},
-            {"", ""},
+            {"", "_unnamed_"},
+            // keys that would start with "_" or the vendor prefix "v_" get one more "_"
+            {"_unnamed_", "__unnamed_"},
+            {"(unnamed)", "__unnamed_"},
+            {" Name", "__name"},
+            {"v_note", "_v_note"},
+            {"V Note", "_v_note"},
+            {"vote", "vote"},
             // every byte of a non-ASCII character becomes '_': two bytes for ö and ü alike
             {"Größe", "gr____e"},
             {"Grüße", "gr____e"},
     };
     for (const Case& c : cases) EXPECT_EQ(field_key(c.name), c.key) << c.name;
+}
+
+// Data names a field by its key as given (manifest, hvtool fields) or by a layer name.
+TEST(FieldKey, DataKeysAreKeysFirstThenNames) {
+    const std::set<std::string> keys = {"_unnamed_", "__unnamed_", "guest_name", "_v_note"};
+    const std::pair<const char*, const char*> cases[] = {
+            {"_unnamed_", "_unnamed_"}, // the unnamed layer, by its key
+            {"__unnamed_", "__unnamed_"}, {"Guest Name", "guest_name"}, {"_v_note", "_v_note"},
+            {"V Note", "_v_note"},        {"nothing", "nothing"},
+    };
+    for (const auto& [given, key] : cases) EXPECT_EQ(data_field_key(given, keys), key) << given;
 }
 
 TEST(GenericName, OnlyTheNamesNewLayersReceive) {

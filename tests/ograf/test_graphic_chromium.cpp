@@ -8,6 +8,7 @@
 #include "chromium.h"
 #include "codecs.h"
 #include "http_server.h"
+#include "live_field_rules.h"
 #include "run_program.h"
 #include "shell/demo_title.h"
 #include "title_builder.h"
@@ -332,7 +333,8 @@ protected:
     hvtest::Chromium& browser() { return *g_suite->browser; }
     const fs::path& dir() { return g_suite->dir; }
 
-    // Saves doc as name.hvnt and exports it with hvtool into the served folder root/name.
+    // Saves doc as name.hvnt and exports it with hvtool into the served folder root/name (the
+    // graphic is in root/name/TITLE).
     fs::path save_and_export(TitleDocument* doc, const std::string& name) {
         const fs::path title = dir() / (name + ".hvnt");
         EXPECT_EQ(tc_save_title(doc, title.c_str()), 0) << tc_last_error();
@@ -397,7 +399,7 @@ TEST_F(GraphicInChromium, HeldStateMatchesTheEditorsPngExport) {
     const Picture ref = export_png(title);
     ASSERT_TRUE(ref.ok());
 
-    EXPECT_EQ(open("kinds/Kinds.ograf.json", "realtime")["statusCode"], 200);
+    EXPECT_EQ(open("kinds/Kinds/Kinds.ograf.json", "realtime")["statusCode"], 200);
     EXPECT_EQ(eval("hv.graphic.playAction({ skipAnimation: true })")["currentStep"], 0);
     const Picture got = shot("kinds-graphic");
     if (const char* keep = std::getenv("HV_OGRAF_SHOTS"); keep && *keep)
@@ -444,7 +446,7 @@ TEST_F(GraphicInChromium, HeldDemonstrationTitleMatchesTheEditorsPngExport) {
     const Picture ref = export_png(save_and_export(doc.get(), "demo-held"));
     ASSERT_TRUE(ref.ok());
     browser().set_size(1920, 1080);
-    eval("hv.open('demo-held/Demo.ograf.json', 1920, 1080, 'realtime', {})");
+    eval("hv.open('demo-held/Demo/Demo.ograf.json', 1920, 1080, 'realtime', {})");
     eval("hv.graphic.playAction({ skipAnimation: true })");
     const Picture got = shot("demo-graphic");
     browser().set_size(kW, kH);
@@ -480,10 +482,10 @@ TEST_F(GraphicInChromium, AnimationEvaluationMatchesTheCore) {
         const std::string name = info.name;
         const fs::path file = save_and_export(doc, name);
         const Json samples = eval(
-                "(async () => { const t = (await import('./" + name +
+                "(async () => { const t = (await import('./" + name + "/" + name +
                 "/title.mjs')).default;"
                 " const ev = await import('./" +
-                name + "/evaluate.mjs'); const times = " + timeList.dump() +
+                name + "/" + name + "/evaluate.mjs'); const times = " + timeList.dump() +
                 ";"
                 " return t.layers.map((l) => { const tr = ev.layerTracks(l);"
                 " return times.map(([p, s]) => ev.evaluateAnimation(l, tr, t.width, t.height, p, s)); }); })()");
@@ -530,12 +532,12 @@ TEST_F(GraphicInChromium, FramesAtTheEndsOfInAndOut) {
     const double in_ms = 1000.0 * tc_animation_length(doc.get(), 0),
                  out_ms = 1000.0 * tc_animation_length(doc.get(), 1);
 
-    open("timed/Timed.ograf.json", "realtime");
+    open("timed/Timed/Timed.ograf.json", "realtime");
     eval("hv.graphic.playAction({ skipAnimation: true })");
     const Picture held = shot();
     eval("hv.close()");
 
-    EXPECT_EQ(open("timed/Timed.ograf.json", "non-realtime")["statusCode"], 200);
+    EXPECT_EQ(open("timed/Timed/Timed.ograf.json", "non-realtime")["statusCode"], 200);
     EXPECT_EQ(eval("hv.frameAt(0)")["statusCode"], 200);
     EXPECT_TRUE(all_transparent(shot())) << "every layer starts hidden by its In";
     eval("hv.frameAt(" + std::to_string(in_ms / 2) + ")");
@@ -578,7 +580,7 @@ TEST_F(GraphicInChromium, FramesThroughInAndOutMatchTheEditorsPreviewExport) {
             const Picture ref = export_png(title, preview, tag);
             ASSERT_TRUE(ref.ok()) << preview;
 
-            open("moving/Moving.ograf.json", "non-realtime");
+            open("moving/Moving/Moving.ograf.json", "non-realtime");
             if (out)
                 eval("hv.frameAt(" + std::to_string(kOutStartMs + 1000.0 * t) + ", " +
                      std::to_string(kOutStartMs) + ")");
@@ -629,7 +631,7 @@ TEST_F(GraphicInChromium, LongNameUpdatedLiveStaysInsideItsAutofitBox) {
                  t.autofit = 1;
              });
     save_and_export(doc.get(), "strap");
-    open("strap/Strap.ograf.json", "realtime");
+    open("strap/Strap/Strap.ograf.json", "realtime");
     eval("hv.graphic.playAction({ skipAnimation: true })");
     const Rect before = ink_bounds(shot(), {0, 0, kW, kH}, 0);
     const Json r = eval(
@@ -653,20 +655,20 @@ TEST_F(GraphicInChromium, BadFieldDataIsAnswered4xxAndTheGraphicKeepsRunning) {
     save_and_export(doc.get(), "fields");
 
     // A bad load still loads: the designed text plays.
-    const Json loaded = open("fields/Fields.ograf.json", "realtime", "{ nope: 'x' }");
+    const Json loaded = open("fields/Fields/Fields.ograf.json", "realtime", "{ guest_name: 5 }");
     EXPECT_EQ(loaded["statusCode"], 400) << loaded.dump();
     eval("hv.graphic.playAction({ skipAnimation: true })");
     const Picture designed = shot();
     EXPECT_FALSE(all_transparent(designed));
 
     const std::pair<const char*, int> cases[] = {
-            {"{ data: { nope: 'x' } }", 400},
             {"{ data: { guest_name: 5 } }", 400},
-            {"{ data: { guest_name: null } }", 400},
+            {"{ data: { guest_name: null, nope: 'x' } }", 400},
             {"{ data: 'Ada' }", 400},
             {"{ data: [ 'Ada' ] }", 400},
             {"{ data: { 'Guest Name': 'a', guest_name: 'b' } }", 400},
-            {"{ data: { guest_name: 'x'.repeat(1 << 20) } }", 413},
+            {"{ data: { guest_name: 'x'.repeat(65537) } }", 413},
+            {"{ data: { guest_name: '\\u{1F600}'.repeat(65537) } }", 413},
     };
     for (const auto& [params, status] : cases) {
         const Json r = eval("hv.graphic.updateAction(" + std::string(params) + ")");
@@ -676,18 +678,113 @@ TEST_F(GraphicInChromium, BadFieldDataIsAnswered4xxAndTheGraphicKeepsRunning) {
     EXPECT_EQ(shot().rgba, designed.rgba) << "refused data changes nothing";
     EXPECT_EQ(eval("hv.graphic.customAction({ id: 'highlight', payload: {} })")["statusCode"], 404);
     EXPECT_EQ(eval("hv.graphic.playAction({ goto: 0.5 })")["statusCode"], 400);
+    const Json schedule = eval(
+            "hv.graphic.setActionsSchedule({ schedule: [{ timestamp: 0, action: { type: 'jump', params: {} } }] })");
+    EXPECT_EQ(schedule["statusCode"], 400) << schedule.dump();
 
-    // Still running: good data by key or by layer name, and vendor fields, are taken.
-    EXPECT_EQ(eval("hv.graphic.updateAction({ data: { 'Guest Name': 'Grace Hopper', v_note: 1 } })")
-                      ["statusCode"],
-              200);
+    // Still running: good data by key or by layer name, and vendor fields, are taken; keys that
+    // name no field are listed and the known ones still apply; maxLength counts characters.
+    const Json mixed = eval(
+            "hv.graphic.updateAction({ data: { 'Guest Name': 'Grace Hopper', v_note: 1, nope: 'x' } })");
+    EXPECT_EQ(mixed["statusCode"], 200) << mixed.dump();
+    EXPECT_EQ(mixed["statusMessage"], "OK; unknown fields ignored: \"nope\"");
+    EXPECT_EQ(mixed["result"]["unknownFields"], Json::array({"nope"}));
     const Picture updated = shot();
     EXPECT_NE(updated.rgba, designed.rgba);
-    EXPECT_EQ(
-            eval("hv.graphic.updateAction({ data: { guest_name: 'Grace Hopper' } })")["statusCode"],
-            200);
+    const Json by_key = eval("hv.graphic.updateAction({ data: { guest_name: 'Grace Hopper' } })");
+    EXPECT_EQ(by_key, Json({{"statusCode", 200}, {"statusMessage", "OK"}}));
     EXPECT_EQ(shot().rgba, updated.rgba);
+    EXPECT_EQ(eval("hv.graphic.updateAction({ data: { guest_name: '\\u{1F600}'.repeat(40000) } })")
+                      ["statusCode"],
+              200);
     eval("hv.close()");
+}
+
+// Field keys: the graphic reads a layer name as the exporter keys it; an unnamed layer and one
+// named "_unnamed_" are two fields, and no field is vendor data.
+TEST_F(GraphicInChromium, FieldKeysAreTheExportersAndUnique) {
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Keys");
+    add_text(doc.get(), "", "a", 100, 100, 800, 100, no_change);
+    add_text(doc.get(), "_unnamed_", "b", 100, 300, 800, 100, no_change);
+    add_text(doc.get(), "v_note", "c", 100, 500, 800, 100, no_change);
+    save_and_export(doc.get(), "keys");
+    open("keys/Keys/Keys.ograf.json", "realtime");
+    const Json r = eval(
+            "hv.graphic.updateAction({ data: { _unnamed_: 'A', __unnamed_: 'B', 'v_note': 'C' } })");
+    EXPECT_EQ(r, Json({{"statusCode", 200}, {"statusMessage", "OK"}}));
+    EXPECT_EQ(eval("[...hv.graphic.fields.entries()]"),
+              Json::array({Json::array({"_unnamed_", "A"}), Json::array({"__unnamed_", "B"})}))
+            << "v_note is vendor data; the layer is _v_note";
+    EXPECT_EQ(eval("hv.graphic.updateAction({ data: { 'V Note': 'C' } })")["statusCode"], 200);
+
+    const char* const names[] = {"",
+                                 "Guest Name",
+                                 "_unnamed_",
+                                 "(unnamed)",
+                                 " x",
+                                 "v_x",
+                                 "V X",
+                                 "vote",
+                                 "Gr\xC3\xB6\xC3\x9F"
+                                 "e",
+                                 "a-b.c"};
+    Json js_names = Json::array(), cpp_keys = Json::array();
+    for (const char* n : names) {
+        js_names.push_back(n);
+        cpp_keys.push_back(field_key(n));
+    }
+    EXPECT_EQ(eval("(async () => { const g = await import('./keys/Keys/graphic.mjs'); return " +
+                   js_names.dump() + ".map(g.fieldKey); })()"),
+              cpp_keys);
+    eval("hv.close()");
+}
+
+// Fonts that fail to load are named in load's reply and drawn with the generic sans-serif.
+TEST_F(GraphicInChromium, FontsThatFailAreReportedAndFallBackToSansSerif) {
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Fonts");
+    add_text(doc.get(), "Name", "Ada Lovelace", 100, 100, 800, 100, no_change);
+    save_and_export(doc.get(), "fonts");
+    const fs::path fonts = dir() / "root" / "fonts" / "Fonts" / "fonts";
+    ASSERT_TRUE(fs::is_directory(fonts)) << "the title has no font file to lose";
+    fs::remove_all(fonts);
+    const Json loaded = open("fonts/Fonts/Fonts.ograf.json", "realtime");
+    EXPECT_EQ(loaded["statusCode"], 200) << loaded.dump();
+    ASSERT_TRUE(loaded["result"]["missingFonts"].is_array()) << loaded.dump();
+    EXPECT_EQ(loaded["result"]["missingFonts"].size(), 1u);
+    EXPECT_EQ(loaded["statusMessage"].get<std::string>().rfind(
+                      "OK; fonts not loaded, drawn with sans-serif: \"fonts/", 0),
+              0u)
+            << loaded.dump();
+    const std::string css = eval("hv.graphic.res.faces[0].css(10)");
+    EXPECT_EQ(css.substr(css.find(' ')), " sans-serif") << css;
+    eval("hv.graphic.playAction({ skipAnimation: true })");
+    EXPECT_FALSE(all_transparent(shot()));
+    eval("hv.close()");
+}
+
+// The font files load together, not one after another.
+TEST_F(GraphicInChromium, FontsLoadTogether) {
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Together");
+    add_text(doc.get(), "Sans", "Ada", 100, 100, 800, 100, no_change);
+    add_text(doc.get(), "Serif", "Grace", 100, 300, 800, 100,
+             [](ObjectRecord& r) { std::snprintf(r.font, sizeof r.font, "DejaVu Serif"); });
+    save_and_export(doc.get(), "together");
+    // Every load waits 50 ms before it starts, so loads one after another never overlap.
+    eval("(() => { const load = FontFace.prototype.load; window.hvLoads = { now: 0, most: 0, load };"
+         " FontFace.prototype.load = async function () { const c = window.hvLoads;"
+         " c.most = Math.max(c.most, ++c.now);"
+         " try { await new Promise((r) => setTimeout(r, 50)); return await load.call(this); }"
+         " finally { --c.now; } }; return true; })()");
+    const Json loaded = open("together/Together/Together.ograf.json", "realtime");
+    eval("(() => { FontFace.prototype.load = window.hvLoads.load; return true; })()");
+    EXPECT_EQ(loaded["statusCode"], 200) << loaded.dump();
+    const int faces = eval("hv.graphic.res.faces.length").get<int>();
+    eval("hv.close()");
+    if (faces < 2) GTEST_SKIP() << "DejaVu Serif is not installed: the title has one font";
+    EXPECT_EQ(eval("hvLoads.most").get<int>(), faces);
 }
 
 // [SECTION] Real time
@@ -700,7 +797,7 @@ TEST_F(GraphicInChromium, RealTimePlayHoldsStopClearsDisposeFrees) {
         r.out = AnimPreset{TC_EFFECT_FADE, TC_FROM_LEFT, TC_EASE_OUT, 0, 0.25f};
     });
     save_and_export(doc.get(), "quick");
-    open("quick/Quick.ograf.json", "realtime");
+    open("quick/Quick/Quick.ograf.json", "realtime");
     EXPECT_TRUE(all_transparent(shot())) << "nothing shows before playAction";
     const Json played = eval(
             "(async () => { const t = performance.now(); const r = await hv.graphic.playAction({});"
@@ -730,7 +827,7 @@ TEST_F(GraphicInChromium, FrameTimeOfA300LayerTitle) {
     tc_set_title_name(doc.get(), "Busy");
     hvtest::add_busy_layers(doc.get(), 300, 1920, 1080);
     save_and_export(doc.get(), "busy");
-    open("busy/Busy.ograf.json", "non-realtime");
+    open("busy/Busy/Busy.ograf.json", "non-realtime");
     const double in_ms = 1000.0 * tc_animation_length(doc.get(), 0);
     const double ms = eval("hv.frameTime(60, " + std::to_string(in_ms) + ")").get<double>();
     std::printf(

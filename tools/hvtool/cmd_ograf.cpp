@@ -1,6 +1,8 @@
-// cmd_ograf.cpp — `hvtool export-ograf TITLE.hvnt OUTDIR`: the title as an OGraf web graphic.
-// Fonts are found among the installed fonts as the editor finds them; the default text face is
-// looked for in the assets beside the program first, as the editor does.
+// cmd_ograf.cpp — `hvtool export-ograf TITLE.hvnt OUTDIR [--replace]`: the title as an OGraf web
+// graphic in OUTDIR/NAME. Fonts are found among the installed fonts as the editor finds them;
+// the default text face is looked for in the assets beside the program first, as the editor does.
+// A script cannot answer a question, so the export of another title in OUTDIR/NAME is replaced
+// only with --replace; without it the command fails and writes nothing.
 #include "hvtool.h"
 
 #include "font_list.h"
@@ -19,7 +21,8 @@ std::string program_folder() {
 }
 
 int run_export_ograf(const std::vector<std::string>& args) {
-    if (args.size() != 2) return usage_error("export-ograf");
+    const bool replace = args.size() == 3 && args[2] == "--replace";
+    if (args.size() != 2 && !replace) return usage_error("export-ograf");
     DocPtr doc(tc_open_title(args[0].c_str()), &tc_free_title);
     if (!doc) return fail_with_core_error();
     FontList fonts;
@@ -27,13 +30,17 @@ int run_export_ograf(const std::vector<std::string>& args) {
     ograf::ExportOptions options;
     options.fonts = &fonts;
     options.default_font = default_text_font_file(program_folder() + "/assets/fonts");
-    const std::string error = ograf::export_title(doc.get(), args[1], options);
-    if (!error.empty()) return fail(error);
+    options.source = args[0];
+    options.replace_other = replace;
     TitleInfo info{};
     tc_title_info(doc.get(), &info);
+    const std::string folder = ograf::graphic_folder(args[1], info.name);
+    std::string error = ograf::export_title(doc.get(), args[1], options);
+    if (error == ograf::other_title_error(folder)) error += " (give --replace to replace it)";
+    if (!error.empty()) return fail(error);
     JsonWriter j;
     j.begin_object();
-    j.key("folder").value(args[1]);
+    j.key("folder").value(folder);
     j.key("manifest").value(ograf::manifest_file_name(info.name));
     j.end_object();
     j.print();
@@ -43,4 +50,4 @@ int run_export_ograf(const std::vector<std::string>& args) {
 } // namespace
 } // namespace hvtool
 
-HV_COMMAND(export_ograf, "export-ograf", "TITLE.hvnt OUTDIR", hvtool::run_export_ograf);
+HV_COMMAND(export_ograf, "export-ograf", "TITLE.hvnt OUTDIR [--replace]", hvtool::run_export_ograf);

@@ -60,6 +60,20 @@ TEST(FieldStills, AnArrayGivesOneStillPerEntryWithItsPath) {
     EXPECT_EQ(text_of(doc.get(), 0), "Designed name");
 }
 
+// An unnamed layer and one named "_unnamed_" are two fields with two keys, filled apart.
+TEST(FieldStills, AnUnnamedLayerAndOneNamedLikeItsKeyAreTwoFields) {
+    auto doc = hvtest::new_title(1920, 1080);
+    add_text(doc.get(), "", "a", 0, 0, 500, 80, no_change);
+    add_text(doc.get(), "_unnamed_", "b", 0, 100, 500, 80, no_change);
+    const FieldStillsPlan plan =
+            plan_field_stills(doc.get(), R"({"_unnamed_": "A", "__unnamed_": "B"})", "s.png");
+    ASSERT_EQ(plan.error, "");
+    ASSERT_EQ(plan.stills.size(), 1u);
+    apply_field_still(doc.get(), plan, plan.stills[0]);
+    EXPECT_EQ(text_of(doc.get(), 0), "A");
+    EXPECT_EQ(text_of(doc.get(), 1), "B");
+}
+
 TEST(FieldStills, OneObjectIsOneStill) {
     auto doc = strap();
     const FieldStillsPlan plan =

@@ -284,7 +284,7 @@ TEST_F(FileCommands, UnattendedRunsNeitherShowDialogsNorKeepRecentTitles) {
 TEST_F(FileCommands, ExportOgrafWritesTheFolderOrReportsWhy) {
     make_dirty();
     ASSERT_TRUE(export_ograf_folder(s, (tmp / "graphic").string()));
-    EXPECT_TRUE(fs::exists(tmp / "graphic" / "graphic.mjs"));
+    EXPECT_TRUE(fs::exists(tmp / "graphic" / title_name() / "graphic.mjs"));
     EXPECT_TRUE(is_dirty(s));
     EXPECT_EQ(s.status_text.rfind("Exported OGraf graphic ", 0), 0u) << s.status_text;
 

@@ -7,6 +7,7 @@
 
 #include "files/file_commands.h"
 #include "files/file_dialogs.h"
+#include "ograf_export.h"
 #include "shell/frame.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +150,9 @@ TEST_F(FakeZenity, FileNamesFullOfShellCharactersSaveOpenAndExportAsTheyAre) {
     choose_file(s, FileAction::ExportOgraf); // a folder chooser
     wait_for_dialog();
     EXPECT_TRUE(has_arg(5, "--directory"));
-    EXPECT_TRUE(fs::exists(dir + "/graphic/graphic.mjs")) << s.status_text;
+    EXPECT_TRUE(fs::exists(fs::path(ograf::graphic_folder(dir + "/graphic", title_name())) /
+                           "graphic.mjs"))
+            << s.status_text;
 
     for (const fs::path& where : {fs::current_path(), fs::path(dir), tmp.path(), fake})
         for (const char* canary : {"PWNED1", "PWNED2", "PWNED3", "PWNED4"})
