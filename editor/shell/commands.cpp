@@ -299,6 +299,7 @@ const ShortcutHelp kShortcutHelp[] = {
      {"playhead_back_10", "playhead_forward_10"}},
     {"Home / End (Timeline)", "Playhead to the start / end of the In", {"playhead_start", "playhead_end"}},
     {"Del / Esc (Timeline)", "Delete / deselect keyframes", {"delete_keys", "clear_key_selection"}},
+    {"Esc (Timeline, no keyframe selected)", "Stop the preview", {"timeline_stop_preview"}},
 };
 // clang-format on
 

@@ -137,7 +137,7 @@ TEST(CommandTable, KeyboardShortcutsDialogAgreesWithTheTable) {
         }
         EXPECT_EQ(shortcut_help_disabled(row), !any_built) << row.keys;
     }
-    EXPECT_EQ(shortcut_help().size(), 24u);
+    EXPECT_EQ(shortcut_help().size(), 25u);
 }
 
 // Every key of the table is in the dialog: each command with a chord is named by a row (the
