@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,7 +221,9 @@ TEST_F(DebPackage, UnpackedProgramsRunAsFromTheBuildFolder) {
 
 // What installing does to the desktop, shown on the unpacked root: with its data folder among
 // XDG_DATA_DIRS and the databases refreshed (the triggers' work on an installed system), ".hvnt"
-// has the package's type and the editor is the default application for it.
+// has the package's type, the editor is the default application for it, and the editor's
+// per-user registration steps back. (Installing for real changes the machine for every other
+// test running beside this one, so it is a manual step: see the README.)
 TEST_F(DebPackage, TheDesktopOpensTitlesWithTheEditor) {
     if (!have("update-mime-database") || !have("update-desktop-database") || !have("xdg-mime"))
         GTEST_SKIP() << "no shared-mime-info, desktop-file-utils or xdg-utils";
@@ -237,13 +240,35 @@ TEST_F(DebPackage, TheDesktopOpensTitlesWithTheEditor) {
     EXPECT_NE(hvtest::read_whole_file(share / "mime" / "globs2")
                       .find("application/x-halvorn-title:*.hvnt"),
               std::string::npos);
-    const hvtest::ProgramRun query = run_program(
+    const std::string env =
             "env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION HOME=" + shell_quote(home.string()) +
             " XDG_DATA_HOME=" + shell_quote((home / "data").string()) +
             " XDG_CONFIG_HOME=" + shell_quote((home / "config").string()) +
-            " XDG_DATA_DIRS=" + shell_quote(share.string() + ":/usr/share") +
-            " xdg-mime query default application/x-halvorn-title 2>&1");
+            " XDG_DATA_DIRS=" + shell_quote(share.string() + ":/usr/share");
+    const hvtest::ProgramRun query =
+            run_program(env + " xdg-mime query default application/x-halvorn-title 2>&1");
     EXPECT_EQ(query.out, "halvorn-designer.desktop\n");
+    if (have("gio")) {
+        fs::create_directories(home);
+        std::ofstream(home / "some.hvnt") << "HVNT";
+        const hvtest::ProgramRun type =
+                run_program(env + " XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype " +
+                            shell_quote((home / "some.hvnt").string()) + " 2>&1");
+        EXPECT_EQ(type.out, "application/x-halvorn-title\n");
+    }
+
+    // The editor started from the unpacked root sees its system-wide entry and removes the
+    // per-user copy an earlier start from a build folder left.
+    if (!have("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
+    const fs::path user_entry = home / "data" / "applications" / "halvorn-designer.desktop";
+    fs::create_directories(user_entry.parent_path());
+    std::ofstream(user_entry) << "[Desktop Entry]\n";
+    const hvtest::ProgramRun start =
+            run_program(env + " HALVORN_DESIGNER_DIR=" + shell_quote((home / "settings").string()) +
+                        " " + hvtest::xvfb_run(home) + "timeout -s TERM 8 " +
+                        shell_quote(unpacked("halvorn-designer")) + " 2>&1");
+    EXPECT_EQ(start.status, 124) << start.out; // still running when stopped
+    EXPECT_FALSE(fs::exists(user_entry));
 }
 
 TEST_F(DebPackage, UnpackedHvtoolMakesAndReadsATitle) {
