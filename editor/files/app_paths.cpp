@@ -81,9 +81,18 @@ std::string library_folder() {
     return folder.string();
 }
 
+std::string assets_folder_of(const std::string& program_path) {
+    const fs::path folder = fs::path(program_path).parent_path();
+    const fs::path beside = folder / "assets";
+    const fs::path installed = folder.parent_path() / "share" / "halvorn-designer";
+    std::error_code ec;
+    if (!fs::is_directory(beside, ec) && fs::is_directory(installed, ec)) return installed.string();
+    return beside.string();
+}
+
 std::string assets_folder() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty()) return "assets";
-    return (exe.parent_path() / "assets").string();
+    return assets_folder_of(exe.string());
 }

@@ -37,6 +37,10 @@ std::string prepare_layout_file();
 // folder (as for the settings folder). Empty when neither gives a data folder.
 std::string library_folder();
 
-// The "assets" folder beside the program file (found through /proc/self/exe), or "assets"
-// in the current folder when the program's own path can't be read.
+// The assets of the program at program_path: the "assets" folder beside it (a build folder),
+// else "../share/halvorn-designer" from its folder when that exists (an installed package, under
+// whatever root it was unpacked), else the "assets" folder beside it all the same.
+std::string assets_folder_of(const std::string& program_path);
+// The assets of this program (found through /proc/self/exe), or "assets" in the current folder
+// when the program's own path can't be read.
 std::string assets_folder();

@@ -13,6 +13,7 @@
 #include "panels/widgets.h"
 #include "shell/commands.h"
 #include "shell/editor_state.h"
+#include "shell/run_options.h"
 
 #include <imgui.h>
 
@@ -150,7 +151,7 @@ void about_dialog(EditorState& s) {
     ImGui::TextUnformatted("Title and graphics designer for Halvorn");
     ImGui::Dummy(ImVec2(0, 6));
     if (ImGui::BeginTable("about", 2)) {
-        two_column_row("Version", "0.1.0");
+        two_column_row("Version", kProgramVersion);
         two_column_row("Core", tc_version());
         two_column_row("Interface", interface_credit().c_str());
         two_column_row("Publisher", "Tavrel Technologies");

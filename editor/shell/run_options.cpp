@@ -105,6 +105,9 @@ const char* usage_text() {
            "  --splash-shot PATH     write the splash picture with its version text to PATH, then exit\n";
 }
 
+// The build gives the project version (CMakeLists.txt), the one place the package takes it from.
+const char* const kProgramVersion = HV_PROGRAM_VERSION;
+
 const char* version_line() {
     static const std::string line = std::string("Halvorn Title Designer ") + kProgramVersion;
     return line.c_str();

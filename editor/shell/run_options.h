@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-// The program's version text, shown on the splash and printed by --version.
-constexpr const char* kProgramVersion = "0.1.0";
+// The program's version text (the build's project version), shown on the splash and in the
+// About box, and printed by --version.
+extern const char* const kProgramVersion;
 
 // One per run, on the stack of the entry function. Defaults mean "option not given".
 struct RunOptions {

@@ -149,7 +149,8 @@ TEST(RunOptions, HelpAndVersionNeedNothingElse) {
     EXPECT_TRUE(parse({"a.hvnt", "--version"}).version);
     EXPECT_FALSE(parse({"--splash-shot", "s.png", "--help"}).help)
             << "nothing is read after --splash-shot";
-    EXPECT_STREQ(version_line(), "Halvorn Title Designer 0.1.0");
+    EXPECT_EQ(std::string(version_line()),
+              std::string("Halvorn Title Designer ") + kProgramVersion);
     // Every option the parser knows has its line in the usage.
     const std::string usage = usage_text();
     for (const char* option :

@@ -103,4 +103,17 @@ TEST_F(SettingsFolder, AssetsLieBesideTheProgram) {
     EXPECT_EQ(assets_folder(), (exe.parent_path() / "assets").string());
 }
 
+// A build folder keeps its assets beside the program; an installed package (under any root)
+// keeps them in share/halvorn-designer beside its bin folder.
+TEST_F(SettingsFolder, AssetsOfAnInstalledProgramAreInItsShareFolder) {
+    const fs::path program = root / "usr" / "bin" / "halvorn-designer";
+    const fs::path beside = root / "usr" / "bin" / "assets";
+    const fs::path installed = root / "usr" / "share" / "halvorn-designer";
+    EXPECT_EQ(assets_folder_of(program.string()), beside.string()) << "neither exists";
+    fs::create_directories(installed);
+    EXPECT_EQ(assets_folder_of(program.string()), installed.string());
+    fs::create_directories(beside);
+    EXPECT_EQ(assets_folder_of(program.string()), beside.string()) << "beside comes first";
+}
+
 } // namespace
