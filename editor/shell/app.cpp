@@ -348,8 +348,7 @@ static bool init_glfw() {
 
 int run_editor(const RunOptions& options) {
     if (!options.splash_shot.empty()) {
-        write_splash_shot(assets_folder(), options.splash_shot, kProgramVersion);
-        return 0;
+        return write_splash_shot(assets_folder(), options.splash_shot, kProgramVersion) ? 0 : 1;
     }
     // The splash is a window, so GLFW comes up first; the association is repaired while it shows.
     if (!init_glfw()) return 1;

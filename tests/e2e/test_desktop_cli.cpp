@@ -124,6 +124,11 @@ TEST_F(DesktopCli, SplashShotDrawsTheVersionInItsPlaceWithoutAWindow) {
     EXPECT_EQ(outside, 0) << "and nothing else changes";
     EXPECT_GT(min_x, shot.width / 2) << "right-aligned";
     EXPECT_FALSE(fs::exists(dir / "data" / "applications")) << "--splash-shot registers nothing";
+
+    const hvtest::ProgramRun failed =
+            run(kNoDisplay + shell_quote(kDesigner) + " --splash-shot no/such/folder/splash.png", 60);
+    EXPECT_EQ(failed.status, 1) << "a splash that could not be written is a failed run";
+    EXPECT_NE(failed.err.find("could not write"), std::string::npos) << failed.err;
 }
 
 // A file with text, a hidden layer and a group when ../shared is absent.
