@@ -15,7 +15,7 @@
 #include "panels/inspector.h"
 #include "panels/layers_panel.h"
 #include "panels/live_fields.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace {
 

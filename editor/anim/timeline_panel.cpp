@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "anim/timeline_internal.h"
-#include "anim/transport.h"
+#include "state/transport.h"
 #include "anim/transport_bar.h"
 #include "imgui_internal.h"
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 #include "shell/frame_pacing.h"
 
 namespace {

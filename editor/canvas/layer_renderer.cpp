@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "canvas/font_cache.h"
-#include "canvas/texture_cache.h"
+#include "ui/font_cache.h"
+#include "gl/texture_cache.h"
 #include "utf.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "files/app_paths.h"
 #include "files/file_commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <imgui.h>
 #include <unistd.h>

@@ -14,7 +14,7 @@
 #include "files/png_export.h"
 #include "files/recent_list.h"
 #include "import/psd_import_dialog.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,9 +10,9 @@
 #include "files/file_dialogs.h"
 #include "files/ograf_command.h"
 #include "ograf_export.h"
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 #include "shell/commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <imgui.h>
 

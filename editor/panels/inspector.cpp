@@ -15,8 +15,8 @@
 #include "panels/live_fields.h"
 #include "panels/panel_text.h"
 #include "panels/title_panel.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 

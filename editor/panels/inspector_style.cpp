@@ -5,8 +5,8 @@
 #include "imgui.h"
 #include "panels/inspector.h"
 #include "panels/inspector_parts.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "canvas/font_cache.h"
+#include "ui/font_cache.h"
 #include "canvas/layer_renderer.h"
 #include "imgui.h"
 #include "panels/inspector.h"
 #include "panels/inspector_parts.h"
 #include "panels/panel_text.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 

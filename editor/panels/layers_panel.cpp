@@ -13,9 +13,9 @@
 #include "imgui.h"
 #include "panels/layer_thumbnail.h"
 #include "panels/live_fields.h"
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 #include "shell/commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "utf.h"
 
 namespace {

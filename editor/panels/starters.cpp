@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "files/file_commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "panels/inspector.h"
 #include "panels/layers_panel.h"
 #include "panels/new_title_dialog.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/frame_pacing.h"
 
 #include <imgui.h>

@@ -6,7 +6,7 @@
 
 #include "codecs.h"
 #include "scoped_env.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "title_core.h"
 
 #include <gtest/gtest.h>

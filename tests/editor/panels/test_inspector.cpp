@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "anim/key_ops.h"
+#include "state/key_ops.h"
 #include "codecs.h"
 #include "document.h" // to give a layer a text longer than a record holds
 #include "panels/inspector.h"
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "panels/layers_panel.h"
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // build_frame in a headless toolkit: the default dock layout and when it is (not) rebuilt, the
 // keyboard shortcuts, and how long a status message shows.
-#include "anim/key_ops.h"
+#include "state/key_ops.h"
 #include "canvas/canvas_interaction.h"
 #include "headless_imgui.h"
 #include "item_locator.h"
 
 #include "shell/demo_title.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/frame.h"
 #include "shell/frame_pacing.h"
 

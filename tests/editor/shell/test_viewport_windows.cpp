@@ -24,7 +24,7 @@
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/frame.h"
 #include "shell/viewport_windows.h"
 

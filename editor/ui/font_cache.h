@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "font_list.h" // same folder: the font list is a library of its own
+#include "font_list.h" // the hvfonts library, shared with hvtool and the OGraf export
 
 struct ImFont;
 struct EditorState;

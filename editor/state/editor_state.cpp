@@ -1,6 +1,6 @@
 // editor_state.cpp — the document, status line and playhead of EditorState, and the rules that
 // read layers at the playhead and store edits back (keys for animated properties).
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
-#include "anim/key_ops.h"
-#include "anim/transport.h"
+#include "state/key_ops.h"
+#include "state/transport.h"
 #include "files/autosave.h"
 
 namespace {

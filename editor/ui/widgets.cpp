@@ -8,7 +8,7 @@
 //   [SECTION] Sliders, stepper, drag field
 //   [SECTION] Colour button and picker
 //   [SECTION] Dialog footer and modal window
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "imgui_internal.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "utf.h"
 
 namespace {

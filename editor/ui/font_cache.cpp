@@ -6,7 +6,7 @@
 // [SECTION] Faces
 // [SECTION] Picker
 // [SECTION] Line layout
-#include "canvas/font_cache.h"
+#include "ui/font_cache.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@
 #include <fstream>
 
 #include "imgui.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "title_core.h"
 #include "utf.h"
 

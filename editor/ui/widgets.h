@@ -12,7 +12,7 @@
 #include <string>
 
 #include "imgui.h"
-#include "panels/icons.h"
+#include "ui/icons.h"
 #include "title_core.h"
 
 struct EditorState;

@@ -1,8 +1,8 @@
-#include "shell/ui_fonts.h"
+#include "ui/ui_fonts.h"
 
-#include "canvas/font_list.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "font_list.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 #include <imgui.h>
 

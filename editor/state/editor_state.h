@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "title_core.h"
-#include "canvas/font_cache.h"
+#include "ui/font_cache.h"
 #include "live_field_rules.h"
 
 struct ImDrawList;
