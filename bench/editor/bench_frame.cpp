@@ -90,7 +90,7 @@ void BM_StartupToFirstFrame(benchmark::State& bench) {
         ImGui::GetIO().IniFilename = nullptr;
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_DockingEnable;
         auto state = std::make_unique<EditorState>();
-        load_ui_fonts(*state, assets_folder(), 1.0f);
+        load_ui_fonts(state->fonts, assets_folder(), 1.0f);
         apply_theme(1.0f);
         ImGui_ImplGlfw_InitForOpenGL(window, true);
         ImGui_ImplOpenGL3_Init("#version 330 core");

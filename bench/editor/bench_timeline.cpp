@@ -113,7 +113,7 @@ public:
         ImGui::GetIO().IniFilename = nullptr;
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_DockingEnable;
         state_ = std::make_unique<EditorState>();
-        load_ui_fonts(*state_, assets_folder(), 1.0f);
+        load_ui_fonts(state_->fonts, assets_folder(), 1.0f);
         apply_theme(1.0f);
         ImGui_ImplGlfw_InitForOpenGL(window_, true);
         ImGui_ImplOpenGL3_Init("#version 330 core");

@@ -40,6 +40,11 @@ void reflection_rows(LayerEdit& e) {
 
 } // namespace
 
+bool edit_colour(EditorState& s, const char* id, Rgba& colour, float width) {
+    return edit_colour(
+            id, colour, s.colour_checkpoint_id, [&s] { tc_checkpoint(s.document); }, width);
+}
+
 void colour_field_editor(LayerEdit& e, const char* id, Rgba& colour, Gradient& gradient) {
     ImGui::PushID(id);
     int mode = gradient.enabled ? 1 : 0;

@@ -375,7 +375,7 @@ int run_editor(const RunOptions& options) {
     const float scale = content_scale(s.window);
     auto state = std::make_unique<EditorState>();
     glfwSetWindowUserPointer(s.window, state.get()); // for the file-drop callback
-    load_ui_fonts(*state, assets_folder(), scale);
+    load_ui_fonts(state->fonts, assets_folder(), scale);
     apply_theme(scale);
     ImGui_ImplGlfw_InitForOpenGL(s.window, true);
     ImGui_ImplOpenGL3_Init("#version 330 core");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "headless_imgui.h"
+#include "panels/inspector_parts.h"
 #include "ui/widgets.h"
 #include "state/editor_state.h"
 
