@@ -5,6 +5,7 @@
 #include "shell/app.h"
 
 #include "files/app_paths.h"
+#include "files/autosave.h"
 #include "files/field_stills.h"
 #include "files/file_commands.h"
 #include "gl/gl_functions.h"
@@ -315,6 +316,8 @@ void shut_down(Session& s, std::unique_ptr<EditorState>& state) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     glfwSetWindowUserPointer(s.window, nullptr);
+    // A normal end leaves nothing to recover.
+    remove_autosave(*state);
     state.reset(); // frees the document and the textures while the context is current
     save_layout_file(s.layout, true);
     ImGui::DestroyContext();
@@ -391,6 +394,7 @@ int run_editor(const RunOptions& options) {
     state->file_dialog.owner_window = x11_window_id(s.window);
     state->dialogs.test_press = options.test_press;
     start_up(*state);
+    scan_for_recovery(*state); // not in unattended runs
     if (!s.layout_note.empty()) set_status(*state, s.layout_note, true);
     const std::vector<std::string> unopened = apply_run_options(*state, options);
     bool run = refuse_unopened_export(s, unopened) && prepare_stills(s, *state);

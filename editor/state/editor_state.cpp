@@ -11,7 +11,6 @@
 
 #include "state/key_ops.h"
 #include "state/transport.h"
-#include "files/autosave.h"
 
 namespace {
 
@@ -34,8 +33,6 @@ void add_key(EditorState& s, KeyTrack& track, float x, float y) {
 EditorState::EditorState() = default;
 
 EditorState::~EditorState() {
-    // A normal end leaves nothing to recover.
-    remove_autosave(*this);
     // Resources owned through shared pointers (Photoshop handle, textures, logo, export list)
     // are released by their deleters when the members go.
     tc_free_title(document);
@@ -48,7 +45,6 @@ void start_up(EditorState& s) {
     build_font_list(s.fonts);
     replace_document(s, tc_new_title(1920, 1080), std::string());
     set_status(s, "Ready", false);
-    scan_for_recovery(s); // not in unattended runs
 }
 
 namespace {
@@ -79,7 +75,6 @@ void replace_document(EditorState& s, TitleDocument* doc, const std::string& pat
     s.document = doc;
     ++s.document_serial;
     s.path = path;
-    remove_autosave(s);
     reset_for_new_document(s);
 }
 

@@ -396,11 +396,11 @@ struct EditorState {
 
 // [SECTION] Document, status, playhead ------------------------------------------------------
 
-// Builds the font list, installs a new 1920 x 1080 title, sets "Ready" and, unless unattended,
-// scans for recoverable autosaves.
+// Builds the font list, installs a new 1920 x 1080 title and sets "Ready". (The application then
+// scans for recoverable autosaves: scan_for_recovery, files/autosave.h.)
 void start_up(EditorState& s);
 // Frees the current document and takes doc (owned from now on; null is ignored) with its path,
-// under a new document serial; removes this process's autosave; clears the selection and the
+// under a new document serial; clears the selection and the
 // texture cache and resets every panel's state of the old document (which requests a canvas fit
 // and stops the preview).
 void replace_document(EditorState& s, TitleDocument* doc, const std::string& path);
