@@ -4,6 +4,7 @@
 #include "canvas/canvas_panel.h"
 #include "files/autosave.h"
 #include "files/file_dialogs.h"
+#include "files/modal_dialogs.h"
 #include "import/psd_import_dialog.h"
 #include "panels/inspector.h"
 #include "panels/layers_panel.h"
@@ -141,6 +142,7 @@ void build_frame(EditorState& s) {
     draw_status_bar(s);
     draw_psd_import_dialog(s);
     draw_modal_dialogs(s);
+    draw_help_dialogs(s);
     draw_new_title_dialog(s);
     end_paced_frame(s);
 }

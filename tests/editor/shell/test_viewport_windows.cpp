@@ -25,6 +25,7 @@
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
 #include "state/editor_state.h"
+#include "files/modal_dialogs.h"
 #include "shell/frame.h"
 #include "shell/viewport_windows.h"
 
