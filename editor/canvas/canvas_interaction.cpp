@@ -13,6 +13,7 @@
 #include "state/transport.h"
 #include "canvas/canvas_math.h"
 #include "state/editor_state.h"
+#include "state/layer_geometry.h"
 
 namespace {
 

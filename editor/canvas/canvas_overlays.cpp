@@ -7,6 +7,7 @@
 #include "canvas/canvas_parts.h"
 #include "ui/widgets.h"
 #include "state/editor_state.h"
+#include "state/layer_geometry.h"
 
 namespace {
 

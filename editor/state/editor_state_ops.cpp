@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "state/key_ops.h"
-#include "canvas/layer_renderer.h"
+#include "state/layer_geometry.h"
 #include "utf.h"
 
 namespace {
