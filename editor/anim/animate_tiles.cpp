@@ -8,7 +8,7 @@
 #include "anim/animate_internal.h"
 #include "ui/widgets.h"
 #include "state/editor_state.h"
-#include "shell/frame_pacing.h"
+#include "state/redraw.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "anim/transport_bar.h"
 #include "imgui_internal.h"
 #include "ui/widgets.h"
-#include "shell/frame_pacing.h"
+#include "state/redraw.h"
 
 namespace {
 

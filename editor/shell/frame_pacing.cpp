@@ -10,12 +10,6 @@
 #include "imgui_internal.h" // the toolkit's queue of input events
 #include "state/editor_state.h"
 
-void request_redraw(EditorState& s) { s.redraw.continuous = true; }
-
-void request_redraw_at(EditorState& s, double time) {
-    if (s.redraw.wake_at <= 0.0 || time < s.redraw.wake_at) s.redraw.wake_at = time;
-}
-
 void begin_paced_frame(EditorState& s) {
     s.redraw.begin_frame();
     tick_preview(s, ImGui::GetIO().DeltaTime);

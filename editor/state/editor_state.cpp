@@ -1,6 +1,7 @@
 // editor_state.cpp — the document, status line and playhead of EditorState, and the rules that
 // read layers at the playhead and store edits back (keys for animated properties).
 #include "state/editor_state.h"
+#include "state/redraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,4 +232,12 @@ void checkpoint_on_edit(EditorState& s, bool changed) {
         if (ImGui::IsItemDeactivated()) deactivated = ImGui::GetItemID();
     }
     checkpoint_for_interaction(s, changed, active, deactivated);
+}
+
+// [SECTION] Frames asked of the loop (state/redraw.h)
+
+void request_redraw(EditorState& s) { s.redraw.continuous = true; }
+
+void request_redraw_at(EditorState& s, double time) {
+    if (s.redraw.wake_at <= 0.0 || time < s.redraw.wake_at) s.redraw.wake_at = time;
 }
