@@ -1,7 +1,7 @@
 // fuzz_font_names.cpp — the font name-table and metrics readers (TrueType, OpenType,
 // collections) on arbitrary bytes. The reader has no toolkit code, so its one source file is built
 // in here.
-#include "../editor/canvas/font_names.cpp"
+#include "../fonts/font_names.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto entry = read_font_names_from_memory(data, size, "fuzz.ttf")) {

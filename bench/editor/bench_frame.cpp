@@ -20,14 +20,14 @@
 #include "../../tests/support/headless_imgui.h"
 #include "codecs.h"
 #include "files/app_paths.h"
-#include "files/gl_functions.h"
+#include "gl/gl_functions.h"
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
 #include "shell/demo_title.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/frame.h"
-#include "shell/theme.h"
-#include "shell/ui_fonts.h"
+#include "ui/theme.h"
+#include "ui/ui_fonts.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void BM_StartupToFirstFrame(benchmark::State& bench) {
         ImGui::GetIO().IniFilename = nullptr;
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_DockingEnable;
         auto state = std::make_unique<EditorState>();
-        load_ui_fonts(*state, assets_folder(), 1.0f);
+        load_ui_fonts(state->fonts, assets_folder(), 1.0f);
         apply_theme(1.0f);
         ImGui_ImplGlfw_InitForOpenGL(window, true);
         ImGui_ImplOpenGL3_Init("#version 330 core");

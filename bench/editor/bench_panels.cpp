@@ -15,7 +15,8 @@
 #include "panels/inspector.h"
 #include "panels/layers_panel.h"
 #include "panels/live_fields.h"
-#include "shell/editor_state.h"
+#include "shell/panel_table.h"
+#include "state/editor_state.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ void BM_LayersAndInspector(benchmark::State& bench) {
     auto body = [&] {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(330, 560));
-        draw_layers_window(state);
+        draw_panel(state, *find_panel("Layers"));
         ImGui::SetNextWindowPos(ImVec2(1200, 0));
         ImGui::SetNextWindowSize(ImVec2(400, 860));
-        draw_inspector_window(state);
+        draw_panel(state, *find_panel("Inspector"));
     };
     for (int i = 0; i < 5; ++i) ui.raw_frame(body);
     for (auto _ : bench) ui.raw_frame(body);

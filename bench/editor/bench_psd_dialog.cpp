@@ -18,9 +18,9 @@
 
 #include "../../tests/support/headless_imgui.h"
 #include "codecs.h"
-#include "files/gl_functions.h"
+#include "gl/gl_functions.h"
 #include "import/psd_import_dialog.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace fs = std::filesystem;
 

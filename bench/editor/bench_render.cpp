@@ -11,13 +11,13 @@
 
 #include <GLFW/glfw3.h>
 
-#include "canvas/font_cache.h"
+#include "ui/font_cache.h"
 #include "canvas/layer_renderer.h"
-#include "files/gl_functions.h"
+#include "gl/gl_functions.h"
 #include "files/png_export.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace {
 

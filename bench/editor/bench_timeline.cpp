@@ -22,18 +22,18 @@
 #include "../../tests/support/headless_imgui.h"
 #include "../../tests/support/title_builder.h"
 #include "anim/timeline.h"
-#include "anim/transport.h"
+#include "state/transport.h"
 #include "codecs.h"
 #include "files/app_paths.h"
-#include "files/gl_functions.h"
+#include "gl/gl_functions.h"
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
 #include "shell/demo_title.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/frame.h"
 #include "shell/frame_pacing.h"
-#include "shell/theme.h"
-#include "shell/ui_fonts.h"
+#include "ui/theme.h"
+#include "ui/ui_fonts.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ public:
         ImGui::GetIO().IniFilename = nullptr;
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_DockingEnable;
         state_ = std::make_unique<EditorState>();
-        load_ui_fonts(*state_, assets_folder(), 1.0f);
+        load_ui_fonts(state_->fonts, assets_folder(), 1.0f);
         apply_theme(1.0f);
         ImGui_ImplGlfw_InitForOpenGL(window_, true);
         ImGui_ImplOpenGL3_Init("#version 330 core");

@@ -9,9 +9,9 @@
 
 #include "anim/animate_internal.h"
 #include "anim/quick_presets.h"
-#include "anim/transport.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "state/transport.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "anim/animate_internal.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
-#include "shell/frame_pacing.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
+#include "state/redraw.h"
 
 namespace {
 

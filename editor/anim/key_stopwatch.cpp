@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "anim/key_ops.h"
+#include "state/key_ops.h"
 #include "imgui.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 

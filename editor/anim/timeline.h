@@ -4,8 +4,10 @@
 
 struct EditorState;
 
-// The panel's contents, drawn inside the "Timeline" window each frame. Sets the Timeline's
-// keyboard focus flag (its keys are handled with the other shortcuts, before the panels).
+// The panel's contents, drawn inside the "Timeline" window each frame.
 void draw_timeline_panel(EditorState& s);
-// The "Timeline" window with the panel inside; notes whether it has keyboard focus.
-void draw_timeline_window(EditorState& s);
+// The panel table's row: notes whether the window has keyboard focus (the Timeline's keys are
+// handled with the other shortcuts, before the panels), then draws the panel...
+void draw_timeline(EditorState& s);
+// ...and, in a frame where the window is not shown, notes that it has no focus.
+void timeline_not_shown(EditorState& s);

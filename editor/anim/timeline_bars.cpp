@@ -6,8 +6,8 @@
 #include <string>
 
 #include "anim/timeline_internal.h"
-#include "anim/transport.h"
-#include "panels/widgets.h"
+#include "state/transport.h"
+#include "ui/widgets.h"
 
 namespace {
 

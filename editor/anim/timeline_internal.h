@@ -18,7 +18,7 @@
 #include "anim/key_stopwatch.h" // key_value_at: the value a new key takes
 #include "anim/timeline_layout.h"
 #include "imgui.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 // One row of the Timeline: a layer row, or one of its four key lanes.
 struct TimelineRow {

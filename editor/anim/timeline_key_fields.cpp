@@ -4,9 +4,9 @@
 #include <cmath>
 #include <memory>
 
-#include "anim/key_ops.h"
+#include "state/key_ops.h"
 #include "anim/timeline_internal.h"
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "anim/key_ops.h"
+#include "state/key_ops.h"
 #include "anim/timeline_internal.h"
-#include "anim/transport.h"
-#include "panels/widgets.h"
+#include "state/transport.h"
+#include "ui/widgets.h"
 
 namespace {
 

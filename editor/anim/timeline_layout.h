@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "title_core.h"
 
 // Pixels.

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "anim/timeline_internal.h"
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "anim/timeline_internal.h"
-#include "anim/transport.h"
+#include "state/transport.h"
 #include "anim/transport_bar.h"
 #include "imgui_internal.h"
-#include "panels/widgets.h"
-#include "shell/frame_pacing.h"
+#include "ui/widgets.h"
+#include "state/redraw.h"
 
 namespace {
 
@@ -207,9 +207,9 @@ void draw_timeline_panel(EditorState& s) {
     ImGui::PopStyleVar(2);
 }
 
-void draw_timeline_window(EditorState& s) {
-    const bool open = ImGui::Begin("Timeline");
-    s.timeline.focused = open && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
-    if (open) draw_timeline_panel(s);
-    ImGui::End();
+void draw_timeline(EditorState& s) {
+    s.timeline.focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+    draw_timeline_panel(s);
 }
+
+void timeline_not_shown(EditorState& s) { s.timeline.focused = false; }

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "anim/timeline_internal.h"
-#include "anim/transport.h"
-#include "panels/widgets.h"
+#include "state/transport.h"
+#include "ui/widgets.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "anim/timeline_layout.h"
-#include "anim/transport.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "state/transport.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 

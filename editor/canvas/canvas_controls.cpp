@@ -6,9 +6,9 @@
 #include "canvas/canvas_interaction.h"
 #include "canvas/canvas_math.h"
 #include "canvas/canvas_parts.h"
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 #include "shell/commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace {
 

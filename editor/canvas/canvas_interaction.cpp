@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "anim/transport.h"
+#include "state/transport.h"
 #include "canvas/canvas_math.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
+#include "state/layer_geometry.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include "canvas/canvas_interaction.h"
 #include "canvas/canvas_math.h"
 #include "canvas/canvas_parts.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
+#include "state/layer_geometry.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "canvas/canvas_interaction.h"
 #include "canvas/canvas_math.h"
 #include "canvas/canvas_parts.h"
-#include "canvas/texture_cache.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "gl/texture_cache.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 

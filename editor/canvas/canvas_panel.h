@@ -5,5 +5,5 @@
 struct EditorState;
 
 // Draws the panel's content and handles its interaction. Call inside the "Canvas" dock
-// window (begun by the frame layout with no window padding), once per frame.
+// window (a row of the panel table, no window padding), once per frame.
 void draw_canvas_panel(EditorState& state);

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "canvas/font_cache.h"
-#include "canvas/texture_cache.h"
+#include "ui/font_cache.h"
+#include "gl/texture_cache.h"
 #include "utf.h"
 
 namespace {
@@ -629,33 +629,6 @@ std::shared_ptr<ImDrawList> render_for_export(LayerRenderer& r, const TitleDocum
     LayerRenderer plain{r.fonts, r.textures, nullptr}; // the title's own text, never test text
     draw_layers(plain, dl.get(), doc, view, phase, time);
     return dl;
-}
-
-std::array<ImVec2, 4> layer_corners(const ObjectRecord& rec) {
-    const double theta = static_cast<double>(rec.rotation) * kPi / 180.0;
-    const double c = std::cos(theta), sn = std::sin(theta);
-    const double cx = rec.x + rec.w * 0.5, cy = rec.y + rec.h * 0.5;
-    const double dx[4] = {-0.5, 0.5, 0.5, -0.5}, dy[4] = {-0.5, -0.5, 0.5, 0.5};
-    std::array<ImVec2, 4> out;
-    for (int i = 0; i < 4; ++i) {
-        const double x = dx[i] * rec.w, y = dy[i] * rec.h;
-        out[size_t(i)] = ImVec2(static_cast<float>(cx + x * c - y * sn),
-                                static_cast<float>(cy + x * sn + y * c));
-    }
-    return out;
-}
-
-std::array<float, 4> layer_bounds(const ObjectRecord& rec) {
-    std::array<float, 4> b = kEmptyBounds;
-    for (const ImVec2& p : layer_corners(rec)) add_bounds(b, {p.x, p.y, p.x, p.y});
-    return b;
-}
-
-void add_bounds(std::array<float, 4>& into, const std::array<float, 4>& b) {
-    into[0] = std::min(into[0], b[0]);
-    into[1] = std::min(into[1], b[1]);
-    into[2] = std::max(into[2], b[2]);
-    into[3] = std::max(into[3], b[3]);
 }
 
 int ellipse_segments(float radius_x, float radius_y) {

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,18 +53,6 @@ float fitted_text_size(LayerRenderer& r, const ObjectRecord& rec);
 // keeping the shapes' anti-aliasing fringe.
 void apply_gradient(ImDrawList* dl, int first_vertex, ImVec2 p0, ImVec2 p1, const Rgba& start,
                     const Gradient& gradient, float opacity);
-
-// The record's box corners (top-left, top-right, bottom-right, bottom-left) turned by its
-// rotation about the box centre, in title pixels. No skew, no animation.
-std::array<ImVec2, 4> layer_corners(const ObjectRecord& rec);
-// Axis-aligned bounds of layer_corners: min x, min y, max x, max y.
-std::array<float, 4> layer_bounds(const ObjectRecord& rec);
-// Bounds that cover nothing yet: add_bounds of any box gives that box.
-constexpr std::array<float, 4> kEmptyBounds = {
-        std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-        -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
-// Grows into (min x, min y, max x, max y) to cover b.
-void add_bounds(std::array<float, 4>& into, const std::array<float, 4>& b);
 
 // A fresh draw list on the toolkit's shared draw data with every layer as evaluated at phase and
 // time (by default the held state: the title fully on) at zoom 1, clipped to width x height, the

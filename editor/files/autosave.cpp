@@ -2,7 +2,7 @@
 
 #include "files/app_paths.h"
 #include "files/file_commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <imgui.h>
 #include <unistd.h>
@@ -212,7 +212,7 @@ void recover_candidate(EditorState& s) {
     // where it goes). Naming it makes it dirty, so it is autosaved again under this process's
     // name at once; only then is the candidate deleted, so work that cannot be shown or saved
     // is never lost.
-    replace_document(s, doc, note);
+    install_title(s, doc, note);
     const std::string stem = file_stem_of(note);
     tc_set_title_name(s.document, stem.empty() ? "Recovered" : stem.c_str());
     set_status(s, "Recovered. Save it to keep it.", false);

@@ -14,7 +14,7 @@
 #include "files/png_export.h"
 #include "files/recent_list.h"
 #include "import/psd_import_dialog.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <algorithm>
 #include <cctype>
@@ -182,6 +182,12 @@ void perform_file_action(EditorState& s, FileAction action, const std::string& p
 
 // [SECTION] Opening and importing
 
+void install_title(EditorState& s, TitleDocument* doc, const std::string& path) {
+    const uint64_t serial = s.document_serial;
+    replace_document(s, doc, path);
+    if (s.document_serial != serial) remove_autosave(s);
+}
+
 bool open_title(EditorState& s, const std::string& path) {
     TitleDocument* doc = tc_open_title(path.c_str());
     if (!doc) {
@@ -190,7 +196,7 @@ bool open_title(EditorState& s, const std::string& path) {
         show_error(s, "Could not open the title", details);
         return false;
     }
-    replace_document(s, doc, path);
+    install_title(s, doc, path);
     if (!s.unattended) add_recent(path);
     set_status(s, "Opened " + file_name_of(path), false);
     return true;

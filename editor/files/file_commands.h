@@ -13,6 +13,7 @@
 #include <vector>
 
 struct EditorState;
+typedef struct TitleDocument TitleDocument;
 struct PathRequest;
 
 // The file actions that ask for a path first, each with its own dialog.
@@ -47,6 +48,10 @@ void choose_file(EditorState& s, FileAction action);
 // Performs the action with a chosen path: open_path, save_to_path, import_image_file,
 // open_psd_dialog, or request_png_export (".png" appended unless present in any case).
 void perform_file_action(EditorState& s, FileAction action, const std::string& path);
+
+// replace_document, and this editor's autosave of the title it replaces goes (remove_autosave):
+// every title the user opens, creates or recovers comes in here.
+void install_title(EditorState& s, TitleDocument* doc, const std::string& path);
 
 // tc_open_title; on success the title replaces the open one ("Opened <file>") and joins the
 // recent list (not in unattended runs); on failure the open title stays and "Could not open the

@@ -3,7 +3,7 @@
 #include "files/file_dialogs.h"
 
 #include "files/file_commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "utf.h"
 
 #include <fcntl.h>

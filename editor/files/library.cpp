@@ -4,7 +4,7 @@
 #include "files/file_commands.h"
 #include "files/file_dialogs.h"
 #include "live_field_rules.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <algorithm>
 #include <filesystem>

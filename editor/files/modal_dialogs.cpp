@@ -1,19 +1,16 @@
-// modal_dialogs.cpp — the editor's general modal dialogs: Unsaved changes, the error dialog,
-// About, Keyboard Shortcuts, the path prompt, the recovery dialog, replacing another title's
-// OGraf graphic, and the note shown while a file dialog program is open. Requests raised during the
-// frame open their dialog here, after the panels; a dialog stays open until one of its buttons
-// closes it.
-#include "shell/frame.h"
+// modal_dialogs.cpp — the editor's general modal dialogs: Unsaved changes, the error dialog, the
+// path prompt, the recovery dialog, replacing another title's OGraf graphic, and the note shown
+// while a file dialog program is open. Requests raised during the frame open their dialog here,
+// after the panels; a dialog stays open until one of its buttons closes it.
+#include "files/modal_dialogs.h"
 
 #include "files/autosave.h"
 #include "files/file_commands.h"
 #include "files/file_dialogs.h"
 #include "files/ograf_command.h"
 #include "ograf_export.h"
-#include "panels/widgets.h"
-#include "shell/commands.h"
-#include "shell/editor_state.h"
-#include "shell/run_options.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 #include <imgui.h>
 
@@ -23,8 +20,6 @@ namespace {
 
 constexpr const char* kUnsavedTitle = "Unsaved changes";
 constexpr const char* kErrorTitle = "Halvorn Title Designer##error";
-constexpr const char* kAboutTitle = "About Halvorn Title Designer";
-constexpr const char* kKeysTitle = "Keyboard Shortcuts";
 constexpr const char* kPromptTitle = "Enter file path";
 constexpr const char* kRecoverTitle = "Recover unsaved work";
 constexpr const char* kWaitingTitle = "Waiting for the file dialog";
@@ -40,8 +35,6 @@ void open_requested(EditorState& s) {
     };
     const Request requests[] = {{d.unsaved, kUnsavedTitle},
                                 {d.error, kErrorTitle},
-                                {d.about, kAboutTitle},
-                                {d.shortcuts, kKeysTitle},
                                 {d.path_prompt, kPromptTitle},
                                 {d.recover, kRecoverTitle},
                                 {d.replace_export, kReplaceExportTitle}};
@@ -57,9 +50,10 @@ void open_requested(EditorState& s) {
         ImGui::OpenPopup(kWaitingTitle);
 }
 
-// The footer of a dialog; in test runs (--test-press) the named button is pressed once it shows.
-int footer(EditorState& s, const DialogButton* buttons, int count, int default_index,
-           int cancel_index) {
+} // namespace
+
+int modal_footer(EditorState& s, const DialogButton* buttons, int count, int default_index,
+                 int cancel_index) {
     const int pressed = dialog_footer(buttons, count, default_index, cancel_index);
     std::string& press = s.dialogs.test_press;
     if (pressed >= 0 || press.empty()) return pressed;
@@ -71,19 +65,20 @@ int footer(EditorState& s, const DialogButton* buttons, int count, int default_i
     return -1;
 }
 
-// The heading line: the bold face at 19.36 pixels when it is loaded.
-void heading(const char* text) {
+void modal_heading(const char* text) {
     ImFont* bold = ui_fonts().bold;
     if (bold) ImGui::PushFont(bold, 19.36f);
     ImGui::TextUnformatted(text);
     if (bold) ImGui::PopFont();
 }
 
-void wrapped(const char* text, float width) {
+void modal_text(const char* text, float width) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
     ImGui::TextUnformatted(text);
     ImGui::PopTextWrapPos();
 }
+
+namespace {
 
 void unsaved_dialog(EditorState& s) {
     bool closed = false;
@@ -92,10 +87,10 @@ void unsaved_dialog(EditorState& s) {
         return;
     }
     const std::string name = s.path.empty() ? std::string("Untitled") : file_name_of(s.path);
-    heading(("Save changes to \"" + name + "\"?").c_str());
-    wrapped("Your changes are lost if you don't save them.", 400.0f);
+    modal_heading(("Save changes to \"" + name + "\"?").c_str());
+    modal_text("Your changes are lost if you don't save them.", 400.0f);
     const DialogButton buttons[] = {{"Save", true}, {"Don't save"}, {"Cancel"}};
-    int choice = footer(s, buttons, 3, 0, 2);
+    int choice = modal_footer(s, buttons, 3, 0, 2);
     if (closed) choice = 2;
     if (choice >= 0) {
         ImGui::CloseCurrentPopup();
@@ -117,71 +112,12 @@ void error_dialog(EditorState& s) {
     ImGui::Dummy(ImVec2(22.0f, 26.0f));
     ImGui::SameLine(0.0f, 14.0f);
     ImGui::BeginGroup();
-    heading(s.dialogs.error_message.c_str());
-    wrapped(s.dialogs.error_details.empty() ? "No details." : s.dialogs.error_details.c_str(),
-            420.0f);
+    modal_heading(s.dialogs.error_message.c_str());
+    modal_text(s.dialogs.error_details.empty() ? "No details." : s.dialogs.error_details.c_str(),
+               420.0f);
     ImGui::EndGroup();
     const DialogButton ok[] = {{"OK", true}};
-    if (footer(s, ok, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
-}
-
-void two_column_row(const char* left, const char* right, ImFont* left_face = nullptr) {
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
-    if (left_face) ImGui::PushFont(left_face, 0.0f);
-    ImGui::TextUnformatted(left);
-    if (left_face) ImGui::PopFont();
-    ImGui::TableNextColumn();
-    ImGui::TextUnformatted(right);
-}
-
-// The toolkit's own version number (without its " WIP" suffix), so the credit never names a
-// release other than the one built in.
-std::string interface_credit() {
-    std::string version = IMGUI_VERSION;
-    version = version.substr(0, version.find(' '));
-    return "Dear ImGui " + version + ", GLFW, stb";
-}
-
-void about_dialog(EditorState& s) {
-    bool closed = false;
-    if (!modal_window(kAboutTitle, &closed, ImVec2(0, 0), 420.0f)) return;
-    heading("Halvorn Title Designer");
-    ImGui::TextUnformatted("Title and graphics designer for Halvorn");
-    ImGui::Dummy(ImVec2(0, 6));
-    if (ImGui::BeginTable("about", 2)) {
-        two_column_row("Version", kProgramVersion);
-        two_column_row("Core", tc_version());
-        two_column_row("Interface", interface_credit().c_str());
-        two_column_row("Publisher", "Tavrel Technologies");
-        ImGui::EndTable();
-    }
-    ImGui::Dummy(ImVec2(0, 6));
-    wrapped("Third-party licences are in the licenses folder next to the program.", 420.0f);
-    const DialogButton close[] = {{"Close", true}};
-    if (footer(s, close, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
-}
-
-// The rows come from the command table's help list; keys whose commands are not built yet are
-// shown in the disabled-text colour.
-void shortcuts_dialog(EditorState& s) {
-    bool closed = false;
-    if (!modal_window(kKeysTitle, &closed, ImVec2(0, 0), 520.0f)) return;
-    if (ImGui::BeginTable("keys", 2)) {
-        for (const ShortcutHelp& row : shortcut_help()) {
-            const bool disabled = shortcut_help_disabled(row);
-            if (disabled)
-                ImGui::PushStyleColor(ImGuiCol_Text,
-                                      ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-            two_column_row(row.keys, row.what, ui_fonts().mono);
-            if (disabled) ImGui::PopStyleColor();
-        }
-        ImGui::EndTable();
-    }
-    const DialogButton close[] = {{"Close", true}};
-    if (footer(s, close, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
+    if (modal_footer(s, ok, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 
@@ -194,8 +130,8 @@ void path_prompt_dialog(EditorState& s) {
         if (closed) cancel_path_prompt(s);
         return;
     }
-    heading("Type the file's path");
-    wrapped("No system file dialog was found (install zenity or kdialog).", 520.0f);
+    modal_heading("Type the file's path");
+    modal_text("No system file dialog was found (install zenity or kdialog).", 520.0f);
     ImGui::Dummy(ImVec2(0, 6));
     if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(-FLT_MIN);
@@ -203,7 +139,7 @@ void path_prompt_dialog(EditorState& s) {
                                           ImGuiInputTextFlags_EnterReturnsTrue);
     const bool empty = d.path_prompt_text[0] == '\0';
     const DialogButton buttons[] = {{"OK", true, empty}, {"Cancel"}};
-    int choice = footer(s, buttons, 2, 0, 1);
+    int choice = modal_footer(s, buttons, 2, 0, 1);
     if (entered && !empty) choice = 0;
     if (closed) choice = 1;
     if (choice >= 0) ImGui::CloseCurrentPopup();
@@ -217,11 +153,11 @@ void path_prompt_dialog(EditorState& s) {
 // offered again at the next start.)
 void recover_dialog(EditorState& s) {
     if (!modal_window(kRecoverTitle, nullptr, ImVec2(0, 0), 440.0f)) return;
-    heading("Halvorn Title Designer closed without saving a title");
-    wrapped(recovery_saved_as_text(s.autosave.recovery_note).c_str(), 400.0f);
-    wrapped("Recover it to keep working on it, or discard the copy.", 400.0f);
+    modal_heading("Halvorn Title Designer closed without saving a title");
+    modal_text(recovery_saved_as_text(s.autosave.recovery_note).c_str(), 400.0f);
+    modal_text("Recover it to keep working on it, or discard the copy.", 400.0f);
     const DialogButton buttons[] = {{"Recover", true}, {"Discard"}};
-    const int choice = footer(s, buttons, 2, 0, -1);
+    const int choice = modal_footer(s, buttons, 2, 0, -1);
     if (choice >= 0) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
     // Recovering replaces the open title, so it asks about unsaved changes first.
@@ -237,14 +173,14 @@ void replace_export_dialog(EditorState& s) {
     TitleInfo info{};
     if (s.document) tc_title_info(s.document, &info);
     const std::string folder = ograf::graphic_folder(s.dialogs.replace_export_folder, info.name);
-    heading("Replace the OGraf graphic?");
-    wrapped(("\"" + file_name_of(folder) + "\" in " + s.dialogs.replace_export_folder +
-             " holds the graphic of another title. Replacing it writes this title's files over "
-             "it; files this title does not write are left alone.")
-                    .c_str(),
-            400.0f);
+    modal_heading("Replace the OGraf graphic?");
+    modal_text(("\"" + file_name_of(folder) + "\" in " + s.dialogs.replace_export_folder +
+                " holds the graphic of another title. Replacing it writes this title's files over "
+                "it; files this title does not write are left alone.")
+                       .c_str(),
+               400.0f);
     const DialogButton buttons[] = {{"Replace"}, {"Cancel", true}};
-    int choice = footer(s, buttons, 2, 1, 1);
+    int choice = modal_footer(s, buttons, 2, 1, 1);
     if (closed) choice = 1;
     if (choice >= 0) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
@@ -265,12 +201,12 @@ void waiting_dialog(EditorState& s) {
         ImGui::EndPopup();
         return;
     }
-    heading("Waiting for the file dialog");
-    wrapped(("Finish in the \"" + running_dialog_title(s) + "\" window, or cancel it here.")
-                    .c_str(),
-            400.0f);
+    modal_heading("Waiting for the file dialog");
+    modal_text(("Finish in the \"" + running_dialog_title(s) + "\" window, or cancel it here.")
+                       .c_str(),
+               400.0f);
     const DialogButton buttons[] = {{"Cancel"}};
-    const int choice = footer(s, buttons, 1, -1, 0);
+    const int choice = modal_footer(s, buttons, 1, -1, 0);
     if (choice >= 0) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
     if (choice >= 0) cancel_file_dialog(s);
@@ -282,8 +218,6 @@ void draw_modal_dialogs(EditorState& s) {
     open_requested(s);
     unsaved_dialog(s);
     error_dialog(s);
-    about_dialog(s);
-    shortcuts_dialog(s);
     path_prompt_dialog(s);
     recover_dialog(s);
     replace_export_dialog(s);

@@ -2,7 +2,7 @@
 
 #include "files/file_commands.h"
 #include "ograf_export.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 bool export_ograf_folder(EditorState& s, const std::string& folder, bool replace) {
     if (!s.document) return false;

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "canvas/layer_renderer.h"
-#include "canvas/texture_cache.h"
+#include "gl/texture_cache.h"
 #include "files/file_commands.h"
-#include "files/gl_helpers.h"
+#include "gl/gl_helpers.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "whole_file.h"
 
 std::string png_export_path(const std::string& path) {

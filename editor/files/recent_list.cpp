@@ -1,7 +1,7 @@
 #include "files/recent_list.h"
 
 #include "files/app_paths.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -4,8 +4,8 @@
 #include "import/psd_import_dialog.h"
 
 #include "files/file_commands.h"
-#include "files/gl_helpers.h"
-#include "shell/editor_state.h"
+#include "gl/gl_helpers.h"
+#include "state/editor_state.h"
 
 #include <imgui.h>
 

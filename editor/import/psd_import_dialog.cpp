@@ -4,9 +4,9 @@
 #include "import/psd_import_dialog.h"
 
 #include "files/file_commands.h"
-#include "files/gl_helpers.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "gl/gl_helpers.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 #include <imgui.h>
 

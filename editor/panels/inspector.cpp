@@ -15,8 +15,8 @@
 #include "panels/live_fields.h"
 #include "panels/panel_text.h"
 #include "panels/title_panel.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 
@@ -213,8 +213,6 @@ PlacedBox fit_picture_to_title(float picture_w, float picture_h, float title_w, 
     return {std::round((title_w - w) / 2), std::round((title_h - h) / 2), w, h};
 }
 
-void draw_inspector_window(EditorState& s) {
-    const bool open = ImGui::Begin("Inspector");
-    if (open && s.document) inspector_contents(s);
-    ImGui::End();
+void draw_inspector_panel(EditorState& s) {
+    if (s.document) inspector_contents(s);
 }

@@ -10,8 +10,8 @@
 
 struct EditorState;
 
-// The window and its contents; call once per frame.
-void draw_inspector_window(EditorState& s);
+// The panel's contents, drawn inside its window (a row of the panel table) once per frame.
+void draw_inspector_panel(EditorState& s);
 
 // [SECTION] The rules behind some controls (no toolkit needed)
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "anim/key_stopwatch.h"
-#include "anim/transport.h"
+#include "state/transport.h"
 #include "imgui.h"
 #include "panels/inspector.h"
 #include "panels/inspector_parts.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "canvas/texture_cache.h"
+#include "gl/texture_cache.h"
 #include "imgui.h"
 #include "panels/inspector.h"
 #include "panels/inspector_parts.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 

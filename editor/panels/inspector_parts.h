@@ -29,6 +29,9 @@ bool reread(LayerEdit& e);
 // by other items (the keyframe stopwatch). label_start is the row's start (GetCursorPosX).
 void move_to_control_column(float label_start, float avail);
 
+// edit_colour (widgets.h) taking its checkpoint on the open document.
+bool edit_colour(EditorState& s, const char* id, Rgba& colour, float width = 0.0f);
+
 // Sections, top to bottom.
 void position_size_section(LayerEdit& e);
 void text_section(LayerEdit& e);

@@ -5,8 +5,8 @@
 #include "imgui.h"
 #include "panels/inspector.h"
 #include "panels/inspector_parts.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 
@@ -39,6 +39,11 @@ void reflection_rows(LayerEdit& e) {
 }
 
 } // namespace
+
+bool edit_colour(EditorState& s, const char* id, Rgba& colour, float width) {
+    return edit_colour(
+            id, colour, s.colour_checkpoint_id, [&s] { tc_checkpoint(s.document); }, width);
+}
 
 void colour_field_editor(LayerEdit& e, const char* id, Rgba& colour, Gradient& gradient) {
     ImGui::PushID(id);

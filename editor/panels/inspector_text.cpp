@@ -2,14 +2,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "canvas/font_cache.h"
+#include "ui/font_cache.h"
 #include "canvas/layer_renderer.h"
 #include "imgui.h"
 #include "panels/inspector.h"
 #include "panels/inspector_parts.h"
 #include "panels/panel_text.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ void text_box(LayerEdit& e) {
 void font_row(LayerEdit& e) {
     row_label("Font");
     bool changed = false;
-    font_picker(e.s, "##font", e.r.font, sizeof e.r.font, changed); // takes its own checkpoint
+    // The picker takes its own checkpoint.
+    font_picker(e.s.fonts, e.s.document, "##font", e.r.font, sizeof e.r.font, changed);
     e.changed = e.changed || changed;
     if (e.r.font[0] == '\0' || find_font(e.s.fonts, e.r.font)) return;
     char warning[TC_FONT_CAPACITY + 80];

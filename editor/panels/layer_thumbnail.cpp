@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "canvas/texture_cache.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "gl/texture_cache.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "imgui.h"
 #include "panels/layer_thumbnail.h"
 #include "panels/live_fields.h"
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 #include "shell/commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "utf.h"
 
 namespace {
@@ -374,14 +374,9 @@ bool layer_matches_filter(std::string_view name, std::string_view filter) {
     return false;
 }
 
-void draw_layers_window(EditorState& s) {
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, 8.0f));
-    const bool open = ImGui::Begin("Layers");
-    ImGui::PopStyleVar();
-    if (open && s.document) {
-        filter_box(s);
-        layer_list(s);
-        bottom_bar(s);
-    }
-    ImGui::End();
+void draw_layers_panel(EditorState& s) {
+    if (!s.document) return;
+    filter_box(s);
+    layer_list(s);
+    bottom_bar(s);
 }

@@ -7,8 +7,9 @@
 
 struct EditorState;
 
-// The window (8 x 8 padding) and its contents; call once per frame.
-void draw_layers_window(EditorState& s);
+// The panel's contents, drawn inside its window (a row of the panel table, 8 x 8 padding) once
+// per frame.
+void draw_layers_panel(EditorState& s);
 
 // Whether a layer called name is listed for the filter text: an empty filter lists everything;
 // otherwise name contains filter, both compared with ASCII letters in lower case.

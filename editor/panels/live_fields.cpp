@@ -6,8 +6,8 @@
 
 #include "imgui.h"
 #include "panels/panel_text.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 #include "utf.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "imgui.h"
 #include "panels/panel_text.h"
 #include "panels/starters.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 #include "utf.h"
 
 namespace {

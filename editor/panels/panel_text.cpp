@@ -1,7 +1,7 @@
 #include "panels/panel_text.h"
 
 #include "imgui.h"
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 
 void hint_text(const char* text) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));

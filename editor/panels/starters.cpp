@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "files/file_commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace {
 
@@ -192,6 +192,6 @@ void create_new_title(EditorState& s, int32_t width, int32_t height, int32_t sta
     guard_unsaved(s, [&s, w, h, starter_index] {
         TitleDocument* doc = tc_new_title(w, h);
         if (starter_index != 0) add_starter_layers(doc, starter_index, w, h);
-        replace_document(s, doc, std::string());
+        install_title(s, doc, std::string());
     });
 }

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "anim/quick_presets.h"
-#include "anim/transport.h"
+#include "state/transport.h"
 #include "imgui.h"
 #include "panels/live_fields.h"
 #include "panels/panel_text.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 

@@ -5,23 +5,24 @@
 #include "shell/app.h"
 
 #include "files/app_paths.h"
+#include "files/autosave.h"
 #include "files/field_stills.h"
 #include "files/file_commands.h"
-#include "files/gl_functions.h"
-#include "files/gl_helpers.h"
+#include "gl/gl_functions.h"
+#include "gl/gl_helpers.h"
 #include "files/layout_file.h"
 #include "files/png_export.h"
 #include "shell/apply_options.h"
 #include "shell/desktop_integration.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/frame.h"
 #include "shell/frame_pacing.h"
 #include "shell/native_window.h"
 #include "shell/run_options.h"
 #include "shell/splash.h"
 #include "shell/splash_picture.h"
-#include "shell/theme.h"
-#include "shell/ui_fonts.h"
+#include "ui/theme.h"
+#include "ui/ui_fonts.h"
 #include "shell/viewport_windows.h"
 #include "shell/window_icon.h"
 #include "shell/window_title.h"
@@ -315,6 +316,8 @@ void shut_down(Session& s, std::unique_ptr<EditorState>& state) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     glfwSetWindowUserPointer(s.window, nullptr);
+    // A normal end leaves nothing to recover.
+    remove_autosave(*state);
     state.reset(); // frees the document and the textures while the context is current
     save_layout_file(s.layout, true);
     ImGui::DestroyContext();
@@ -374,7 +377,7 @@ int run_editor(const RunOptions& options) {
     const float scale = content_scale(s.window);
     auto state = std::make_unique<EditorState>();
     glfwSetWindowUserPointer(s.window, state.get()); // for the file-drop callback
-    load_ui_fonts(*state, assets_folder(), scale);
+    load_ui_fonts(state->fonts, assets_folder(), scale);
     apply_theme(scale);
     ImGui_ImplGlfw_InitForOpenGL(s.window, true);
     ImGui_ImplOpenGL3_Init("#version 330 core");
@@ -390,6 +393,7 @@ int run_editor(const RunOptions& options) {
     state->file_dialog.owner_window = x11_window_id(s.window);
     state->dialogs.test_press = options.test_press;
     start_up(*state);
+    scan_for_recovery(*state); // not in unattended runs
     if (!s.layout_note.empty()) set_status(*state, s.layout_note, true);
     const std::vector<std::string> unopened = apply_run_options(*state, options);
     bool run = refuse_unopened_export(s, unopened) && prepare_stills(s, *state);

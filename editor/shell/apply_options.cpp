@@ -6,7 +6,7 @@
 #include "panels/live_fields.h"
 #include "panels/starters.h"
 #include "shell/demo_title.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/run_options.h"
 
 #include <cstring>

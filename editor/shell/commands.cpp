@@ -7,13 +7,13 @@
 #include "shell/commands.h"
 
 #include "anim/quick_presets.h"
-#include "anim/transport.h"
+#include "state/transport.h"
 #include "canvas/canvas_interaction.h"
 #include "files/file_commands.h"
 #include "files/library.h"
 #include "files/recent_list.h"
-#include "panels/icons.h"
-#include "shell/editor_state.h"
+#include "ui/icons.h"
+#include "state/editor_state.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 //
 // A row holds a command's id, label, key chord, toolbar icon, enabled rule and action. The menu
 // bar (main_menu.cpp), the toolbar (toolbar.cpp), the shortcut handler (shortcuts.cpp) and the
-// Keyboard Shortcuts dialog (files/modal_dialogs.cpp) all read it, so a menu label, its shortcut
+// Keyboard Shortcuts dialog (help_dialogs.cpp) all read it, so a menu label, its shortcut
 // text, the toolbar tooltip and the key that runs it cannot disagree.
 //
 // A row whose action is null is a command whose feature is not built yet: the menu and the
@@ -63,7 +63,7 @@ struct Command {
     ImGuiKeyChord chord = 0;     // ImGuiKey, or-ed with ImGuiMod_Ctrl / ImGuiMod_Shift; 0 none
     ImGuiKeyChord alt_chord = 0; // a second chord that runs it too (not shown); 0 none
     KeyScope scope = KeyScope::Anywhere;
-    int icon = -1;                    // toolbar icon (panels/icons.h); -1 not on the toolbar
+    int icon = -1;                    // toolbar icon (ui/icons.h); -1 not on the toolbar
     const char* tool_label = nullptr; // label under the toolbar icon
     const char* tooltip = nullptr;    // toolbar tooltip, without the keys (added by tooltip_text)
     bool (*enabled)(const EditorState&) = nullptr; // null: always

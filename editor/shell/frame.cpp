@@ -1,15 +1,13 @@
 #include "shell/frame.h"
 
-#include "anim/timeline.h"
-#include "canvas/canvas_panel.h"
 #include "files/autosave.h"
 #include "files/file_dialogs.h"
+#include "files/modal_dialogs.h"
 #include "import/psd_import_dialog.h"
-#include "panels/inspector.h"
-#include "panels/layers_panel.h"
 #include "panels/new_title_dialog.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/frame_pacing.h"
+#include "shell/panel_table.h"
 
 #include <imgui.h>
 #include <imgui_internal.h> // the dock builder: kept to this file
@@ -21,20 +19,19 @@ namespace {
 
 constexpr const char* kDockSpaceName = "MainDockV2";
 
-// Right 0.25 for the Inspector (full height); the rest down 0.4 for the Timeline; the top left
-// 0.21 for Layers; what remains is the Canvas.
+// Right 0.25 (full height); the rest down 0.4; the top left 0.21; what remains is the centre.
+// Each panel of the table goes to its slot.
 void build_default_layout(ImGuiID dock, ImVec2 size) {
     ImGui::DockBuilderRemoveNode(dock);
     ImGui::DockBuilderAddNode(dock, ImGuiDockNodeFlags_DockSpace);
     ImGui::DockBuilderSetNodeSize(dock, size);
-    ImGuiID rest = 0, inspector = 0, top = 0, timeline = 0, layers = 0, canvas = 0;
-    ImGui::DockBuilderSplitNode(dock, ImGuiDir_Right, 0.25f, &inspector, &rest);
-    ImGui::DockBuilderSplitNode(rest, ImGuiDir_Down, 0.4f, &timeline, &top);
-    ImGui::DockBuilderSplitNode(top, ImGuiDir_Left, 0.21f, &layers, &canvas);
-    ImGui::DockBuilderDockWindow("Inspector", inspector);
-    ImGui::DockBuilderDockWindow("Timeline", timeline);
-    ImGui::DockBuilderDockWindow("Layers", layers);
-    ImGui::DockBuilderDockWindow("Canvas", canvas);
+    ImGuiID rest = 0, right = 0, top = 0, bottom = 0, left = 0, centre = 0;
+    ImGui::DockBuilderSplitNode(dock, ImGuiDir_Right, 0.25f, &right, &rest);
+    ImGui::DockBuilderSplitNode(rest, ImGuiDir_Down, 0.4f, &bottom, &top);
+    ImGui::DockBuilderSplitNode(top, ImGuiDir_Left, 0.21f, &left, &centre);
+    const ImGuiID slots[] = {right, bottom, left, centre}; // in DockSlot order
+    for (const Panel& p : panel_table())
+        ImGui::DockBuilderDockWindow(p.window, slots[static_cast<int>(p.slot)]);
     ImGui::DockBuilderFinish(dock);
 }
 
@@ -117,14 +114,7 @@ void draw_dock_host(EditorState& s) {
 }
 
 void draw_panels(EditorState& s) {
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    const bool canvas_open = ImGui::Begin("Canvas");
-    ImGui::PopStyleVar();
-    if (canvas_open) draw_canvas_panel(s);
-    ImGui::End();
-    draw_layers_window(s);
-    draw_inspector_window(s);
-    draw_timeline_window(s);
+    for (const Panel& p : panel_table()) draw_panel(s, p);
 }
 
 void build_frame(EditorState& s) {
@@ -141,6 +131,7 @@ void build_frame(EditorState& s) {
     draw_status_bar(s);
     draw_psd_import_dialog(s);
     draw_modal_dialogs(s);
+    draw_help_dialogs(s);
     draw_new_title_dialog(s);
     end_paced_frame(s);
 }

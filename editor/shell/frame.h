@@ -12,13 +12,13 @@ struct EditorState;
 void build_frame(EditorState& s);
 
 // The parts, in the order build_frame calls them (each is one file).
-void handle_shortcuts(EditorState& s);   // shortcuts.cpp, over the command table
-void draw_main_menu(EditorState& s);     // main_menu.cpp
-void draw_toolbar(EditorState& s);       // toolbar.cpp
-void draw_dock_host(EditorState& s);     // frame.cpp
-void draw_panels(EditorState& s);        // frame.cpp
-void draw_status_bar(EditorState& s);    // status_bar.cpp
-void draw_modal_dialogs(EditorState& s); // files/modal_dialogs.cpp
+void handle_shortcuts(EditorState& s);  // shortcuts.cpp, over the command table
+void draw_main_menu(EditorState& s);    // main_menu.cpp
+void draw_toolbar(EditorState& s);      // toolbar.cpp
+void draw_dock_host(EditorState& s);    // frame.cpp
+void draw_panels(EditorState& s);       // frame.cpp
+void draw_status_bar(EditorState& s);   // status_bar.cpp
+void draw_help_dialogs(EditorState& s); // help_dialogs.cpp (after files/modal_dialogs.h's)
 
 // Heights shared by the parts: the toolbar under the menu bar, and the one-line status bar.
 constexpr float kToolbarHeight = 60.0f;

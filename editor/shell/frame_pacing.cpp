@@ -2,19 +2,13 @@
 
 #include <algorithm>
 
-#include "anim/transport.h"
+#include "state/transport.h"
 #include "files/autosave.h"
 #include "files/file_dialogs.h"
 #include "imgui.h"
 #include "import/psd_import_dialog.h"
 #include "imgui_internal.h" // the toolkit's queue of input events
-#include "shell/editor_state.h"
-
-void request_redraw(EditorState& s) { s.redraw.continuous = true; }
-
-void request_redraw_at(EditorState& s, double time) {
-    if (s.redraw.wake_at <= 0.0 || time < s.redraw.wake_at) s.redraw.wake_at = time;
-}
+#include "state/editor_state.h"
 
 void begin_paced_frame(EditorState& s) {
     s.redraw.begin_frame();

@@ -7,13 +7,10 @@
 
 #include <functional>
 
+#include "state/redraw.h"
+
 struct EditorState;
 struct RedrawState;
-
-// The next frame should follow at once: something on screen moves in this frame.
-void request_redraw(EditorState& s);
-// A change is due at toolkit time `time` (seconds): the loop wakes up for it.
-void request_redraw_at(EditorState& s, double time);
 
 // The start of each editor frame, before input: forgets the last frame's requests, then advances
 // a playing preview by the real clock and keeps frames coming while it plays.

@@ -5,7 +5,7 @@
 
 #include "files/recent_list.h"
 #include "shell/commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <imgui.h>
 

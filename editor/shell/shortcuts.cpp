@@ -5,7 +5,7 @@
 
 #include "files/file_dialogs.h"
 #include "shell/commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <imgui.h>
 #include <imgui_internal.h> // closing the menus' popups

@@ -2,9 +2,9 @@
 // message for 12 seconds, and the mouse position and zoom at the right.
 #include "shell/frame.h"
 
-#include "anim/transport.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "state/transport.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 #include "shell/frame_pacing.h"
 
 #include <imgui.h>

@@ -5,11 +5,11 @@
 
 #include "files/app_paths.h"
 #include "codecs.h"
-#include "files/gl_helpers.h"
+#include "gl/gl_helpers.h"
 #include "files/library.h"
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 #include "shell/commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "whole_file.h"
 
 #include <imgui.h>

@@ -1,6 +1,6 @@
 #include "shell/viewport_windows.h"
 
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 #include "shell/native_window.h"
 
 #include <imgui.h>

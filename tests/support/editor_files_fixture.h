@@ -6,7 +6,7 @@
 
 #include "codecs.h"
 #include "scoped_env.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "title_core.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +49,7 @@ protected:
         return info.name;
     }
 
-    // Destroyed in reverse order: the editor first (it may remove its autosave), then the
-    // environment, then the folder.
+    // Destroyed in reverse order: the editor first, then the environment, then the folder.
     TempFolder tmp;
     ScopedEnv env;
     EditorState s;

@@ -8,7 +8,7 @@
 
 #include "anim/animate_internal.h"
 #include "shell/commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "title_builder.h"
 
 #include "anim/transport_bar.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "canvas/font_cache.h"
+#include "ui/font_cache.h"
 #include "canvas/layer_renderer.h"
 #include "headless_imgui.h"
 #include "title_core.h"

@@ -7,7 +7,7 @@
 
 #include "canvas/canvas_interaction.h"
 #include "canvas/canvas_math.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/font_cache.h"
+#include "ui/font_cache.h"
 #include "headless_imgui.h"
 
 namespace fs = std::filesystem;

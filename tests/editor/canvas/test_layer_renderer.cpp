@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "render_fixture.h"
+#include "state/layer_geometry.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <GLFW/glfw3.h>
 
 #include "canvas/layer_renderer.h"
-#include "canvas/texture_cache.h"
+#include "gl/texture_cache.h"
 #include "codecs.h"
-#include "files/gl_functions.h"
-#include "files/gl_helpers.h"
+#include "gl/gl_functions.h"
+#include "gl/gl_helpers.h"
 #include "files/png_export.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "display_run.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace fs = std::filesystem;
 

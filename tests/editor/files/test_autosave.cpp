@@ -109,7 +109,7 @@ TEST_F(Autosave, UndoKeepsTheCopySaveAndANormalEndRemoveIt) {
     autosave_tick_at(s, 45.0);
     EXPECT_EQ(recovery_note_path(own_file()), (tmp / "Promo.hvnt").string())
             << "the note names the title's file";
-    replace_document(s, tc_new_title(1920, 1080), std::string());
+    install_title(s, tc_new_title(1920, 1080), std::string());
     EXPECT_FALSE(fs::exists(own_file())) << "a new title drops the old one's copy";
 
     auto editor = std::make_unique<EditorState>();
@@ -117,6 +117,7 @@ TEST_F(Autosave, UndoKeepsTheCopySaveAndANormalEndRemoveIt) {
     add_layer(*editor, TC_KIND_RECT);
     autosave_tick_at(*editor, 20.0);
     ASSERT_TRUE(fs::exists(own_file()));
+    remove_autosave(*editor); // what the application does at a normal end
     editor.reset();
     EXPECT_FALSE(fs::exists(own_file())) << "a normal end leaves nothing to recover";
 }
@@ -126,6 +127,7 @@ TEST_F(Autosave, UnattendedRunsNeitherWriteNorOffer) {
     EditorState quiet;
     quiet.unattended = true;
     start_up(quiet);
+    scan_for_recovery(quiet);
     EXPECT_FALSE(quiet.dialogs.recover);
     add_layer(quiet, TC_KIND_RECT);
     autosave_tick_at(quiet, 100.0);
@@ -229,7 +231,7 @@ TEST_F(Autosave, ARecoveredCopyGoesWhenTheTitleIsSavedOrReplacedBeforeAnyAutosav
     recover_candidate(s);
     EXPECT_TRUE(s.path.empty()) << "a title never saved: Save asks where";
     EXPECT_TRUE(fs::exists(file));
-    replace_document(s, tc_new_title(1920, 1080), ""); // New Title, after Don't save
+    install_title(s, tc_new_title(1920, 1080), ""); // New Title, after Don't save
     EXPECT_FALSE(fs::exists(file));
 }
 
@@ -249,6 +251,7 @@ TEST_F(Autosave, DiscardDeletesBothFilesAndAnUnreadableCopyStays) {
     EXPECT_FALSE(fs::exists(note_file_of(file)));
     EditorState next;
     start_up(next);
+    scan_for_recovery(next);
     EXPECT_FALSE(next.dialogs.recover) << "nothing left to offer";
 
     const std::string broken = autosave_file_of(999998);

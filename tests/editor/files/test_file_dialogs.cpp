@@ -8,6 +8,7 @@
 #include "files/file_commands.h"
 #include "files/file_dialogs.h"
 #include "ograf_export.h"
+#include "files/modal_dialogs.h"
 #include "shell/frame.h"
 
 #include <gtest/gtest.h>

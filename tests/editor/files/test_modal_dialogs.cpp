@@ -6,7 +6,7 @@
 #include "files/autosave.h"
 #include "files/file_commands.h"
 #include "files/file_dialogs.h"
-#include "shell/frame.h"
+#include "files/modal_dialogs.h"
 
 #include <gtest/gtest.h>
 

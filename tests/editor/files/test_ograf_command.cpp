@@ -5,7 +5,7 @@
 
 #include "files/file_commands.h"
 #include "files/ograf_command.h"
-#include "shell/frame.h"
+#include "files/modal_dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "import/psd_import_dialog.h"
 #include "psd_file_bytes.h"
 #include "shell/apply_options.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/run_options.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 
 #include "headless_imgui.h"
 #include "item_locator.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace hvtest {
 

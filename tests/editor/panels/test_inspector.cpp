@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "anim/key_ops.h"
+#include "state/key_ops.h"
 #include "codecs.h"
 #include "document.h" // to give a layer a text longer than a record holds
 #include "panels/inspector.h"
-#include "panels/widgets.h"
+#include "shell/panel_table.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
     std::function<void()> body = [this] {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(440, 990));
-        draw_inspector_window(s);
+        draw_panel(s, *find_panel("Inspector"));
     };
 
     ImGuiWindow* window() { return ImGui::FindWindowByName("Inspector"); }

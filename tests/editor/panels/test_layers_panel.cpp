@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "panels/layers_panel.h"
-#include "panels/widgets.h"
+#include "shell/panel_table.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
     std::function<void()> body = [this] {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(360, 700));
-        draw_layers_window(s);
+        draw_panel(s, *find_panel("Layers"));
     };
 
     void SetUp() override {

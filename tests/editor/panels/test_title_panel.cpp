@@ -11,6 +11,7 @@
 #include "panels/new_title_dialog.h"
 #include "panels/starters.h"
 #include "panels/title_panel.h"
+#include "shell/panel_table.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ protected:
     std::function<void()> body = [this] {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(440, 990));
-        draw_inspector_window(s); // nothing selected: the Title panel
+        draw_panel(s, *find_panel("Inspector")); // nothing selected: the Title panel
     };
     ImGuiWindow* window() { return ImGui::FindWindowByName("Inspector"); }
     ImVec2 at(std::initializer_list<const char*> path) {

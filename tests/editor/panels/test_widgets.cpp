@@ -5,8 +5,9 @@
 #include <string>
 
 #include "headless_imgui.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "panels/inspector_parts.h"
+#include "ui/widgets.h"
+#include "state/editor_state.h"
 
 namespace {
 

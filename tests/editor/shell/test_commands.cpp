@@ -3,7 +3,7 @@
 #include "headless_imgui.h"
 
 #include "shell/commands.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/frame.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,15 @@
 // build_frame in a headless toolkit: the default dock layout and when it is (not) rebuilt, the
 // keyboard shortcuts, and how long a status message shows.
-#include "anim/key_ops.h"
+#include "state/key_ops.h"
 #include "canvas/canvas_interaction.h"
 #include "headless_imgui.h"
 #include "item_locator.h"
 
 #include "shell/demo_title.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/frame.h"
 #include "shell/frame_pacing.h"
+#include "shell/panel_table.h"
 
 #include <gtest/gtest.h>
 
@@ -92,11 +93,15 @@ void expect_default_layout(const ImRect& inspector, const ImRect& timeline, cons
 
 TEST_F(Frame, DefaultLayoutDocksTheFourPanels) {
     frames(3);
-    for (const char* name : {"Layers", "Canvas", "Inspector", "Timeline"}) {
-        ImGuiWindow* w = ImGui::FindWindowByName(name);
-        ASSERT_NE(w, nullptr) << name;
-        EXPECT_NE(w->DockNode, nullptr) << name;
+    // Every row of the panel table is drawn and docked; the centre is the dock space's own
+    // central node, which keeps its share when the window shrinks.
+    for (const Panel& p : panel_table()) {
+        ImGuiWindow* w = ImGui::FindWindowByName(p.window);
+        ASSERT_NE(w, nullptr) << p.window;
+        ASSERT_NE(w->DockNode, nullptr) << p.window;
+        EXPECT_EQ(w->DockNode->IsCentralNode(), p.slot == DockSlot::Centre) << p.window;
     }
+    ASSERT_EQ(panel_table().size(), 4u);
     expect_default_layout(window_rect("Inspector"), window_rect("Timeline"), window_rect("Layers"),
                           window_rect("Canvas"));
     // The dock area lies between the 60-pixel toolbar and the status bar.

@@ -4,10 +4,10 @@
 
 #include "headless_imgui.h"
 
-#include "anim/transport.h"
+#include "state/transport.h"
 #include "files/autosave.h"
 #include "import/psd_import_dialog.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/frame.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "files/file_commands.h"
 #include "shell/apply_options.h"
 #include "shell/demo_title.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "shell/run_options.h"
 #include "shell/window_title.h"
 

@@ -24,7 +24,8 @@
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
+#include "files/modal_dialogs.h"
 #include "shell/frame.h"
 #include "shell/viewport_windows.h"
 

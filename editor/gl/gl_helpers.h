@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/gl_functions.h"
+#include "gl/gl_functions.h"
 
 // Saves, when made, and restores, when it goes, the GL state the helpers change (as the toolkit's
 // OpenGL back end does around its own drawing): the draw and read framebuffers, the viewport, the

@@ -1,6 +1,6 @@
-#include "shell/theme.h"
+#include "ui/theme.h"
 
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 
 #include <imgui.h>
 

@@ -2,7 +2,7 @@
 // paste, duplicate, nudge, arrange, align, and deleting the selected keyframes. Each operation
 // that changes the title takes exactly one checkpoint first; ids that are no longer found are
 // skipped.
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "anim/key_ops.h"
-#include "canvas/layer_renderer.h"
+#include "state/key_ops.h"
+#include "state/layer_geometry.h"
 #include "utf.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Key edits on a layer record: upsert (insert, update, refusal of a 49th key), removal, and
 // stopping an animation without the layer jumping.
-#include "anim/key_ops.h"
+#include "state/key_ops.h"
 
 #include <gtest/gtest.h>
 

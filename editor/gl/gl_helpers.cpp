@@ -1,4 +1,4 @@
-#include "files/gl_helpers.h"
+#include "gl/gl_helpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "files/gl_functions.h"
+#include "gl/gl_functions.h"
 
 namespace {
 

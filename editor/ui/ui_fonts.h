@@ -3,7 +3,7 @@
 
 #include <string>
 
-struct EditorState;
+struct FontCache;
 
 // Loads the interface faces from assets_dir/fonts (Inter, JetBrains Mono) or, when a file is
 // missing, from the fallbacks (Liberation, then DejaVu, from the assets or the system font
@@ -12,4 +12,4 @@ struct EditorState;
 // cache its fallback text face for the canvas (Liberation Sans, else DejaVu Sans, at 32 pixels;
 // the regular face with an empty path when neither loads). Call before the renderer back end
 // is initialised, with a toolkit context.
-void load_ui_fonts(EditorState& s, const std::string& assets_dir, float content_scale);
+void load_ui_fonts(FontCache& fonts, const std::string& assets_dir, float content_scale);

@@ -13,10 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "font_list.h" // same folder: the font list is a library of its own
+#include "font_list.h" // the hvfonts library, shared with hvtool and the OGraf export
 
 struct ImFont;
-struct EditorState;
 typedef struct TitleDocument TitleDocument;
 
 // One laid-out line: [start, end) byte offsets into the text, width in pixels at the layout size.
@@ -51,12 +50,9 @@ std::string font_display_name(const FontCache& cache, std::string_view name);
 // (normalize_font_key) is contained in the display name's key; an empty key lists everything.
 bool font_matches_search(std::string_view display_name, std::string_view search);
 
-// The Inspector's font combo. Choosing a row takes an undo checkpoint on the open document,
-// stores the PostScript name (or the path) into buffer (cut to capacity - 1 bytes) and sets
-// changed.
-void font_picker(EditorState& state, const char* label, char* buffer, size_t capacity,
-                 bool& changed);
-// The same over the cache and the document that takes the checkpoint (null: no checkpoint).
+// The Inspector's font combo over the cache. Choosing a row takes an undo checkpoint on document
+// (null: none), stores the PostScript name (or the path) into buffer (cut to capacity - 1 bytes)
+// and sets changed.
 void font_picker(FontCache& cache, TitleDocument* document, const char* label, char* buffer,
                  size_t capacity, bool& changed);
 

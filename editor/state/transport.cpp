@@ -1,10 +1,10 @@
-#include "anim/transport.h"
+#include "state/transport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace {
 

@@ -28,12 +28,12 @@
 #include <vector>
 
 #include "title_core.h"
-#include "canvas/font_cache.h"
+#include "ui/font_cache.h"
 #include "live_field_rules.h"
 
 struct ImDrawList;
 struct PsdImportDialog; // editor/import: the Photoshop import dialog's state
-struct TextureCache;    // editor/canvas: asset id -> GPU texture; its destructor deletes them
+struct TextureCache;    // editor/gl: asset id -> GPU texture; its destructor deletes them
 
 using ObjectId = int32_t;
 
@@ -118,7 +118,7 @@ struct PreviewState {
     bool loop = false;
     LoopStage loop_stage = LoopStage::PlayIn;
     float stage_timer = 0.0f;
-    // A new title stops the preview (stop_preview, anim/transport.h; the loop setting stays).
+    // A new title stops the preview (stop_preview, state/transport.h; the loop setting stays).
 };
 
 struct KeyRef {
@@ -381,10 +381,10 @@ struct EditorState {
 //
 // Everything the editor knows lives in EditorState, except these, each global for a reason:
 // - The toolkit's current context (Dear ImGui's GImGui): the toolkit imposes it.
-// - The GL function table (files/gl_functions.cpp, g_gl): entry points of the one GL context of
+// - The GL function table (gl/gl_functions.cpp, g_gl): entry points of the one GL context of
 //   the process, loaded once at start-up; the GL helpers and the texture cache call through it
 //   from code that has no EditorState (texture deleters, the export's read-back).
-// - The interface faces (panels/widgets.cpp, g_fonts): pointers into the toolkit's font atlas,
+// - The interface faces (ui/widgets.cpp, g_fonts): pointers into the toolkit's font atlas,
 //   set once after the fonts are loaded and read by every widget of the kit, most of which are
 //   called without an EditorState.
 // - The viewport window hooks (shell/viewport_windows.cpp): the toolkit's platform callbacks
@@ -396,11 +396,11 @@ struct EditorState {
 
 // [SECTION] Document, status, playhead ------------------------------------------------------
 
-// Builds the font list, installs a new 1920 x 1080 title, sets "Ready" and, unless unattended,
-// scans for recoverable autosaves.
+// Builds the font list, installs a new 1920 x 1080 title and sets "Ready". (The application then
+// scans for recoverable autosaves: scan_for_recovery, files/autosave.h.)
 void start_up(EditorState& s);
 // Frees the current document and takes doc (owned from now on; null is ignored) with its path,
-// under a new document serial; removes this process's autosave; clears the selection and the
+// under a new document serial; clears the selection and the
 // texture cache and resets every panel's state of the old document (which requests a canvas fit
 // and stops the preview).
 void replace_document(EditorState& s, TitleDocument* doc, const std::string& path);

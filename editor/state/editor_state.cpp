@@ -1,6 +1,7 @@
 // editor_state.cpp — the document, status line and playhead of EditorState, and the rules that
 // read layers at the playhead and store edits back (keys for animated properties).
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
+#include "state/redraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,8 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
-#include "anim/key_ops.h"
-#include "anim/transport.h"
-#include "files/autosave.h"
+#include "state/key_ops.h"
+#include "state/transport.h"
 
 namespace {
 
@@ -34,8 +34,6 @@ void add_key(EditorState& s, KeyTrack& track, float x, float y) {
 EditorState::EditorState() = default;
 
 EditorState::~EditorState() {
-    // A normal end leaves nothing to recover.
-    remove_autosave(*this);
     // Resources owned through shared pointers (Photoshop handle, textures, logo, export list)
     // are released by their deleters when the members go.
     tc_free_title(document);
@@ -48,7 +46,6 @@ void start_up(EditorState& s) {
     build_font_list(s.fonts);
     replace_document(s, tc_new_title(1920, 1080), std::string());
     set_status(s, "Ready", false);
-    scan_for_recovery(s); // not in unattended runs
 }
 
 namespace {
@@ -79,7 +76,6 @@ void replace_document(EditorState& s, TitleDocument* doc, const std::string& pat
     s.document = doc;
     ++s.document_serial;
     s.path = path;
-    remove_autosave(s);
     reset_for_new_document(s);
 }
 
@@ -236,4 +232,12 @@ void checkpoint_on_edit(EditorState& s, bool changed) {
         if (ImGui::IsItemDeactivated()) deactivated = ImGui::GetItemID();
     }
     checkpoint_for_interaction(s, changed, active, deactivated);
+}
+
+// [SECTION] Frames asked of the loop (state/redraw.h)
+
+void request_redraw(EditorState& s) { s.redraw.continuous = true; }
+
+void request_redraw_at(EditorState& s, double time) {
+    if (s.redraw.wake_at <= 0.0 || time < s.redraw.wake_at) s.redraw.wake_at = time;
 }

@@ -1,8 +1,8 @@
-#include "shell/ui_fonts.h"
+#include "ui/ui_fonts.h"
 
-#include "canvas/font_list.h"
-#include "panels/widgets.h"
-#include "shell/editor_state.h"
+#include "font_list.h"
+#include "ui/font_cache.h"
+#include "ui/widgets.h"
 
 #include <imgui.h>
 
@@ -69,16 +69,16 @@ ImFont* load_ui_face(const fs::path& fonts_dir, const UiFace& face, float scale)
     return fallback.empty() ? nullptr : load_face(fallback, face.base * kFallbackFactor * scale);
 }
 
-void load_canvas_default_face(EditorState& s, const fs::path& fonts_dir, ImFont* stand_in) {
+void load_canvas_default_face(FontCache& fonts, const fs::path& fonts_dir, ImFont* stand_in) {
     const fs::path file = default_text_font_file(fonts_dir.string());
     ImFont* face = file.empty() ? nullptr : load_face(file, 32.0f); // exact size, never scaled
-    s.fonts.defaultFace = face ? face : stand_in;
-    s.fonts.defaultPath = face ? file.string() : std::string();
+    fonts.defaultFace = face ? face : stand_in;
+    fonts.defaultPath = face ? file.string() : std::string();
 }
 
 } // namespace
 
-void load_ui_fonts(EditorState& s, const std::string& assets_dir, float scale) {
+void load_ui_fonts(FontCache& fonts, const std::string& assets_dir, float scale) {
     const fs::path fonts_dir = fs::path(assets_dir) / "fonts";
     const std::initializer_list<const char*> sans = {"LiberationSans-Regular.ttf",
                                                      "DejaVuSans.ttf"};
@@ -101,5 +101,5 @@ void load_ui_fonts(EditorState& s, const std::string& assets_dir, float scale) {
     if (!f.regular) f.regular = io.Fonts->AddFontDefault();
     io.FontDefault = f.regular;
     set_ui_fonts(f);
-    load_canvas_default_face(s, fonts_dir, f.regular);
+    load_canvas_default_face(fonts, fonts_dir, f.regular);
 }

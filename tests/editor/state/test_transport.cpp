@@ -1,9 +1,9 @@
 // The preview clock through its stages, pause and play from the playhead, and the timecode.
-#include "anim/transport.h"
+#include "state/transport.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 
 namespace {
 

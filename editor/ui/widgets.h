@@ -4,18 +4,17 @@
 //
 // All widgets are immediate mode: each call draws and returns what happened in this frame. They
 // keep no state of their own except the section headers' open flags (the window's storage) and,
-// in edit_colour, the colour picker's checkpoint id (EditorState). All sizes are screen pixels.
+// in edit_colour, the colour picker's checkpoint id (the caller's). All sizes are screen pixels.
 // Call them inside a toolkit frame, inside a window.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "imgui.h"
-#include "panels/icons.h"
+#include "ui/icons.h"
 #include "title_core.h"
-
-struct EditorState;
 
 // [SECTION] Colours: alpha factor a in 0..1 (clamped)
 
@@ -120,9 +119,11 @@ bool toggle_switch(const char* label, bool* value);
 std::string colour_text(const Rgba& colour);
 // A swatch button that opens the "##picker" popup with a picker and 16 preset swatches.
 bool colour_button(const char* id, Rgba& colour, float width = 0.0f);
-// colour_button taking one undo checkpoint per opening of its picker: at the first change while
-// that picker is open, and again only after its popup closed.
-bool edit_colour(EditorState& s, const char* id, Rgba& colour, float width = 0.0f);
+// colour_button calling checkpoint once per opening of its picker: at the first change while that
+// picker is open, and again only after its popup closed. taken_id remembers the picker whose
+// opening called it (0: none); the caller keeps it, and resets it for a new document.
+bool edit_colour(const char* id, Rgba& colour, uint32_t& taken_id,
+                 const std::function<void()>& checkpoint, float width = 0.0f);
 
 // [SECTION] Dialogs
 

@@ -1,6 +1,6 @@
-#include "canvas/texture_cache.h"
+#include "gl/texture_cache.h"
 
-#include "files/gl_helpers.h"
+#include "gl/gl_helpers.h"
 
 TextureCache::~TextureCache() { clear_texture_cache(*this); }
 

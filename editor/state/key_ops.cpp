@@ -1,5 +1,5 @@
 // key_ops.cpp — keyframe edits on a layer's record (see key_ops.h).
-#include "anim/key_ops.h"
+#include "state/key_ops.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 //   [SECTION] Sliders, stepper, drag field
 //   [SECTION] Colour button and picker
 //   [SECTION] Dialog footer and modal window
-#include "panels/widgets.h"
+#include "ui/widgets.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "imgui_internal.h"
-#include "shell/editor_state.h"
 #include "utf.h"
 
 namespace {
@@ -675,17 +674,17 @@ bool colour_button(const char* id, Rgba& colour, float width) {
     return changed;
 }
 
-bool edit_colour(EditorState& s, const char* id, Rgba& colour, float width) {
+bool edit_colour(const char* id, Rgba& colour, uint32_t& taken_id,
+                 const std::function<void()>& checkpoint, float width) {
     const bool changed = colour_button(id, colour, width);
     ImGui::PushID(id);
     const ImGuiID picker = ImGui::GetID("##picker");
     ImGui::PopID();
-    if (changed && s.colour_checkpoint_id != picker) {
-        tc_checkpoint(s.document);
-        s.colour_checkpoint_id = picker;
+    if (changed && taken_id != picker) {
+        checkpoint();
+        taken_id = picker;
     }
-    if (!ImGui::IsPopupOpen(picker, ImGuiPopupFlags_None) && s.colour_checkpoint_id == picker)
-        s.colour_checkpoint_id = 0;
+    if (!ImGui::IsPopupOpen(picker, ImGuiPopupFlags_None) && taken_id == picker) taken_id = 0;
     return changed;
 }
 

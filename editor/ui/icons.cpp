@@ -1,6 +1,6 @@
 // icons.cpp — the 52 interface icons as draw-list shapes. Each icon is designed on a unit square
 // centred on the origin (coordinates -0.5..0.5, y down) and scaled to the requested size.
-#include "panels/icons.h"
+#include "ui/icons.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/editor_state.h"
+#include "state/editor_state.h"
 #include "title_builder.h"
 
 namespace {

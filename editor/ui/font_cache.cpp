@@ -6,7 +6,7 @@
 // [SECTION] Faces
 // [SECTION] Picker
 // [SECTION] Line layout
-#include "canvas/font_cache.h"
+#include "ui/font_cache.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,6 @@
 #include <fstream>
 
 #include "imgui.h"
-#include "shell/editor_state.h"
 #include "title_core.h"
 #include "utf.h"
 
@@ -134,11 +133,6 @@ void font_picker(FontCache& cache, TitleDocument* document, const char* label, c
     else
         draw_font_rows(cache, document, buffer, capacity, changed);
     ImGui::EndCombo();
-}
-
-void font_picker(EditorState& state, const char* label, char* buffer, size_t capacity,
-                 bool& changed) {
-    font_picker(state.fonts, state.document, label, buffer, capacity, changed);
 }
 
 // [SECTION] Line layout

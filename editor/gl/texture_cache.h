@@ -8,7 +8,7 @@
 #include "imgui.h"
 #include "title_core.h"
 
-// One asset's texture: the picture reduced by 2^level a side (files/gl_helpers.h).
+// One asset's texture: the picture reduced by 2^level a side (gl/gl_helpers.h).
 struct AssetTexture {
     uint32_t name = 0; // GL texture name
     int level = 0;
