@@ -23,7 +23,8 @@ set(_layers
   "editor/panels:editor/import editor/files editor/canvas editor/anim editor/state editor/ui editor/gl core common fields fonts"
   "editor/shell:editor/panels editor/import editor/files editor/canvas editor/anim editor/state editor/ui editor/gl core common codecs fields fonts ograf"
   "tools/hvtool:core common codecs fields fonts ograf"
-  "tools/brand:editor/shell editor/ui editor/gl core common codecs")
+  "tools/brand:editor/shell editor/ui editor/gl core common codecs"
+  "tools/desktop:editor/shell")
 # Upward edges still to go, each with what it is for: the Photoshop dialog opened by the file
 # commands, and the command table run by the canvas's empty-title card and the Layers panel.
 list(APPEND _upward "editor/files>editor/import" "editor/canvas>editor/shell"
