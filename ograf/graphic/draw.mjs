@@ -12,7 +12,8 @@
 // [SECTION] One layer: clip, transform, shadow, reflection, soft edges
 // [SECTION] All layers
 
-import { evaluateAnimation, KIND_TEXT, KIND_IMAGE, KIND_RECT, KIND_ELLIPSE } from './evaluate.mjs';
+import { KIND_ELLIPSE, KIND_IMAGE, KIND_RECT, KIND_TEXT } from './constants.mjs';
+import { evaluateAnimation } from './evaluate.mjs';
 import { prepareTextContext } from './text.mjs';
 
 const DEG = Math.PI / 180;

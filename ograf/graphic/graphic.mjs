@@ -10,13 +10,10 @@
 // [SECTION] The graphic
 
 import title from './title.mjs';
-import { layerTracks, PHASE_IN, PHASE_OUT, PHASE_HELD } from './evaluate.mjs';
+import { MAX_FIELD_LENGTH, PHASE_HELD, PHASE_IN, PHASE_OUT } from './constants.mjs';
+import { layerTracks } from './evaluate.mjs';
 import { Face, layoutText, prepareTextContext } from './text.mjs';
 import { drawTitle } from './draw.mjs';
-
-// Longest text a field takes, in characters (code points, as JSON Schema's maxLength counts
-// them). Longer texts are refused.
-export const MAX_FIELD_LENGTH = 65536;
 
 // The action types a schedule may hold.
 const ACTION_TYPES = new Set(['updateAction', 'playAction', 'stopAction', 'customAction']);
