@@ -12,7 +12,7 @@
 #include "shell/frame_pacing.h"
 
 #include <imgui.h>
-#include <imgui_internal.h> // the dock builder: kept to this file
+#include <imgui_internal.h> // the dock builder and its nodes
 
 #include <algorithm>
 #include <vector>
