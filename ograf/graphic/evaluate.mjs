@@ -112,7 +112,10 @@ export function layerTracks(layer) {
 // Position, scale, rotation and opacity after the tracks; with atTime false every track gives
 // its last key (the Out and Held phases).
 function keyedValues(layer, tracks, atTime, t) {
-    const v = { x: layer.x, y: layer.y, scale: baseScale(layer.scale), rotation: layer.rotation, opacity: layer.opacity };
+    const v = {
+        x: layer.x, y: layer.y, scale: baseScale(layer.scale), rotation: layer.rotation,
+        opacity: layer.opacity,
+    };
     const sample = (keys) => {
         if (keys.length === 0) return null;
         if (atTime) return sampleTrack(keys, t);
@@ -133,7 +136,8 @@ function effectBox(layer, keyed) {
     return {
         x: keyed.x + (layer.w - w) / 2, y: keyed.y + (layer.h - h) / 2, w, h,
         rotation: keyed.rotation,
-        isText: layer.kind !== KIND_IMAGE && layer.kind !== KIND_RECT && layer.kind !== KIND_ELLIPSE,
+        isText: layer.kind !== KIND_IMAGE && layer.kind !== KIND_RECT &&
+                layer.kind !== KIND_ELLIPSE,
     };
 }
 
@@ -221,7 +225,8 @@ function applyEffect(s, p, h, e, box, W, H) {
 function presetEffect(preset, box, W, H, outPhase, t) {
     const p = clampPreset(preset);
     const d = f32(t - p.delay);
-    let h = (p.effect === EFFECT_NONE || p.duration <= 0) ? (d >= 0 ? 1 : 0) : clampNanLow(f32(d / p.duration), 0, 1);
+    let h = (p.effect === EFFECT_NONE || p.duration <= 0) ? (d >= 0 ? 1 : 0)
+                                                          : clampNanLow(f32(d / p.duration), 0, 1);
     if (outPhase) h = 1 - h; // the Out motion is the In motion played backwards
     if (h <= 0) return hiddenSample();
     if (h >= 1) return fullyOnSample();
@@ -243,7 +248,8 @@ export function evaluateAnimation(layer, tracks, W, H, phase, time) {
     const box = effectBox(layer, keyed);
     let s;
     if (phase === PHASE_IN || phase === PHASE_OUT) {
-        s = presetEffect(phase === PHASE_IN ? layer.in : layer.out, box, W, H, phase === PHASE_OUT, t);
+        const preset = phase === PHASE_IN ? layer.in : layer.out;
+        s = presetEffect(preset, box, W, H, phase === PHASE_OUT, t);
     } else {
         s = fullyOnSample();
     }
