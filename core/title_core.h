@@ -132,6 +132,16 @@ typedef enum TcErrorCode {
 #define TC_FONT_CAPACITY 256
 #define TC_MAX_KEYS 48
 
+/* Limits of a layer's animation, in seconds: the latest time a key or a preset's delay may have,
+ * the longest preset, and the distance under which two keys of one track become one (the later). */
+#define TC_MAX_ANIM_TIME 600.0f
+#define TC_MAX_PRESET_DURATION 60.0f
+#define TC_KEY_MERGE_DISTANCE 0.001f
+
+/* The longest text live-field data may give a text layer, in characters (code points): what an
+ * exported graphic declares and accepts. */
+#define TC_MAX_FIELD_LENGTH 65536
+
 typedef struct Rgba {
     float r, g, b, a; /* nominally 0..1, straight alpha; not clamped by the core */
 } Rgba;

@@ -7,8 +7,6 @@ namespace {
 
 constexpr const char* kSchemaUrl =
         "https://ograf.ebu.io/v1/specification/json-schemas/graphics/schema.json";
-// Longest field text the graphic takes (its MAX_FIELD_LENGTH), in characters.
-constexpr int kMaxFieldLength = 65536;
 
 } // namespace
 
@@ -19,7 +17,7 @@ Json field_property(const std::string& name, const std::string& text) {
     p["default"] = text;
     // A text that already runs over several lines gets a multi-line input in controllers.
     p["gddType"] = text.find('\n') != std::string::npos ? "multi-line" : "single-line";
-    p["maxLength"] = kMaxFieldLength;
+    p["maxLength"] = TC_MAX_FIELD_LENGTH;
     return p;
 }
 

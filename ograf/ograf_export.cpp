@@ -332,7 +332,8 @@ std::string readme(const TitleInfo& info, const std::string& manifest, const Gat
          "   the manifest: load the graphic from it. Each live field (text layer) is a\n";
     t += std::string(manifest.size(), ' ') + "   string property named by its field key.\n";
     t += "graphic.mjs   the graphic, a custom element (the module's default export); it imports\n";
-    t += "              evaluate.mjs (animation), text.mjs (text layout) and draw.mjs (drawing).\n";
+    t += "              evaluate.mjs (animation), text.mjs (text layout), draw.mjs (drawing)\n";
+    t += "              and constants.mjs (the title core's enumerations and limits).\n";
     t += "title.mjs     the title's data: layers, their look and animation, fonts and pictures.\n";
     if (!g.pictures.empty()) t += "pictures/     the pictures of the picture layers, as PNG.\n";
     if (!g.fonts.empty()) {
@@ -346,7 +347,9 @@ std::string readme(const TitleInfo& info, const std::string& manifest, const Gat
          "real time, setActionsSchedule and goToTime render any frame. Field data names a field\n"
          "by its key or by its layer's name; keys starting with v_ are vendor data and left\n"
          "alone, and keys that name no field are ignored and listed in the reply. Data that is\n"
-         "not an object of strings or a text longer than 65536 characters is refused with a 4xx\n"
+         "not an object of strings or a text longer than " +
+         std::to_string(TC_MAX_FIELD_LENGTH) +
+         " characters is refused with a 4xx\n"
          "status and changes nothing. A font that cannot be loaded is named in load's reply and\n"
          "its text drawn with the browser's sans-serif. Serve the folder over HTTP: browsers\n"
          "load modules and fonts from http(s) only.\n";

@@ -8,7 +8,8 @@
 //                     field (by field key), real-time and non-real-time support, one step, and
 //                     "v_halvornSource", which tells this title's exports from another's
 //   graphic.mjs       the graphic (a custom element class, the module's default export), with
-//                     evaluate.mjs, text.mjs and draw.mjs beside it
+//                     evaluate.mjs, text.mjs, draw.mjs and constants.mjs (the core's numbers,
+//                     generated from title_core.h) beside it
 //   title.mjs         the title's data: layers, animation, fonts and pictures to load
 //   pictures/         every picture the layers show, as PNG
 //   fonts/            the font files the text layers use, copied from where the editor found them

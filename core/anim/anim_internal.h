@@ -12,11 +12,11 @@
 namespace tc {
 
 // Keys closer together than this (seconds) collapse into one: the later key wins.
-constexpr float kKeyMergeDistance = 0.001f;
+constexpr float kKeyMergeDistance = TC_KEY_MERGE_DISTANCE;
 // Latest time a key, a delay or the playhead may have (seconds).
-constexpr float kMaxAnimTime = 600.0f;
+constexpr float kMaxAnimTime = TC_MAX_ANIM_TIME;
 // Longest preset duration (seconds).
-constexpr float kMaxPresetDuration = 60.0f;
+constexpr float kMaxPresetDuration = TC_MAX_PRESET_DURATION;
 
 // Normalises a track in place: keys with a non-finite time, x or y are dropped; times are
 // clamped to 0..600 and interp to 0..2; keys are sorted by time (stable); a key within 0.001 s

@@ -4,6 +4,14 @@
 // RGBA is composed a row at a time from every channel's row: raw and PackBits rows are read as
 // they are needed, ZIP channels are inflated into 8-bit planes first. Samples are reduced to 8 bits
 // a row at a time, so no full-depth copy of a channel is held, and each pixel is written once.
+//
+// Index:
+//   [SECTION] Rows: reduction to 8 bits, PackBits, ZIP and its prediction
+//   [SECTION] Buffers within the budget
+//   [SECTION] Channel rows and whole channels
+//   [SECTION] Composing RGBA: colour roles, un-matting
+//   [SECTION] User masks; layers composed from whole planes
+//   [SECTION] The merged image
 #include "psd_layers.h"
 
 #include "document.h"
@@ -22,6 +30,8 @@
 #endif
 
 namespace tc::psd {
+
+// [SECTION] Rows: reduction to 8 bits, PackBits, ZIP and its prediction
 
 namespace {
 
@@ -230,6 +240,8 @@ void advise_large_pages(uint8_t* p, size_t n) {
 
 } // namespace
 
+// [SECTION] Buffers within the budget
+
 uint8_t* grow_scratch(std::vector<uint8_t>& buffer, size_t n, const PsdBudget& budget) {
     if (buffer.size() < n) {
         // The old contents are not needed: free them first rather than copying them over.
@@ -259,6 +271,8 @@ PixelBytes allocate_pixels(size_t n, PsdBudget& budget) {
 size_t row_buffer_bytes(uint32_t width, uint16_t depth) {
     return size_t(width) * (depth / 8) + (depth == 8 ? 0 : width) + kRowSlack;
 }
+
+// [SECTION] Channel rows and whole channels
 
 ChannelRows ChannelRows::raw(const uint8_t* data, uint32_t width, uint16_t depth) {
     ChannelRows c;
@@ -383,6 +397,8 @@ std::vector<uint8_t> decode_channel(std::span<const uint8_t> bytes, uint16_t com
     decode_channel_into(bytes, compression, width, height, depth, isPsb, out.data(), budget);
     return out;
 }
+
+// [SECTION] Composing RGBA: colour roles, un-matting
 
 ChannelRole channel_role(int16_t id, uint16_t colorMode) {
     if (id == -1) return kRoleAlpha;
@@ -530,6 +546,8 @@ void compose_rows(uint8_t* rgba, uint32_t width, uint32_t height, uint16_t color
     }
 }
 
+// [SECTION] User masks; layers composed from whole planes
+
 void apply_user_mask_rows(uint8_t* rgba, uint32_t width, uint32_t first, uint32_t count,
                           const PsdLayerRecord& record, const uint8_t* plane) {
     if (record.mask.state != MaskState::Enabled || width == 0 || count == 0) return;
@@ -614,6 +632,8 @@ std::vector<uint8_t> compose_rgba(const std::vector<ChannelPlane>& planes, uint3
     if (record) apply_user_mask(rgba, width, height, *record, planes);
     return rgba;
 }
+
+// [SECTION] The merged image
 
 namespace {
 

@@ -1,5 +1,13 @@
 // psd_records.cpp — layer records with their tagged blocks and channel data, the group tree and
 // blend-mode names.
+//
+// Index:
+//   [SECTION] Records: tagged blocks, mask and name
+//   [SECTION] Planning a record's channels within the limits
+//   [SECTION] Decoding the pixels, on one thread or two
+//   [SECTION] The layer-info block
+//   [SECTION] The group tree
+//   [SECTION] Blend-mode names
 #include "psd_layers.h"
 
 #include "document.h"
@@ -14,6 +22,8 @@
 #include <exception>
 
 namespace tc::psd {
+
+// [SECTION] Records: tagged blocks, mask and name
 
 int32_t PsdLayerRecord::width() const {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t(right) - left, 0, INT32_MAX));
@@ -152,6 +162,8 @@ PsdLayerRecord read_record(PsdReader& r, int index, const PsdFormat& format,
     return rec;
 }
 
+// [SECTION] Planning a record's channels within the limits
+
 std::string layer_warning(const PsdLayerRecord& rec, const std::string& text) {
     return "layer '" + rec.name + "' " + text;
 }
@@ -276,6 +288,8 @@ RecordPlan plan_record(PsdReader& r, const PsdLayerRecord& rec, const PsdFormat&
     return p;
 }
 
+// [SECTION] Decoding the pixels, on one thread or two
+
 // Decodes one planned record's channels and makes its pixels. budget is the decoding thread's
 // (its heldBytes the bytes made before this record); channel warnings go to warnings.
 void make_record_pixels(PsdLayerRecord& rec, const RecordPlan& p, const PsdFormat& format,
@@ -350,6 +364,8 @@ std::vector<RecordResult> make_all_pixels(std::vector<PsdLayerRecord>& records,
 
 } // namespace
 
+// [SECTION] The layer-info block
+
 std::vector<PsdLayerRecord> read_layer_info(std::span<const uint8_t> block, const PsdFormat& format,
                                             std::vector<std::string>& warnings, PsdBudget& budget) {
     PsdReader r(block, format.isPsb);
@@ -384,6 +400,8 @@ std::vector<PsdLayerRecord> read_layer_info(std::span<const uint8_t> block, cons
     if (cut_short) std::rethrow_exception(cut_short);
     return records;
 }
+
+// [SECTION] The group tree
 
 std::vector<PsdLayer> build_layer_tree(std::vector<PsdLayerRecord>&& records) {
     std::vector<PsdLayer> out;
@@ -427,6 +445,8 @@ std::vector<PsdLayer> build_layer_tree(std::vector<PsdLayerRecord>&& records) {
     }
     return out;
 }
+
+// [SECTION] Blend-mode names
 
 const char* blend_mode_name(std::string_view key) {
     static constexpr std::pair<const char*, const char*> kNames[] = {

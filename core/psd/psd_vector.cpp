@@ -1,4 +1,13 @@
 // psd_vector.cpp — reading vector masks, flattening their Bézier paths and scan-converting them.
+//
+// Index:
+//   [SECTION] Edges and subpaths ready for scan conversion
+//   [SECTION] Reading paths
+//   [SECTION] Flattening Bézier curves
+//   [SECTION] Scan conversion: crossings, spans, subpaths combined
+//   [SECTION] Coverage a row at a time
+//   [SECTION] Vector masks: reading, flattening, coverage, bounds
+//   [SECTION] Layers: the mask read into a record and applied in bands
 #include "psd_vector.h"
 
 #include "psd_layers.h"
@@ -11,6 +20,8 @@
 namespace tc::psd {
 
 namespace {
+
+// [SECTION] Edges and subpaths ready for scan conversion
 
 struct VectorEdge {
     double x0, y0, x1, y1;
@@ -53,6 +64,8 @@ private:
 
 constexpr uint64_t kPathRecordSize = 26;
 constexpr int kSubSamples = 5; // sample lines per pixel row
+
+// [SECTION] Reading paths
 
 // One path point: a vertical then a horizontal 8.24 fixed-point fraction of the canvas.
 BezierPoint read_point(PsdReader& r, uint32_t canvasWidth, uint32_t canvasHeight) {
@@ -99,6 +112,8 @@ std::optional<VectorMask> read_paths(std::span<const uint8_t> block, uint32_t ca
     return mask;
 }
 
+// [SECTION] Flattening Bézier curves
+
 double distance(const BezierPoint& a, const BezierPoint& b) {
     return std::hypot(b.x - a.x, b.y - a.y);
 }
@@ -141,6 +156,8 @@ VectorScanPath prepare(const VectorSubpath& sub) {
                      [&](uint32_t a, uint32_t b) { return path.edges[a].top < path.edges[b].top; });
     return path;
 }
+
+// [SECTION] Scan conversion: crossings, spans, subpaths combined
 
 struct Crossing {
     double x;
@@ -386,6 +403,8 @@ ColumnRange combine_row(const VectorScanPath& path, const PathRow& pathRow, bool
     return {};
 }
 
+// [SECTION] Coverage a row at a time
+
 // One row of coverage: width values, those in `solid` not written (they are all 1).
 struct CoverageRow {
     const float* values = nullptr;
@@ -457,6 +476,8 @@ CoverageRow CoverageRasterizer::row(int32_t y) {
 }
 
 } // namespace
+
+// [SECTION] Vector masks: reading, flattening, coverage, bounds
 
 std::optional<VectorMask> read_vector_mask(std::span<const uint8_t> block, uint32_t canvasWidth,
                                            uint32_t canvasHeight) {
@@ -533,6 +554,8 @@ PsdRect vector_mask_bounds(const VectorMask& mask, uint32_t canvasWidth, uint32_
     rect.bottom = int32_t(std::clamp(std::ceil(maxY), 0.0, ch));
     return rect;
 }
+
+// [SECTION] Layers: the mask read into a record and applied in bands
 
 void read_vector_mask_block(std::span<const uint8_t> block, PsdLayerRecord& record,
                             uint32_t canvasWidth, uint32_t canvasHeight) {

@@ -10,7 +10,7 @@
 #include "shell/panel_table.h"
 
 #include <imgui.h>
-#include <imgui_internal.h> // the dock builder: kept to this file
+#include <imgui_internal.h> // the dock builder and its nodes
 
 #include <algorithm>
 #include <vector>

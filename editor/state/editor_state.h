@@ -16,7 +16,6 @@
 //   [SECTION] Reading and storing layers
 //   [SECTION] Selection
 //   [SECTION] Editing operations
-//   [SECTION] Hooks into other parts of the editor (defined where they live)
 #pragma once
 
 #include <cstdint>
@@ -390,6 +389,8 @@ struct EditorState {
 // - The viewport window hooks (shell/viewport_windows.cpp): the toolkit's platform callbacks
 //   carry no user data, so the wrapped originals, the main window and the windows held back
 //   until it shows are kept beside them.
+// - The splash (shell/splash.cpp, g_splash): its window and picture, shown before the editor
+//   exists and redrawn from GLFW's refresh callback, which carries no data of ours.
 // - In the core, behind the flat interface: the codec table and the per-thread error text.
 // The editor of the run is not global: GLFW's file-drop callback finds it through the window's
 // user pointer.

@@ -12,7 +12,8 @@
 // [SECTION] One layer: clip, transform, shadow, reflection, soft edges
 // [SECTION] All layers
 
-import { evaluateAnimation, KIND_TEXT, KIND_IMAGE, KIND_RECT, KIND_ELLIPSE } from './evaluate.mjs';
+import { KIND_ELLIPSE, KIND_IMAGE, KIND_RECT, KIND_TEXT } from './constants.mjs';
+import { evaluateAnimation } from './evaluate.mjs';
 import { prepareTextContext } from './text.mjs';
 
 const DEG = Math.PI / 180;
@@ -31,7 +32,8 @@ function rgbaCss(r, g, b, a) { return `rgba(${r},${g},${b},${a / 255})`; }
 const PLAIN = { tint: null, alpha: (a) => a };
 
 function shadowPaint(color, copyAlpha) {
-    return { tint: [q8(color[0]), q8(color[1]), q8(color[2])], alpha: (a) => q8((a / 255) * copyAlpha) };
+    const tint = [q8(color[0]), q8(color[1]), q8(color[2])];
+    return { tint, alpha: (a) => q8((a / 255) * copyAlpha) };
 }
 
 // n stacked copies of this alpha add up to the original alpha.
@@ -64,7 +66,8 @@ function fillVisible(layer) {
 
 // The fill's style: the plain colour, or its gradient (whose own alphas then apply).
 function fillStyle(ctx, layer, box, p, paint) {
-    if (layer.fillGradient.enabled) return gradientStyle(ctx, box, layer.fill, layer.fillGradient, p, paint);
+    if (layer.fillGradient.enabled)
+        return gradientStyle(ctx, box, layer.fill, layer.fillGradient, p, paint);
     return paintColor(layer.fill, p, paint);
 }
 
@@ -72,7 +75,8 @@ function fillStyle(ctx, layer, box, p, paint) {
 
 function boxPath(ctx, box, radius) {
     ctx.beginPath();
-    if (radius >= 0.5) ctx.roundRect(box.left, box.top, box.right - box.left, box.bottom - box.top, radius);
+    if (radius >= 0.5)
+        ctx.roundRect(box.left, box.top, box.right - box.left, box.bottom - box.top, radius);
     else ctx.rect(box.left, box.top, box.right - box.left, box.bottom - box.top);
 }
 
@@ -104,7 +108,9 @@ function drawBoxBody(ctx, layer, box, p, paint) {
         ctx.beginPath();
         const w = box.right - box.left - 2 * inset, h = box.bottom - box.top - 2 * inset;
         const r = Math.max(box.radius - s * 0.5, 0);
-        if (r >= 0.5) ctx.roundRect(box.left + inset, box.top + inset, w, h, Math.min(r, Math.max(Math.min(w, h) / 2, 0)));
+        if (r >= 0.5)
+            ctx.roundRect(box.left + inset, box.top + inset, w, h,
+                          Math.min(r, Math.max(Math.min(w, h) / 2, 0)));
         else ctx.rect(box.left + inset, box.top + inset, w, h);
         ctx.lineWidth = s;
         ctx.strokeStyle = paintColor(layer.stroke, p, paint);
@@ -133,8 +139,9 @@ function drawPictureBody(ctx, R, layer, box, p, paint) {
     const picture = R.picture(layer.picture, paint.tint);
     const w = box.right - box.left, h = box.bottom - box.top;
     if (!picture) { // missing or undecodable: the editor's magenta placeholder
-        ctx.fillStyle = paint.tint ? rgbaCss(paint.tint[0], paint.tint[1], paint.tint[2], paint.alpha(120))
-                                   : rgbaCss(255, 0, 255, paint.alpha(120));
+        ctx.fillStyle = paint.tint
+                ? rgbaCss(paint.tint[0], paint.tint[1], paint.tint[2], paint.alpha(120))
+                : rgbaCss(255, 0, 255, paint.alpha(120));
         ctx.fillRect(box.left, box.top, w, h);
         return;
     }
@@ -170,8 +177,11 @@ function drawTextBody(ctx, R, layer, box, p, paint, reveal) {
     const shown = reveal < 1 ? Math.floor(L.count * clamp01(reveal) + 0.0001) : L.count;
     if (shown === 0) return;
     ctx.font = L.face.css(L.size);
-    if (layer.shadowColor[3] > 0 && (layer.shadowX !== 0 || layer.shadowY !== 0)) // text shadows are sharp
-        textPass(ctx, L, shown, layer.shadowX, layer.shadowY, paintColor(layer.shadowColor, p, paint));
+    // Text shadows are sharp: one copy, offset.
+    if (layer.shadowColor[3] > 0 && (layer.shadowX !== 0 || layer.shadowY !== 0)) {
+        const shadow = paintColor(layer.shadowColor, p, paint);
+        textPass(ctx, L, shown, layer.shadowX, layer.shadowY, shadow);
+    }
     const f = layer.outlineWidth;
     if (f > 0 && layer.outlineColor[3] > 0) {
         const m = f > 2.5 ? 16 : 8;
@@ -181,8 +191,9 @@ function drawTextBody(ctx, R, layer, box, p, paint, reveal) {
             textPass(ctx, L, shown, f * Math.cos(a), f * Math.sin(a), style);
         }
     }
-    const style = layer.colorGradient.enabled ? gradientStyle(ctx, box, layer.color, layer.colorGradient, p, paint)
-                                              : paintColor(layer.color, p, paint);
+    const style = layer.colorGradient.enabled
+            ? gradientStyle(ctx, box, layer.color, layer.colorGradient, p, paint)
+            : paintColor(layer.color, p, paint);
     textPass(ctx, L, shown, 0, 0, style);
 }
 
@@ -199,7 +210,8 @@ function drawBody(ctx, R, layer, box, p, paint, reveal) {
 
 function layerBox(layer) {
     const left = layer.x, top = layer.y, right = layer.x + layer.w, bottom = layer.y + layer.h;
-    const radius = Math.max(Math.min(Math.min(right - left, bottom - top) * 0.5, layer.cornerRadius), 0);
+    const shorter = Math.min(right - left, bottom - top);
+    const radius = Math.max(Math.min(shorter * 0.5, layer.cornerRadius), 0);
     return {
         left, top, right, bottom, cx: (left + right) * 0.5, cy: (top + bottom) * 0.5,
         W: Math.max(right - left, 1), H: Math.max(bottom - top, 1), radius,
@@ -234,7 +246,8 @@ function wipeClip(layer, box, s, W, H) {
     for (const px of xs) {
         for (const py of ys) {
             const u = (px - box.cx) * s.scaleX, v = (py - box.cy) * s.scaleY;
-            const x = box.cx + u * cs - v * sn + s.offsetX, y = box.cy + u * sn + v * cs + s.offsetY;
+            const x = box.cx + u * cs - v * sn + s.offsetX;
+            const y = box.cy + u * sn + v * cs + s.offsetY;
             x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y);
         }
     }
@@ -253,7 +266,8 @@ function bodyBounds(R, layer, box) {
     let [x0, y0, x1, y1] = [box.left, box.top, box.right, box.bottom];
     const L = R.layout(layer);
     if (L) {
-        const m = L.size + layer.outlineWidth + Math.abs(layer.shadowX) + Math.abs(layer.shadowY) + 2;
+        const m = L.size + layer.outlineWidth + Math.abs(layer.shadowX) +
+                Math.abs(layer.shadowY) + 2;
         for (const line of L.lines) {
             x0 = Math.min(x0, line.x - m); x1 = Math.max(x1, line.x + line.width + m);
             y0 = Math.min(y0, line.y - m); y1 = Math.max(y1, line.y + L.size + m);
@@ -299,7 +313,8 @@ function drawReflection(ctx, R, layer, box, m, o, reveal, clip) {
     for (const [at, a] of f.stops) g.addColorStop(at, `rgba(0,0,0,${a})`);
     sc.globalCompositeOperation = 'destination-in';
     sc.fillStyle = g;
-    sc.fillRect(bx0 - 1, Math.min(ry0, top) - 1, bx1 - bx0 + 2, Math.max(ry1, top + f.to) - Math.min(ry0, top) + 2);
+    const fadeTop = Math.min(ry0, top), fadeBottom = Math.max(ry1, top + f.to);
+    sc.fillRect(bx0 - 1, fadeTop - 1, bx1 - bx0 + 2, fadeBottom - fadeTop + 2);
     sc.restore();
     const bitmap = sc.canvas.transferToImageBitmap();
     ctx.save();
@@ -335,7 +350,8 @@ function drawShadowCopies(ctx, R, layer, box, o, reveal, paint, offsets) {
 
 function drawShadow(ctx, R, layer, box, o, reveal) {
     const a = layer.shadowColor[3];
-    if (layer.kind === KIND_TEXT || !(a > 0) || (layer.shadowX === 0 && layer.shadowY === 0 && !(layer.shadowBlur > 0))) return;
+    const shifted = layer.shadowX !== 0 || layer.shadowY !== 0;
+    if (layer.kind === KIND_TEXT || !(a > 0) || (!shifted && !(layer.shadowBlur > 0))) return;
     const blur = layer.shadowBlur;
     const copies = blur > 0.5 ? 12 : 1;
     // Twelve overlapping copies of this alpha add up to the shadow colour's alpha.
@@ -351,7 +367,8 @@ function drawShadow(ctx, R, layer, box, o, reveal) {
     const offsets = [];
     for (let j = 0; j < copies; ++j) {
         const angle = (j * 2 * Math.PI) / 12;
-        offsets.push([layer.shadowX + blur * 0.5 * Math.cos(angle), layer.shadowY + blur * 0.5 * Math.sin(angle)]);
+        offsets.push([layer.shadowX + blur * 0.5 * Math.cos(angle),
+                      layer.shadowY + blur * 0.5 * Math.sin(angle)]);
     }
     drawShadowCopies(ctx, R, layer, box, o, reveal, paint, offsets);
 }
@@ -375,7 +392,8 @@ function drawFeathered(ctx, R, layer, box, o, reveal) {
 // Draws one layer with its animation sample s.
 export function drawLayer(ctx, R, layer, s) {
     const o = s.opacity * s.effectOpacity;
-    if (!layer.visible || !(o > 0) || !s.visible || s.scaleX <= 0.00001 || s.scaleY <= 0.00001) return;
+    if (!layer.visible || !(o > 0) || !s.visible || s.scaleX <= 0.00001 || s.scaleY <= 0.00001)
+        return;
     const box = layerBox(layer);
     const clip = wipeClip(layer, box, s, R.width, R.height);
     if (clip && (clip.w <= 0 || clip.h <= 0)) return;
@@ -389,7 +407,8 @@ export function drawLayer(ctx, R, layer, s) {
     ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
     drawShadow(ctx, R, layer, box, o, s.reveal);
     if (layer.reflect > 0) drawReflection(ctx, R, layer, box, m, o, s.reveal, clip);
-    if ((layer.kind === KIND_RECT || layer.kind === KIND_ELLIPSE) && layer.feather > 0) drawFeathered(ctx, R, layer, box, o, s.reveal);
+    if ((layer.kind === KIND_RECT || layer.kind === KIND_ELLIPSE) && layer.feather > 0)
+        drawFeathered(ctx, R, layer, box, o, s.reveal);
     else drawBody(ctx, R, layer, box, o, PLAIN, s.reveal);
     ctx.restore();
 }

@@ -6,26 +6,14 @@
 // keyframes and In delays lie on it. The Out clock starts when the title starts going off; while
 // the Out plays, every keyed property stays at its last key.
 
-export const PHASE_IN = 0;
-export const PHASE_OUT = 1;
-export const PHASE_HELD = 2;
-export const PHASE_EDIT = 3;
+import {
+    EASE_LINEAR, EASE_OUT, EASE_OVERSHOOT, EASE_SMOOTH, EFFECT_FADE, EFFECT_FLY, EFFECT_GROW,
+    EFFECT_NONE, EFFECT_POP, EFFECT_SLIDE, EFFECT_TYPEWRITER, EFFECT_WIPE, EFFECT_ZOOM,
+    FROM_BOTTOM, FROM_LEFT, FROM_RIGHT, FROM_TOP, INTERP_EASE, INTERP_HOLD, INTERP_LINEAR,
+    KEY_MERGE_DISTANCE, KIND_ELLIPSE, KIND_IMAGE, KIND_RECT, MAX_ANIM_TIME, MAX_KEYS,
+    MAX_PRESET_DURATION, PHASE_EDIT, PHASE_IN, PHASE_OUT,
+} from './constants.mjs';
 
-export const KIND_TEXT = 0;
-export const KIND_IMAGE = 1;
-export const KIND_RECT = 2;
-export const KIND_ELLIPSE = 3;
-
-const EFFECT_NONE = 0, EFFECT_FADE = 1, EFFECT_SLIDE = 2, EFFECT_FLY = 3, EFFECT_WIPE = 4;
-const EFFECT_GROW = 5, EFFECT_ZOOM = 6, EFFECT_POP = 7, EFFECT_TYPEWRITER = 8;
-const FROM_LEFT = 0, FROM_RIGHT = 1, FROM_TOP = 2;
-const EASE_LINEAR = 0, EASE_SMOOTH = 1, EASE_OUT = 2, EASE_OVERSHOOT = 3;
-const INTERP_EASE = 1, INTERP_HOLD = 2;
-
-const MAX_TIME = 600;        // latest key time or delay, seconds
-const MAX_DURATION = 60;     // longest preset, seconds
-const MERGE_DISTANCE = 0.001; // keys closer than this collapse into the later one
-const MAX_KEYS = 48;
 const SLIDE_MIN = 40, SLIDE_MAX = 400; // slide travel, title pixels
 const DEG = Math.PI / 180;
 
@@ -60,11 +48,13 @@ const f32 = Math.fround;
 export function clampPreset(p) {
     const src = p || {};
     return {
-        effect: clampInt(src.effect, 0, 8),
-        from: clampInt(src.from, 0, 3),
-        ease: clampInt(src.ease, 0, 3),
-        delay: Number.isFinite(src.delay) ? f32(clamp(src.delay, 0, MAX_TIME)) : 0,
-        duration: Number.isFinite(src.duration) ? f32(clamp(src.duration, 0, MAX_DURATION)) : 0.5,
+        effect: clampInt(src.effect, EFFECT_NONE, EFFECT_TYPEWRITER),
+        from: clampInt(src.from, FROM_LEFT, FROM_BOTTOM),
+        ease: clampInt(src.ease, EASE_LINEAR, EASE_OVERSHOOT),
+        delay: Number.isFinite(src.delay) ? f32(clamp(src.delay, 0, MAX_ANIM_TIME)) : 0,
+        duration: Number.isFinite(src.duration)
+                ? f32(clamp(src.duration, 0, MAX_PRESET_DURATION))
+                : 0.5,
     };
 }
 
@@ -76,12 +66,14 @@ export function normalizeTrack(keys) {
         if (!Array.isArray(k) || k.length < 3) continue;
         const [t, x, y] = k;
         if (!Number.isFinite(t) || !Number.isFinite(x) || !Number.isFinite(y)) continue;
-        kept.push([f32(clamp(t, 0, MAX_TIME)), f32(x), f32(y), clampInt(k[3], 0, 2)]);
+        const interp = clampInt(k[3], INTERP_LINEAR, INTERP_HOLD);
+        kept.push([f32(clamp(t, 0, MAX_ANIM_TIME)), f32(x), f32(y), interp]);
     }
     kept.sort((a, b) => a[0] - b[0]); // Array.prototype.sort is stable
     const out = [];
     for (const k of kept) {
-        if (out.length > 0 && k[0] - out[out.length - 1][0] < MERGE_DISTANCE) out[out.length - 1] = k;
+        if (out.length > 0 && k[0] - out[out.length - 1][0] < KEY_MERGE_DISTANCE)
+            out[out.length - 1] = k;
         else out.push(k);
     }
     return out.slice(0, MAX_KEYS);
@@ -120,7 +112,10 @@ export function layerTracks(layer) {
 // Position, scale, rotation and opacity after the tracks; with atTime false every track gives
 // its last key (the Out and Held phases).
 function keyedValues(layer, tracks, atTime, t) {
-    const v = { x: layer.x, y: layer.y, scale: baseScale(layer.scale), rotation: layer.rotation, opacity: layer.opacity };
+    const v = {
+        x: layer.x, y: layer.y, scale: baseScale(layer.scale), rotation: layer.rotation,
+        opacity: layer.opacity,
+    };
     const sample = (keys) => {
         if (keys.length === 0) return null;
         if (atTime) return sampleTrack(keys, t);
@@ -141,7 +136,8 @@ function effectBox(layer, keyed) {
     return {
         x: keyed.x + (layer.w - w) / 2, y: keyed.y + (layer.h - h) / 2, w, h,
         rotation: keyed.rotation,
-        isText: layer.kind !== KIND_IMAGE && layer.kind !== KIND_RECT && layer.kind !== KIND_ELLIPSE,
+        isText: layer.kind !== KIND_IMAGE && layer.kind !== KIND_RECT &&
+                layer.kind !== KIND_ELLIPSE,
     };
 }
 
@@ -229,7 +225,8 @@ function applyEffect(s, p, h, e, box, W, H) {
 function presetEffect(preset, box, W, H, outPhase, t) {
     const p = clampPreset(preset);
     const d = f32(t - p.delay);
-    let h = (p.effect === EFFECT_NONE || p.duration <= 0) ? (d >= 0 ? 1 : 0) : clampNanLow(f32(d / p.duration), 0, 1);
+    let h = (p.effect === EFFECT_NONE || p.duration <= 0) ? (d >= 0 ? 1 : 0)
+                                                          : clampNanLow(f32(d / p.duration), 0, 1);
     if (outPhase) h = 1 - h; // the Out motion is the In motion played backwards
     if (h <= 0) return hiddenSample();
     if (h >= 1) return fullyOnSample();
@@ -251,7 +248,8 @@ export function evaluateAnimation(layer, tracks, W, H, phase, time) {
     const box = effectBox(layer, keyed);
     let s;
     if (phase === PHASE_IN || phase === PHASE_OUT) {
-        s = presetEffect(phase === PHASE_IN ? layer.in : layer.out, box, W, H, phase === PHASE_OUT, t);
+        const preset = phase === PHASE_IN ? layer.in : layer.out;
+        s = presetEffect(preset, box, W, H, phase === PHASE_OUT, t);
     } else {
         s = fullyOnSample();
     }

@@ -10,13 +10,10 @@
 // [SECTION] The graphic
 
 import title from './title.mjs';
-import { layerTracks, PHASE_IN, PHASE_OUT, PHASE_HELD } from './evaluate.mjs';
+import { MAX_FIELD_LENGTH, PHASE_HELD, PHASE_IN, PHASE_OUT } from './constants.mjs';
+import { layerTracks } from './evaluate.mjs';
 import { Face, layoutText, prepareTextContext } from './text.mjs';
 import { drawTitle } from './draw.mjs';
-
-// Longest text a field takes, in characters (code points, as JSON Schema's maxLength counts
-// them). Longer texts are refused.
-export const MAX_FIELD_LENGTH = 65536;
 
 // The action types a schedule may hold.
 const ACTION_TYPES = new Set(['updateAction', 'playAction', 'stopAction', 'customAction']);
@@ -32,7 +29,8 @@ export function fieldKey(name) {
     let key = '';
     for (const b of new TextEncoder().encode(name)) {
         if (b >= 0x41 && b <= 0x5A) key += String.fromCharCode(b + 32);
-        else if ((b >= 0x61 && b <= 0x7A) || (b >= 0x30 && b <= 0x39) || b === 0x5F || b === 0x2D) key += String.fromCharCode(b);
+        else if ((b >= 0x61 && b <= 0x7A) || (b >= 0x30 && b <= 0x39) || b === 0x5F || b === 0x2D)
+            key += String.fromCharCode(b);
         else key += '_';
     }
     return key.startsWith('_') || key.startsWith('v_') ? '_' + key : key;
@@ -71,9 +69,12 @@ export function checkFieldData(data, fields) {
             continue;
         }
         if (changes.has(key)) return { error: reply(400, `field "${key}" is given twice`) };
-        if (typeof value !== 'string') return { error: reply(400, `field "${key}" must be a string`) };
-        if (value.length > MAX_FIELD_LENGTH && characterCount(value) > MAX_FIELD_LENGTH)
-            return { error: reply(413, `field "${key}" is longer than ${MAX_FIELD_LENGTH} characters`) };
+        if (typeof value !== 'string')
+            return { error: reply(400, `field "${key}" must be a string`) };
+        if (value.length > MAX_FIELD_LENGTH && characterCount(value) > MAX_FIELD_LENGTH) {
+            const message = `field "${key}" is longer than ${MAX_FIELD_LENGTH} characters`;
+            return { error: reply(413, message) };
+        }
         changes.set(key, value);
     }
     return { changes, unknown };
@@ -114,7 +115,8 @@ async function loadFaces(fonts) {
     }));
     const added = loaded.filter((face) => face);
     for (const face of added) document.fonts.add(face);
-    const faces = fonts.map((f, i) => new Face(loaded[i] ? prefix + i : null, f.unitsPerEm, f.ascent, f.descent));
+    const faces = fonts.map(
+            (f, i) => new Face(loaded[i] ? prefix + i : null, f.unitsPerEm, f.ascent, f.descent));
     const failed = fonts.filter((f, i) => !loaded[i]).map((f) => f.file);
     return { faces, added, failed };
 }
@@ -154,7 +156,8 @@ class Resources {
     }
 
     text(layer) {
-        if (layer.field !== undefined && this.fieldTexts.has(layer.field)) return this.fieldTexts.get(layer.field);
+        if (layer.field !== undefined && this.fieldTexts.has(layer.field))
+            return this.fieldTexts.get(layer.field);
         return layer.text;
     }
 
@@ -162,7 +165,8 @@ class Resources {
         const text = this.text(layer);
         if (this.texts.get(layer) !== text) {
             this.texts.set(layer, text);
-            this.layouts.set(layer, layoutText(layer, text, this.faces[layer.face] || this.fallbackFace));
+            const face = this.faces[layer.face] || this.fallbackFace;
+            this.layouts.set(layer, layoutText(layer, text, face));
         }
         return this.layouts.get(layer);
     }
@@ -222,7 +226,8 @@ const FIELDS = new Set(title.layers.filter((l) => l.field !== undefined).map((l)
 function frameAt(show, now) {
     if (show.mode === 'off') return { phase: null, time: 0 };
     const t = (now - show.t0) / 1000;
-    if (show.mode === 'in') return t >= title.inLength ? { phase: PHASE_HELD, time: 0 } : { phase: PHASE_IN, time: t };
+    if (show.mode === 'in')
+        return t >= title.inLength ? { phase: PHASE_HELD, time: 0 } : { phase: PHASE_IN, time: t };
     return t >= title.outLength ? { phase: null, time: 0 } : { phase: PHASE_OUT, time: t };
 }
 
@@ -255,10 +260,12 @@ export default class HalvornTitleGraphic extends HTMLElement {
         this.canvas = document.createElement('canvas');
         this.canvas.width = title.width;
         this.canvas.height = title.height;
-        this.canvas.style.cssText = 'position:absolute;left:0;top:0;width:100%;height:100%;display:block';
+        this.canvas.style.cssText =
+                'position:absolute;left:0;top:0;width:100%;height:100%;display:block';
         root.appendChild(this.canvas);
         this.ctx = this.canvas.getContext('2d');
-        const [{ faces, added, failed }, pictures] = await Promise.all([loadFaces(title.fonts), loadPictures(title.layers)]);
+        const [{ faces, added, failed }, pictures] =
+                await Promise.all([loadFaces(title.fonts), loadPictures(title.layers)]);
         this.fontFaces = added;
         this.res = new Resources(title, faces, pictures);
         const checked = checkFieldData(p.data, FIELDS);
@@ -347,7 +354,8 @@ export default class HalvornTitleGraphic extends HTMLElement {
         if (!list) return reply(400, 'schedule must be an array');
         const entries = [];
         for (const e of list) {
-            if (!e || !Number.isFinite(Number(e.timestamp)) || !e.action || typeof e.action.type !== 'string')
+            if (!e || !Number.isFinite(Number(e.timestamp)) || !e.action ||
+                typeof e.action.type !== 'string')
                 return reply(400, 'each entry needs a timestamp and an action');
             if (!ACTION_TYPES.has(e.action.type))
                 return reply(400, `unknown action type "${e.action.type.slice(0, 100)}"`);
@@ -364,7 +372,8 @@ export default class HalvornTitleGraphic extends HTMLElement {
     // The step playAction goes to: goto when given, else the current step plus delta (1 by
     // default; from the start, -1 plus delta). null when either is not a whole number.
     targetStep(p) {
-        if (p.goto !== undefined && p.goto !== null) return Number.isInteger(p.goto) ? p.goto : null;
+        if (p.goto !== undefined && p.goto !== null)
+            return Number.isInteger(p.goto) ? p.goto : null;
         const delta = p.delta === undefined || p.delta === null ? 1 : p.delta;
         if (!Number.isInteger(delta)) return null;
         return (this.step === 0 ? 0 : -1) + delta;
@@ -397,7 +406,11 @@ export default class HalvornTitleGraphic extends HTMLElement {
         if (!this.realtime || !(seconds > 0)) return Promise.resolve();
         return new Promise((resolve) => {
             this.waiting.push(resolve);
-            const t = setTimeout(() => { this.timers.delete(t); this.draw(); resolve(); }, seconds * 1000);
+            const t = setTimeout(() => {
+                this.timers.delete(t);
+                this.draw();
+                resolve();
+            }, seconds * 1000);
             this.timers.add(t);
         });
     }

@@ -64,7 +64,8 @@ const BLANK = 1, PUNCT = 2, OTHER = 0;
 function charClass(ch) {
     const c = ch.codePointAt(0);
     if (c === 0x20 || c === 0x09 || c === 0x3000) return BLANK;
-    if (c === 0x2E || c === 0x2C || c === 0x3B || c === 0x21 || c === 0x3F || c === 0x22 || c === 0x3001 || c === 0x3002)
+    if (c === 0x2E || c === 0x2C || c === 0x3B || c === 0x21 || c === 0x3F || c === 0x22 ||
+        c === 0x3001 || c === 0x3002)
         return PUNCT;
     return OTHER;
 }
@@ -162,7 +163,8 @@ export function layoutText(layer, text, face) {
     let widest = 0;
     for (const l of lines) widest = Math.max(widest, l.width);
     if (layer.autofit && widest > 0 && (widest > layer.w || U > layer.h)) { // autofit only shrinks
-        s *= Math.max(Math.min(layer.h / Math.max(U, 0.001), layer.w / Math.max(widest, 0.001)), 0.01);
+        const fit = Math.min(layer.h / Math.max(U, 0.001), layer.w / Math.max(widest, 0.001));
+        s *= Math.max(fit, 0.01);
         lines = layoutLines(face, chars, s, wrap, layer.w);
         U = blockHeight(lines.length, layer.lineSpacing, s);
     }
@@ -176,7 +178,8 @@ export function layoutText(layer, text, face) {
         if (layer.alignH === 1) x = layer.x + (layer.w - l.width) * 0.5;
         else if (layer.alignH === 2) x = layer.x + layer.w - l.width;
         const lineChars = chars.slice(l.start, l.end).filter((c) => c !== '\r');
-        out.push({ chars: lineChars, text: lineChars.join(''), x, y: top + i * layer.lineSpacing * s, width: l.width });
+        const y = top + i * layer.lineSpacing * s;
+        out.push({ chars: lineChars, text: lineChars.join(''), x, y, width: l.width });
         count += lineChars.length;
     });
     // The editor's glyphs hang from the line's top by the ascent rounded up at the baked size.

@@ -2,6 +2,7 @@
 #include "live_field_rules.h"
 
 #include "document.h" // to store a text longer than a record holds
+#include "field_name_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -12,53 +13,26 @@
 
 namespace {
 
+// The naming cases live in a fixture that the graphic's JavaScript is held to as well
+// (tests/ograf/test_graphic_chromium.cpp).
 TEST(FieldKey, FoldsCaseAndReplacesEverythingElse) {
-    struct Case {
-        const char* name;
-        const char* key;
-    };
-    const Case cases[] = {
-            {"Guest Name", "guest_name"},
-            {"guest_name", "guest_name"},
-            {"Guest  Name", "guest__name"},
-            {"Role-2", "role-2"},
-            {"A.b!", "a_b_"},
-            {"", "_unnamed_"},
-            // keys that would start with "_" or the vendor prefix "v_" get one more "_"
-            {"_unnamed_", "__unnamed_"},
-            {"(unnamed)", "__unnamed_"},
-            {" Name", "__name"},
-            {"v_note", "_v_note"},
-            {"V Note", "_v_note"},
-            {"vote", "vote"},
-            // every byte of a non-ASCII character becomes '_': two bytes for ö and ü alike
-            {"Größe", "gr____e"},
-            {"Grüße", "gr____e"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(field_key(c.name), c.key) << c.name;
+    nlohmann::json cases = hvtest::field_name_cases();
+    for (const auto& c : cases["field_key"]["cases"])
+        EXPECT_EQ(field_key(c[0].get<std::string>()), c[1].get<std::string>()) << c[0];
 }
 
 // Data names a field by its key as given (manifest, hvtool fields) or by a layer name.
 TEST(FieldKey, DataKeysAreKeysFirstThenNames) {
-    const std::set<std::string> keys = {"_unnamed_", "__unnamed_", "guest_name", "_v_note"};
-    const std::pair<const char*, const char*> cases[] = {
-            {"_unnamed_", "_unnamed_"}, // the unnamed layer, by its key
-            {"__unnamed_", "__unnamed_"}, {"Guest Name", "guest_name"}, {"_v_note", "_v_note"},
-            {"V Note", "_v_note"},        {"nothing", "nothing"},
-    };
-    for (const auto& [given, key] : cases) EXPECT_EQ(data_field_key(given, keys), key) << given;
+    nlohmann::json table = hvtest::field_name_cases()["data_field_key"];
+    const auto keys = table["keys"].get<std::set<std::string>>();
+    for (const auto& c : table["cases"])
+        EXPECT_EQ(data_field_key(c[0].get<std::string>(), keys), c[1].get<std::string>()) << c[0];
 }
 
 TEST(GenericName, OnlyTheNamesNewLayersReceive) {
-    struct Case {
-        const char* name;
-        bool generic;
-    };
-    const Case cases[] = {{"", true},         {"Text", true},   {"Text 2", true}, {"Text 12", true},
-                          {"Text 2b", false}, {"Text ", false}, {"Text3", false}, {"Title", false},
-                          {"text 2", false},  {" Text", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(is_generic_field_name(c.name), c.generic) << '"' << c.name << '"';
+    nlohmann::json cases = hvtest::field_name_cases();
+    for (const auto& c : cases["generic_name"]["cases"])
+        EXPECT_EQ(is_generic_field_name(c[0].get<std::string>()), c[1].get<bool>()) << c[0];
 }
 
 using DocPtr = std::unique_ptr<TitleDocument, void (*)(TitleDocument*)>;

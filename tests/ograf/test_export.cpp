@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using hvtest::add_layer;
@@ -180,6 +181,42 @@ TEST_F(OgrafExport, ManifestDescribesTheTitleAndOneStringPropertyPerField) {
     EXPECT_EQ(p["_v_note"]["title"], "v_note") << "no key takes the vendor prefix";
     EXPECT_EQ(p["role"]["gddType"], "multi-line");
     EXPECT_EQ(p["guest_name"]["gddType"], "single-line");
+    EXPECT_EQ(p["guest_name"]["maxLength"], TC_MAX_FIELD_LENGTH);
+}
+
+// The graphic's constants module is generated from title_core.h: the numbers it imports are the
+// header's, an enumerator written over two lines and a float limit included.
+TEST_F(OgrafExport, TheGraphicsConstantsAreTheHeadersNumbers) {
+    auto doc = hvtest::new_title(640, 360);
+    ASSERT_TRUE(export_to(doc.get(), "out").is_object());
+    std::map<std::string, double> found;
+    std::istringstream lines(hvtest::read_whole_file(dir / "out" / "Untitled" / "constants.mjs"));
+    for (std::string line; std::getline(lines, line);) {
+        char name[64] = {};
+        double value = 0;
+        if (std::sscanf(line.c_str(), "export const %63s = %lf;", name, &value) == 2) {
+            EXPECT_TRUE(found.emplace(name, value).second) << name << " is given twice";
+        }
+    }
+    const std::pair<const char*, double> expected[] = {
+            {"PHASE_IN", TC_PHASE_IN},
+            {"PHASE_HELD", TC_PHASE_HELD},
+            {"KIND_ELLIPSE", TC_KIND_ELLIPSE},
+            {"EFFECT_TYPEWRITER", TC_EFFECT_TYPEWRITER},
+            {"FROM_BOTTOM", TC_FROM_BOTTOM},
+            {"EASE_OVERSHOOT", TC_EASE_OVERSHOOT},
+            {"INTERP_HOLD", TC_INTERP_HOLD},
+            {"ERROR_UNSUPPORTED", TC_ERROR_UNSUPPORTED},
+            {"MAX_KEYS", TC_MAX_KEYS},
+            {"MAX_ANIM_TIME", TC_MAX_ANIM_TIME},
+            {"MAX_PRESET_DURATION", TC_MAX_PRESET_DURATION},
+            {"KEY_MERGE_DISTANCE", double(TC_KEY_MERGE_DISTANCE)},
+            {"MAX_FIELD_LENGTH", TC_MAX_FIELD_LENGTH},
+    };
+    for (const auto& [name, value] : expected) {
+        ASSERT_TRUE(found.count(name)) << name << " is missing";
+        EXPECT_NEAR(found[name], value, 1e-9) << name;
+    }
 }
 
 TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
@@ -199,7 +236,7 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     options.progress = [&](float f, const std::string&) { progress.push_back(f); };
     ASSERT_EQ(ograf::export_title(doc.get(), (dir / "out").string(), options), "");
     for (const char* f : {"Untitled.ograf.json", "graphic.mjs", "evaluate.mjs", "text.mjs",
-                          "draw.mjs", "title.mjs", "README.txt"})
+                          "draw.mjs", "constants.mjs", "title.mjs", "README.txt"})
         EXPECT_TRUE(fs::is_regular_file(dir / "out" / "Untitled" / f)) << f;
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));

@@ -7,8 +7,8 @@
 //  - real-time play, stop and dispose; the frame time of a 300-layer title.
 #include "chromium.h"
 #include "codecs.h"
+#include "field_name_cases.h"
 #include "http_server.h"
-#include "live_field_rules.h"
 #include "run_program.h"
 #include "shell/demo_title.h"
 #include "title_builder.h"
@@ -700,8 +700,9 @@ TEST_F(GraphicInChromium, BadFieldDataIsAnswered4xxAndTheGraphicKeepsRunning) {
     eval("hv.close()");
 }
 
-// Field keys: the graphic reads a layer name as the exporter keys it; an unnamed layer and one
-// named "_unnamed_" are two fields, and no field is vendor data.
+// Field keys: the graphic reads a layer name as the exporter keys it (the shared naming cases of
+// tests/fixtures/fields, non-ASCII names included); an unnamed layer and one named "_unnamed_" are
+// two fields, and no field is vendor data.
 TEST_F(GraphicInChromium, FieldKeysAreTheExportersAndUnique) {
     auto doc = hvtest::new_title(kW, kH);
     tc_set_title_name(doc.get(), "Keys");
@@ -718,25 +719,29 @@ TEST_F(GraphicInChromium, FieldKeysAreTheExportersAndUnique) {
             << "v_note is vendor data; the layer is _v_note";
     EXPECT_EQ(eval("hv.graphic.updateAction({ data: { 'V Note': 'C' } })")["statusCode"], 200);
 
-    const char* const names[] = {"",
-                                 "Guest Name",
-                                 "_unnamed_",
-                                 "(unnamed)",
-                                 " x",
-                                 "v_x",
-                                 "V X",
-                                 "vote",
-                                 "Gr\xC3\xB6\xC3\x9F"
-                                 "e",
-                                 "a-b.c"};
-    Json js_names = Json::array(), cpp_keys = Json::array();
-    for (const char* n : names) {
-        js_names.push_back(n);
-        cpp_keys.push_back(field_key(n));
+    // The graphic's rules pass the cases the C++ rules pass.
+    Json cases = hvtest::field_name_cases();
+    Json names = Json::array(), keys = Json::array();
+    for (const Json& c : cases["field_key"]["cases"]) names.push_back(c[0]), keys.push_back(c[1]);
+    const std::string graphic = "const g = await import('./keys/Keys/graphic.mjs');";
+    EXPECT_EQ(eval("(async () => { " + graphic + " return " + names.dump() +
+                   ".map(g.fieldKey); })()"),
+              keys);
+    // A data key fills the field the C++ names, or is listed as unknown (null) when no field has
+    // that key.
+    const Json& data = cases["data_field_key"];
+    Json given = Json::array(), filled = Json::array();
+    for (const Json& c : data["cases"]) {
+        given.push_back(c[0]);
+        const bool known =
+                std::find(data["keys"].begin(), data["keys"].end(), c[1]) != data["keys"].end();
+        filled.push_back(known ? c[1] : Json());
     }
-    EXPECT_EQ(eval("(async () => { const g = await import('./keys/Keys/graphic.mjs'); return " +
-                   js_names.dump() + ".map(g.fieldKey); })()"),
-              cpp_keys);
+    EXPECT_EQ(eval("(async () => { " + graphic + " const keys = new Set(" + data["keys"].dump() +
+                   "); return " + given.dump() +
+                   ".map((n) => { const r = g.checkFieldData({ [n]: 'x' }, keys);"
+                   " return r.changes.size === 1 ? [...r.changes.keys()][0] : null; }); })()"),
+              filled);
     eval("hv.close()");
 }
 
