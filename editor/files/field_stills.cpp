@@ -192,6 +192,6 @@ void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const Fi
             --n;
         text.copy(r->text, n);
         r->text[n] = '\0';
-        tc_set_object(doc, int32_t(i), r.get());
+        tc_set_object(doc, int32_t(i), r.get()); // cannot fail: the index was read above
     }
 }

@@ -279,7 +279,7 @@ void apply_actions(EditorState& s, const ListActions& actions) {
     if (a.drop_from >= 0 && a.drop_to >= 0 && a.drop_from < n && a.drop_to < n &&
         a.drop_from != a.drop_to) {
         tc_checkpoint(s.document);
-        tc_move_object(s.document, a.drop_from, a.drop_to);
+        tc_move_object(s.document, a.drop_from, a.drop_to); // cannot fail: both checked above
     }
     if (a.command) run_command_id(s, a.command);
 }
