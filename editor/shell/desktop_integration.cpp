@@ -3,6 +3,7 @@
 #include "shell/desktop_integration.h"
 
 #include "shell/window_icon.h"
+#include "file_write.h"
 #include "whole_file.h"
 
 #include <fcntl.h>
@@ -15,7 +16,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -60,18 +60,7 @@ bool write_if_different(const fs::path& path, const std::string& content) {
     if (same_content(path, content)) return false;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    const fs::path tmp = path.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        if (!out) {
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) fs::remove(tmp, ec);
-    return !ec;
+    return hv::write_file_replacing(path.string(), content.data(), content.size(), false) == 0;
 }
 
 std::string read_text(const fs::path& path) {
