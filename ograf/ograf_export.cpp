@@ -17,6 +17,7 @@
 
 #include "embedded_files.h"
 #include "file_write.h"
+#include "utf.h"
 #include "whole_file.h"
 #include "font_list.h"
 #include "ograf_internal.h"
@@ -391,9 +392,7 @@ std::string safe_file_name(std::string_view text) {
     if (first == std::string::npos) return "_";
     out = out.substr(first, out.find_last_not_of(" .") - first + 1);
     if (out.size() > 100) {
-        size_t cut = 100;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-        out.resize(cut);
+        out.resize(hv::utf8_cut_length(out, 100));
         out.erase(out.find_last_not_of(" .") + 1);
     }
     return out.empty() ? "_" : out;
