@@ -2,8 +2,9 @@
 // (The font files themselves are read in font_names.cpp.)
 #include "font_list.h"
 
+#include "utf.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -14,9 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool has_font_extension(const fs::path& p) {
-    std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string ext = hv::ascii_lower(p.extension().string());
     return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
 }
 

@@ -15,9 +15,9 @@
 #include "files/recent_list.h"
 #include "import/psd_import_dialog.h"
 #include "shell/editor_state.h"
+#include "utf.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -41,10 +41,7 @@ std::string lower_extension(const std::string& path) {
     const std::string name = file_name_of(path);
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0) return std::string();
-    std::string ext = name.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
+    return hv::ascii_lower(std::string_view(name).substr(dot));
 }
 
 namespace {

@@ -39,8 +39,6 @@ void run_command_id(EditorState& s, const char* id) {
 
 // [SECTION] Filter
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 void filter_box(EditorState& s) {
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     ImGui::SetNextItemWidth(-FLT_MIN);
@@ -368,7 +366,7 @@ bool layer_matches_filter(std::string_view name, std::string_view filter) {
     if (filter.size() > name.size()) return false;
     for (size_t i = 0; i + filter.size() <= name.size(); ++i) {
         size_t k = 0;
-        while (k < filter.size() && ascii_lower(name[i + k]) == ascii_lower(filter[k])) ++k;
+        while (k < filter.size() && hv::ascii_lower(name[i + k]) == hv::ascii_lower(filter[k])) ++k;
         if (k == filter.size()) return true;
     }
     return false;

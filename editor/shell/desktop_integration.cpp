@@ -4,6 +4,7 @@
 
 #include "shell/window_icon.h"
 #include "file_write.h"
+#include "utf.h"
 #include "whole_file.h"
 
 #include <fcntl.h>
@@ -13,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -268,10 +268,8 @@ std::string other_hvnt_type(const std::vector<std::string>& data_folders) {
             const size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
             if (b == std::string::npos) continue;
             const size_t c = line.find(':', b + 1);
-            std::string pattern =
-                    line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
-            std::transform(pattern.begin(), pattern.end(), pattern.begin(),
-                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            const std::string pattern = hv::ascii_lower(
+                    line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1));
             const std::string type = line.substr(a + 1, b - a - 1);
             if (pattern == "*.hvnt" && type != kTitleMimeType) return type;
         }
