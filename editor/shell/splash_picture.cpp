@@ -69,8 +69,9 @@ bool read_picture_file(const std::string& path, RgbaPicture& out) {
     if (!hv::read_whole_file(path, kMaxPictureBytes, bytes, error)) return false;
     const CodecTable codecs = hv_codec_table();
     int32_t w = 0, h = 0;
-    uint8_t* rgba =
-            codecs.decode_image ? codecs.decode_image(bytes.data(), bytes.size(), &w, &h) : nullptr;
+    uint8_t* rgba = codecs.decode_image && codecs.release
+                            ? codecs.decode_image(bytes.data(), bytes.size(), &w, &h)
+                            : nullptr;
     if (!rgba) return false;
     out.width = w;
     out.height = h;
