@@ -3,6 +3,7 @@
 #include "shell/splash_picture.h"
 
 #include "canvas/font_list.h"
+#include "ui/palette.h"
 #include "codecs.h"
 #include "utf.h"
 #include "whole_file.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr uint64_t kMaxFontBytes = 64ull << 20;
 constexpr uint64_t kMaxPictureBytes = 64ull << 20;
-constexpr uint32_t kVersionColour = 0x6B7686;
 
 uint8_t mix(uint8_t under, uint8_t over, float coverage) {
     return static_cast<uint8_t>(
@@ -164,7 +164,7 @@ void draw_version_line(RgbaPicture& splash, const TextFace& face, const std::str
     const float top = float(splash.height) - 44.0f * k;
     // Clipped to the rectangle on the left, as a line that does not fit would be.
     const float x = std::max(right - face.measure(text, px), 28.0f * k);
-    face.draw(splash, text, px, x, top, kVersionColour, true);
+    face.draw(splash, text, px, x, top, kColourMuted, true);
 }
 
 std::string splash_font_path(const std::string& assets_dir) {
