@@ -1,5 +1,5 @@
-// file_write.h — writing a file beside its target and moving it over the target: titles,
-// PNG files and the OGraf graphic's files.
+// file_write.h — writing a file beside its target and moving it over the target: titles, PNG
+// files, the OGraf graphic's files, the recent list, autosave notes and the desktop files.
 //
 // The bytes go to "<target>.tmp", which is created exclusively after any file or link of that
 // name is removed, so nothing is ever written through a link planted there; the rename then

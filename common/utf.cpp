@@ -104,6 +104,12 @@ size_t utf8_prefix_bytes(std::string_view text, size_t count) {
     return i;
 }
 
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = ascii_lower(c);
+    return out;
+}
+
 size_t utf8_cut_length(std::string_view text, size_t max_bytes) {
     if (text.size() <= max_bytes) return text.size();
     for (size_t pos = max_bytes; pos > 0; --pos) {

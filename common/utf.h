@@ -1,4 +1,4 @@
-// utf.h — UTF-8, UTF-16 and Latin-1 text: decode, encode, count, cut and repair.
+// utf.h — UTF-8, UTF-16 and Latin-1 text: decode, encode, count, cut and repair; ASCII case.
 //
 // The one place where the core, the codecs, the editor and hvtool take UTF-8 apart. "Well-formed"
 // is the Unicode definition: no overlong forms, no surrogates, nothing past U+10FFFF. Where text
@@ -40,6 +40,11 @@ size_t utf8_count(std::string_view text);
 size_t utf8_prefix_bytes(std::string_view text, size_t count);
 // The longest prefix of text of at most max_bytes that ends on a character boundary.
 size_t utf8_cut_length(std::string_view text, size_t max_bytes);
+
+// A-Z as a-z, every other byte (those of UTF-8 sequences included) as it is: the one lower-caser
+// for extensions, file-type patterns, search filters and keys, whatever the C locale says.
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+std::string ascii_lower(std::string_view text);
 
 // Big-endian UTF-16 (an odd last byte is dropped) as UTF-8; pairs are combined, unpaired
 // surrogates become U+FFFD.

@@ -1,5 +1,7 @@
 #include "live_field_rules.h"
 
+#include "utf.h"
+
 #include <map>
 #include <memory>
 
@@ -7,11 +9,8 @@ std::string field_key(std::string_view name) {
     if (name.empty()) return "_unnamed_";
     std::string key(name.size(), '_');
     for (size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c >= 'A' && c <= 'Z')
-            key[i] = static_cast<char>(c - 'A' + 'a');
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')
-            key[i] = static_cast<char>(c);
+        const char c = hv::ascii_lower(name[i]);
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') key[i] = c;
     }
     // No key made from a name starts with "_" and then a letter other than "v": "_unnamed_" is
     // the unnamed layer's alone.

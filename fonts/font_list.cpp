@@ -2,8 +2,9 @@
 // (The font files themselves are read in font_names.cpp.)
 #include "font_list.h"
 
+#include "utf.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -14,9 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool has_font_extension(const fs::path& p) {
-    std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string ext = hv::ascii_lower(p.extension().string());
     return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
 }
 
@@ -92,15 +91,19 @@ const FontEntry* find_font(const FontList& list, std::string_view name) {
     return &list.entries[it->second];
 }
 
-std::string default_text_font_file(const std::string& fonts_dir) {
-    static constexpr const char* kSystemFolders[] = {"/usr/share/fonts/truetype/liberation2",
-                                                     "/usr/share/fonts/truetype/liberation",
-                                                     "/usr/share/fonts/truetype/dejavu"};
-    for (const char* name : {"LiberationSans-Regular.ttf", "DejaVuSans.ttf"}) {
+std::string find_font_file(const std::string& fonts_dir, std::initializer_list<const char*> names) {
+    static constexpr const char* kSystemFolders[] = {
+            "/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/truetype/liberation",
+            "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/opentype/inter"};
+    for (const char* name : names) {
         if (!fonts_dir.empty() && is_file(fs::path(fonts_dir) / name))
             return (fs::path(fonts_dir) / name).string();
         for (const char* folder : kSystemFolders)
             if (is_file(fs::path(folder) / name)) return (fs::path(folder) / name).string();
     }
     return {};
+}
+
+std::string default_text_font_file(const std::string& fonts_dir) {
+    return find_font_file(fonts_dir, {"LiberationSans-Regular.ttf", "DejaVuSans.ttf"});
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,7 +70,11 @@ const FontEntry* find_font(const FontList& list, std::string_view name);
 // The atlas treats a file it cannot load as a programming error, so files are checked first.
 bool font_file_loadable(const std::string& path);
 
+// The one search for a face by its file name: the first of names (in their order) found in
+// fonts_dir (the assets beside the program; skipped when empty) or else in the Debian folders of
+// the faces the program falls back on (Liberation, DejaVu, Inter). "" when none is found.
+std::string find_font_file(const std::string& fonts_dir, std::initializer_list<const char*> names);
+
 // The file of the face text is drawn with when a layer names no font (or one that is missing
-// or cannot be loaded): Liberation Sans, else DejaVu Sans, looked for in fonts_dir (the assets
-// beside the program) and then in Debian's font folders. "" when neither is found.
+// or cannot be loaded): Liberation Sans, else DejaVu Sans (find_font_file).
 std::string default_text_font_file(const std::string& fonts_dir);

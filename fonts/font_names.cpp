@@ -253,11 +253,9 @@ std::optional<FontEntry> read_font_names_from_memory(const uint8_t* data, size_t
 std::string normalize_font_key(std::string_view text) {
     std::string key;
     key.reserve(text.size());
-    for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-            key += char(c);
-        else if (c >= 'A' && c <= 'Z')
-            key += char(c - 'A' + 'a');
+    for (char c : text) {
+        c = hv::ascii_lower(c);
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
     }
     auto ends = [&](std::string_view s) {
         return key.size() >= s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0;

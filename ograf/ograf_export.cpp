@@ -17,6 +17,7 @@
 
 #include "embedded_files.h"
 #include "file_write.h"
+#include "utf.h"
 #include "whole_file.h"
 #include "font_list.h"
 #include "ograf_internal.h"
@@ -27,14 +28,18 @@ namespace ograf {
 
 namespace {
 
+std::string system_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
 constexpr const char* kMainModule = "graphic.mjs";
 constexpr const char* kDataModule = "title.mjs";
 
-std::string cannot_write(const fs::path& p, const std::string& reason) {
-    return "cannot write '" + p.string() + "': " + reason;
+ExportResult cannot_write(const fs::path& p, const std::string& reason) {
+    return {TC_ERROR_IO, "cannot write '" + p.string() + "': " + reason};
 }
 
-std::string system_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+ExportResult cannot_read(const std::string& p, int err) {
+    return {TC_ERROR_IO, "cannot read '" + p + "': " + system_text(err)};
+}
 
 // The files of one export. Each is written beside its place as "<file>.part" (by the one writer
 // that replaces a planted link instead of writing through it) and all are moved into place only
@@ -51,7 +56,7 @@ public:
     // Makes the folder p, and the folders missing on the way to it, unless it exists. The
     // chosen folder may be reached through a link (the user named it); the folders made inside
     // it must be real folders, or the files meant for them would land wherever a link points.
-    std::string folder(const fs::path& p, bool inside) {
+    ExportResult folder(const fs::path& p, bool inside) {
         std::error_code ec;
         if (inside && fs::is_symlink(fs::symlink_status(p, ec)))
             return cannot_write(p, "a symbolic link stands in the folder's place");
@@ -73,8 +78,8 @@ public:
         return part(target);
     }
 
-    // Moves every written file into place; "" or what went wrong.
-    std::string commit() {
+    // Moves every written file into place.
+    ExportResult commit() {
         for (; moved_ < targets_.size(); ++moved_)
             if (::rename(part(targets_[moved_]).c_str(), targets_[moved_].c_str()) != 0)
                 return cannot_write(targets_[moved_], system_text(errno));
@@ -100,19 +105,19 @@ private:
     std::vector<fs::path> made_;
 };
 
-std::string write_file(Staging& staging, const fs::path& p, const void* data, size_t size) {
+ExportResult write_file(Staging& staging, const fs::path& p, const void* data, size_t size) {
     const int err = hv::write_file_replacing(staging.file(p).string(), data, size, false);
-    return err == 0 ? std::string() : cannot_write(p, system_text(err));
+    return err == 0 ? ExportResult() : cannot_write(p, system_text(err));
 }
 
-std::string write_text(Staging& staging, const fs::path& p, const std::string& text) {
+ExportResult write_text(Staging& staging, const fs::path& p, const std::string& text) {
     return write_file(staging, p, text.data(), text.size());
 }
 
 // Copies a font file a piece at a time (a font may be tens of megabytes).
-std::string copy_file(Staging& staging, const std::string& from, const fs::path& to) {
+ExportResult copy_file(Staging& staging, const std::string& from, const fs::path& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return "cannot read '" + from + "': " + system_text(errno);
+    if (in < 0) return cannot_read(from, errno);
     hv::ReplacingFile out;
     int err = out.open(staging.file(to).string());
     int read_err = 0;
@@ -127,9 +132,9 @@ std::string copy_file(Staging& staging, const std::string& from, const fs::path&
         err = out.write(buffer.data(), size_t(n));
     }
     ::close(in);
-    if (read_err != 0) return "cannot read '" + from + "': " + system_text(read_err);
+    if (read_err != 0) return cannot_read(from, read_err);
     if (err == 0) err = out.commit();
-    return err == 0 ? std::string() : cannot_write(to, system_text(err));
+    return err == 0 ? ExportResult() : cannot_write(to, system_text(err));
 }
 
 // What one export gathers before it writes: the fonts and pictures the layers use. The layers
@@ -208,9 +213,9 @@ public:
     void put(const std::string& text) {
         if (error_ == 0) error_ = file_.write(text.data(), text.size());
     }
-    std::string finish() {
+    ExportResult finish() {
         if (error_ == 0) error_ = file_.commit();
-        return error_ == 0 ? std::string() : cannot_write(target_, system_text(error_));
+        return error_ == 0 ? ExportResult() : cannot_write(target_, system_text(error_));
     }
 
 private:
@@ -261,12 +266,12 @@ public:
                       property);
     }
 
-    std::string finish() {
+    ExportResult finish() {
         data_.put("]};\n");
         manifest_.put(keys_.empty() ? "}\n  }\n}\n" : "\n    }\n  }\n}\n");
-        std::string error = data_.finish();
-        const std::string manifest_error = manifest_.finish();
-        return error.empty() ? manifest_error : error;
+        ExportResult error = data_.finish();
+        ExportResult manifest_error = manifest_.finish();
+        return error.ok() ? manifest_error : error;
     }
 
 private:
@@ -275,8 +280,8 @@ private:
     std::unordered_set<std::string> keys_;
 };
 
-std::string write_layers(const TitleDocument* doc, const TitleInfo& info, const Gathered& g,
-                         LayerWriter& out) {
+ExportResult write_layers(const TitleDocument* doc, const TitleInfo& info, const Gathered& g,
+                          LayerWriter& out) {
     auto l = std::make_unique<LayerData>();
     for (uint32_t i = 0; i < info.objectCount; ++i) {
         if (tc_get_object(doc, static_cast<int32_t>(i), &l->record) != 0) continue;
@@ -296,11 +301,12 @@ std::string write_layers(const TitleDocument* doc, const TitleInfo& info, const 
     return out.finish();
 }
 
-std::string write_pictures(const TitleDocument* doc, Staging& staging, const fs::path& dir,
-                           const Gathered& g) {
+ExportResult write_pictures(const TitleDocument* doc, Staging& staging, const fs::path& dir,
+                            const Gathered& g) {
     for (const auto& [asset, file] : g.pictures) {
         if (file.empty()) continue;
         AssetInfo info{};
+        // Cannot fail: picture_for named a file only for an asset it found.
         tc_asset_info(doc, static_cast<int32_t>(asset), &info);
         const fs::path p = staging.file(dir / file);
         if (tc_write_png(p.string().c_str(), static_cast<int32_t>(info.width),
@@ -309,17 +315,17 @@ std::string write_pictures(const TitleDocument* doc, Staging& staging, const fs:
             // The core names the staged file; the user knows the picture's own name.
             const std::string error = tc_last_error();
             const size_t reason = error.find("': ");
-            return reason == std::string::npos ? error
-                                               : cannot_write(dir / file, error.substr(reason + 3));
+            if (reason == std::string::npos) return {tc_last_error_code(), error};
+            return {tc_last_error_code(), cannot_write(dir / file, error.substr(reason + 3)).text};
         }
     }
     return {};
 }
 
-std::string copy_fonts(Staging& staging, const fs::path& dir, const Gathered& g) {
+ExportResult copy_fonts(Staging& staging, const fs::path& dir, const Gathered& g) {
     for (size_t i = 0; i < g.fonts.size(); ++i) {
-        const std::string error = copy_file(staging, g.font_sources[i], dir / g.fonts[i].file);
-        if (!error.empty()) return error;
+        ExportResult error = copy_file(staging, g.font_sources[i], dir / g.fonts[i].file);
+        if (!error.ok()) return error;
     }
     return {};
 }
@@ -372,10 +378,6 @@ std::string source_mark(const std::string& source) {
     return text;
 }
 
-std::string title_name(const TitleInfo& info) {
-    return info.name[0] ? std::string(info.name) : std::string("Untitled");
-}
-
 void report(const ExportOptions& o, float fraction, const std::string& step) {
     if (o.progress) o.progress(fraction, step);
 }
@@ -393,9 +395,7 @@ std::string safe_file_name(std::string_view text) {
     if (first == std::string::npos) return "_";
     out = out.substr(first, out.find_last_not_of(" .") - first + 1);
     if (out.size() > 100) {
-        size_t cut = 100;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-        out.resize(cut);
+        out.resize(hv::utf8_cut_length(out, 100));
         out.erase(out.find_last_not_of(" .") + 1);
     }
     return out.empty() ? "_" : out;
@@ -435,26 +435,27 @@ std::string other_title_error(const std::string& folder) {
 
 namespace {
 
-std::string export_into(const TitleDocument* doc, const TitleInfo& info, const std::string& out_dir,
-                        const ExportOptions& options) {
+ExportResult export_into(const TitleDocument* doc, const TitleInfo& info,
+                         const std::string& out_dir, const ExportOptions& options) {
     const fs::path dir = graphic_folder(out_dir, info.name);
     if (!options.replace_other && holds_other_title(doc, out_dir, options))
-        return other_title_error(dir.string());
+        return {TC_ERROR_INVALID_ARGUMENT, other_title_error(dir.string()), true};
     report(options, 0.0f, "Reading the title");
     Gathered g;
     gather(doc, info, options, g);
     Staging staging;
     // The chosen folder may be made; the graphic's own folder inside it must be a real one.
-    std::string error = dir.has_parent_path() ? staging.folder(dir.parent_path(), false) : "";
-    if (error.empty()) error = staging.folder(dir, true);
-    if (error.empty() && !g.pictures.empty()) error = staging.folder(dir / "pictures", true);
-    if (error.empty() && !g.fonts.empty()) error = staging.folder(dir / "fonts", true);
-    if (!error.empty()) return error;
+    ExportResult error =
+            dir.has_parent_path() ? staging.folder(dir.parent_path(), false) : ExportResult();
+    if (error.ok()) error = staging.folder(dir, true);
+    if (error.ok() && !g.pictures.empty()) error = staging.folder(dir / "pictures", true);
+    if (error.ok() && !g.fonts.empty()) error = staging.folder(dir / "fonts", true);
+    if (!error.ok()) return error;
 
     report(options, 0.1f, "Writing pictures");
-    if (!(error = write_pictures(doc, staging, dir, g)).empty()) return error;
+    if (!(error = write_pictures(doc, staging, dir, g)).ok()) return error;
     report(options, 0.5f, "Copying fonts");
-    if (!(error = copy_fonts(staging, dir, g)).empty()) return error;
+    if (!(error = copy_fonts(staging, dir, g)).ok()) return error;
 
     report(options, 0.8f, "Writing the graphic");
     const std::string manifest = manifest_file_name(info.name);
@@ -464,31 +465,32 @@ std::string export_into(const TitleDocument* doc, const TitleInfo& info, const s
     layers.begin(make_title_data(info, tc_animation_length(doc, 0), tc_animation_length(doc, 1),
                                  g.fonts),
                  m);
-    if (!(error = write_layers(doc, info, g, layers)).empty()) return error;
+    if (!(error = write_layers(doc, info, g, layers)).ok()) return error;
     for (size_t i = 0; i < kEmbeddedFileCount; ++i)
         if (!(error = write_file(staging, dir / kEmbeddedFiles[i].name, kEmbeddedFiles[i].data,
                                  kEmbeddedFiles[i].size))
-                     .empty())
+                     .ok())
             return error;
 
-    if (!(error = write_text(staging, dir / "README.txt", readme(info, manifest, g))).empty())
+    if (!(error = write_text(staging, dir / "README.txt", readme(info, manifest, g))).ok())
         return error;
-    if (!(error = staging.commit()).empty()) return error;
+    if (!(error = staging.commit()).ok()) return error;
     report(options, 1.0f, "Done");
     return {};
 }
 
 } // namespace
 
-std::string export_title(const TitleDocument* doc, const std::string& out_dir,
-                         const ExportOptions& options) {
+ExportResult export_title(const TitleDocument* doc, const std::string& out_dir,
+                          const ExportOptions& options) {
     TitleInfo info{};
-    if (!doc || tc_title_info(doc, &info) != 0) return "no title to export";
+    if (!doc || tc_title_info(doc, &info) != 0)
+        return {TC_ERROR_INVALID_ARGUMENT, "no title to export"};
     try {
         return export_into(doc, info, out_dir, options);
     } catch (const std::bad_alloc&) {
         // What the export wrote is gone with its Staging.
-        return "not enough memory while exporting the OGraf graphic";
+        return {TC_ERROR_OUT_OF_MEMORY, "not enough memory while exporting the OGraf graphic"};
     }
 }
 

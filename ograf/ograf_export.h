@@ -61,16 +61,30 @@ bool holds_other_title(const TitleDocument* doc, const std::string& out_dir,
 // "'<folder>' holds the OGraf graphic of another title": why export_title refused.
 std::string other_title_error(const std::string& folder);
 
+// How an export ended, as the core reports a failure: a TcErrorCode and its text, so that a
+// caller chooses its answer by code. Success is TC_ERROR_NONE with an empty text.
+struct ExportResult {
+    int32_t code = TC_ERROR_NONE;
+    std::string text;
+    // Refused because the folder holds another title's export (code TC_ERROR_INVALID_ARGUMENT:
+    // without replace_other that folder cannot be used).
+    bool other_title = false;
+    bool ok() const { return code == TC_ERROR_NONE; }
+};
+
 // Writes doc as an OGraf graphic into graphic_folder(out_dir, its name) (both created when
 // missing; files of the same names are replaced, other files are left alone). Refuses when that
 // folder holds another title's export, unless options.replace_other. Every file is written
 // beside its place and moved there once all are written: on a failure nothing of this export is
 // left and an earlier one is as it was. The layers are written one at a time: the export holds
-// one layer and the field keys, whatever the title's size. Returns "" on success, else what went
-// wrong ("cannot write '<path>': <reason>", "not enough memory while exporting the OGraf
-// graphic" and the like). A title without layers exports fine.
-std::string export_title(const TitleDocument* doc, const std::string& out_dir,
-                         const ExportOptions& options);
+// one layer and the field keys, whatever the title's size. On failure the result says what went
+// wrong: "cannot write '<path>': <reason>" or "cannot read '<font>': <reason>" (TC_ERROR_IO),
+// "not enough memory while exporting the OGraf graphic" (TC_ERROR_OUT_OF_MEMORY), the core's
+// text and code when a picture cannot be written, other_title_error (see other_title), "no
+// title to export" for a null doc (TC_ERROR_INVALID_ARGUMENT). A title without layers exports
+// fine.
+ExportResult export_title(const TitleDocument* doc, const std::string& out_dir,
+                          const ExportOptions& options);
 
 // The manifest's file name for a title name: safe_file_name(name) + ".ograf.json".
 std::string manifest_file_name(std::string_view title_name);

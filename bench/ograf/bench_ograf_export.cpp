@@ -30,8 +30,8 @@ void BM_ExportOgraf(benchmark::State& state) {
     options.fonts = &fonts;
     options.default_font = default_text_font_file("");
     for (auto _ : state) {
-        const std::string error = ograf::export_title(doc.get(), dir.string(), options);
-        if (!error.empty()) state.SkipWithError(error.c_str());
+        const auto result = ograf::export_title(doc.get(), dir.string(), options);
+        if (!result.ok()) state.SkipWithError(result.text.c_str());
     }
     std::filesystem::remove_all(dir);
     std::filesystem::remove(dir.string() + ".png");

@@ -156,6 +156,7 @@ void tile_sample(const AnimPreset& p, bool out, bool text, float w, float h, flo
     const int32_t from = effect_uses_direction(p.effect) ? p.from : TC_FROM_LEFT;
     const AnimPreset preview{p.effect, from, ease, 0.0f, 0.75f};
     (out ? layer.out : layer.in) = preview;
+    // Cannot fail: both records are given.
     tc_evaluate_animation(&layer, static_cast<uint32_t>(std::max(w, 1.0f)),
                           static_cast<uint32_t>(std::max(h, 1.0f)),
                           out ? TC_PHASE_OUT : TC_PHASE_IN, time, &sample);

@@ -54,7 +54,7 @@ std::string stopwatch_tooltip(const KeyTrack& track, const char* name) {
 
 KeyValue key_value_at(const ObjectRecord& stored, int32_t property, float time) {
     auto sampled = std::make_unique<ObjectRecord>();
-    tc_sample_object(&stored, time, sampled.get());
+    tc_sample_object(&stored, time, sampled.get()); // cannot fail: both records are given
     switch (property) {
     case TC_KEY_POSITION:
         return {sampled->x + sampled->w / 2 - stored.w / 2,
@@ -102,7 +102,7 @@ bool key_stopwatch(EditorState& s, int32_t layer, int32_t property, const char* 
     // key leaves no empty undo step.
     if (changed) {
         tc_checkpoint(s.document);
-        tc_set_object(s.document, index, r.get());
+        tc_set_object(s.document, index, r.get()); // cannot fail: the index was read above
     }
     return changed;
 }

@@ -223,7 +223,7 @@ void update_bar_drag(TimelineFrame& f) {
         t.bar_checkpoint_taken = true;
     }
     stored = p;
-    tc_set_object(f.s.document, index, &r);
+    tc_set_object(f.s.document, index, &r); // cannot fail: the index was read above
 }
 
 void show_bar_tooltip(TimelineFrame& f) {

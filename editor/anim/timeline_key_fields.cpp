@@ -32,7 +32,7 @@ void draw_stopwatch(TimelineFrame& f, const TimelineRow& row, ObjectRecord& r, f
         upsert_key(track, s.playhead, v.x, v.y); // an empty track has room
     }
     tc_checkpoint(s.document);
-    tc_set_object(s.document, row.index, &r);
+    tc_set_object(s.document, row.index, &r); // cannot fail: the row's layer was read this frame
 }
 
 // The value at the playhead as drag fields; a change is stored as an edit at the playhead (a key
@@ -117,7 +117,7 @@ void draw_key_buttons(TimelineFrame& f, const TimelineRow& row, ObjectRecord& r)
             }
         }
         tc_checkpoint(s.document);
-        tc_set_object(s.document, row.index, &r);
+        tc_set_object(s.document, row.index, &r); // cannot fail: as above
     }
     ImGui::SameLine(0.0f, 2.0f);
     if (icon_button("##next", ICON_NEXT_KEY, "Next keyframe", false, kKeyButton, next >= 0))

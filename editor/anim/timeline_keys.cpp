@@ -96,6 +96,7 @@ void set_selected_interp(EditorState& s, int32_t interp) {
             const int32_t i = find_key(r.keys[k.property], k.time);
             if (i >= 0) r.keys[k.property].keys[i].interp = interp;
         }
+        // Cannot fail: the records were just read from the title.
         tc_set_object(s.document, tc_find_object(s.document, r.id), &r);
     }
 }
@@ -178,7 +179,7 @@ void update_key_drag(TimelineFrame& f) {
         if (index < 0) continue;
         ObjectRecord r = copy; // each frame starts again from the press: the drag is absolute
         move_keys(r, t.drag_selection, m.delta);
-        tc_set_object(s.document, index, &r);
+        tc_set_object(s.document, index, &r); // cannot fail: the index was found above
     }
     t.key_selection = t.drag_selection;
     for (KeyRef& k : t.key_selection) k.time = std::clamp(k.time + m.delta, 0.0f, kMaxTime);

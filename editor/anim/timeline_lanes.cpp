@@ -133,7 +133,7 @@ bool add_key_at(EditorState& s, ObjectId layer, int32_t property, float time) {
         return false;
     }
     tc_checkpoint(s.document); // the record is a copy: the document is still as before
-    tc_set_object(s.document, index, r.get());
+    tc_set_object(s.document, index, r.get()); // cannot fail: the index was read above
     s.timeline.key_selection.assign(1,
                                     KeyRef{layer, property, r->keys[property].keys[u.index].time});
     return true;

@@ -108,7 +108,7 @@ void draw_safe_areas(const EditorState& s, ImDrawList* dl, const TitleRect& t) {
         dl->AddRect(ImVec2(c.x - size.x * f * 0.5f, c.y - size.y * f * 0.5f),
                     ImVec2(c.x + size.x * f * 0.5f, c.y + size.y * f * 0.5f), col, 0.0f, 0, 1.0f);
     };
-    frame(0.93f, hex_colour(kOrange, 102.0f / 255.0f));
+    frame(0.93f, hex_colour(kColourOrange, 102.0f / 255.0f));
     frame(0.90f, out_colour(115.0f / 255.0f));
     const ImU32 cross = IM_COL32(255, 255, 255, 70);
     dl->AddLine(ImVec2(c.x - 8.0f, c.y), ImVec2(c.x + 8.0f, c.y), cross, 1.0f);
@@ -162,7 +162,7 @@ void draw_canvas_labels(EditorState& s, ImDrawList* dl, const PanelRect& panel,
         const ImVec2 size = ImGui::CalcTextSize(label);
         const ImVec2 at(t.vis_min.x + 8.0f, t.vis_min.y + 8.0f);
         dl->AddRectFilled(at, ImVec2(at.x + size.x + 16.0f, at.y + size.y + 8.0f),
-                          hex_colour(kOrange), 3.0f);
+                          hex_colour(kColourOrange), 3.0f);
         dl->AddText(ImVec2(at.x + 8.0f, at.y + 4.0f), IM_COL32_BLACK, label);
     }
     if (s.preview.mode == PreviewMode::Off) return;

@@ -32,6 +32,5 @@ void draw_canvas_context_menu(EditorState& s);
 // the mouse is over it.
 bool draw_zoom_bar(EditorState& s, ImVec2 pos, float width);
 
-// Colours of the canvas only, 0xRRGGBB (the rest come from the kit's palette in widgets.h).
+// Colours of the canvas only, 0xRRGGBB (the rest come from the palette in ui/palette.h).
 constexpr unsigned kGuidePink = 0xFF28A0;
-constexpr unsigned kOrange = 0xF0A43A;

@@ -1,5 +1,6 @@
 #include "files/autosave.h"
 
+#include "file_write.h"
 #include "files/app_paths.h"
 #include "files/file_commands.h"
 #include "state/editor_state.h"
@@ -55,10 +56,9 @@ void remove_quietly(const std::string& path) {
     fs::remove(path, ec);
 }
 
+// A note that cannot be written only costs the title's name in the recovery offer.
 void write_note(const std::string& file, const std::string& title_path) {
-    remove_quietly(file); // whatever is there (a FIFO would block the write) is ours to replace
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << title_path;
+    hv::write_file_replacing(file, title_path.data(), title_path.size(), false);
 }
 
 // Deletes a recovered candidate once the work it held is safe elsewhere.

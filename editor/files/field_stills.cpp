@@ -187,11 +187,9 @@ void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const Fi
         const std::string& text = given != still.values.end() ? given->second : designed->second;
         // A designed text longer than a record holds stays whole: storing its own first 4095
         // bytes leaves it as it is.
-        size_t n = std::min(text.size(), sizeof r->text - 1);
-        while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;
+        const size_t n = hv::utf8_cut_length(text, sizeof r->text - 1);
         text.copy(r->text, n);
         r->text[n] = '\0';
-        tc_set_object(doc, int32_t(i), r.get());
+        tc_set_object(doc, int32_t(i), r.get()); // cannot fail: the index was read above
     }
 }

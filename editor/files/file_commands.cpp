@@ -15,9 +15,9 @@
 #include "files/recent_list.h"
 #include "import/psd_import_dialog.h"
 #include "state/editor_state.h"
+#include "utf.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -41,10 +41,7 @@ std::string lower_extension(const std::string& path) {
     const std::string name = file_name_of(path);
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0) return std::string();
-    std::string ext = name.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
+    return hv::ascii_lower(std::string_view(name).substr(dot));
 }
 
 namespace {
@@ -188,10 +185,32 @@ void install_title(EditorState& s, TitleDocument* doc, const std::string& path) 
     if (s.document_serial != serial) remove_autosave(s);
 }
 
+namespace {
+
+// What the user can do about a title that did not open, by the kind of failure; "" when the
+// core's text says all there is.
+std::string open_failed_advice(int32_t code) {
+    switch (code) {
+    case TC_ERROR_NEWER_VERSION:
+        return "Update Halvorn Title Designer to open titles saved by its newer versions.";
+    case TC_ERROR_DAMAGED:
+        return "The file is damaged or is not a Halvorn title. Open an earlier copy of it if "
+               "there is one.";
+    case TC_ERROR_TOO_LARGE:
+        return "Halvorn Title Designer opens titles of at most 10,000 layers and 4 GB. Split the "
+               "title into smaller ones in the program that wrote it.";
+    default: return {};
+    }
+}
+
+} // namespace
+
 bool open_title(EditorState& s, const std::string& path) {
     TitleDocument* doc = tc_open_title(path.c_str());
     if (!doc) {
-        const std::string details = file_name_of(path) + ": " + tc_last_error();
+        std::string details = file_name_of(path) + ": " + tc_last_error();
+        if (const std::string advice = open_failed_advice(tc_last_error_code()); !advice.empty())
+            details += "\n\n" + advice;
         set_status(s, "Could not open the title", true);
         show_error(s, "Could not open the title", details);
         return false;
@@ -221,7 +240,8 @@ bool import_image_file(EditorState& s, const std::string& path) {
     const int32_t index = tc_import_image(s.document, path.c_str());
     if (index < 0) {
         const std::string details = file_name_of(path) + ": " + tc_last_error();
-        tc_drop_checkpoint(s.document); // nothing changed: the title stays exactly as it was
+        // Cannot fail (the checkpoint was just taken): the title stays exactly as it was.
+        tc_drop_checkpoint(s.document);
         set_status(s, "Could not import the picture", true);
         show_error(s, "Could not import the picture", details);
         return false;

@@ -55,7 +55,8 @@ void install_title(EditorState& s, TitleDocument* doc, const std::string& path);
 
 // tc_open_title; on success the title replaces the open one ("Opened <file>") and joins the
 // recent list (not in unattended runs); on failure the open title stays and "Could not open the
-// title" is reported with the core's error. Returns whether the title was opened.
+// title" is reported with the core's error and, for a newer, damaged or too large file, what the
+// user can do about it. Returns whether the title was opened.
 bool open_title(EditorState& s, const std::string& path);
 
 // A recent entry: opened through the guard when something is at the path; otherwise it is

@@ -183,12 +183,6 @@ void drain(ExternalFileDialog& d) {
     }
 }
 
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 void ask_through_program(EditorState& s, const FoundDialogProgram& program, const PathRequest& r,
                          PathChosen chosen);
 
@@ -197,7 +191,7 @@ void ask_through_program(EditorState& s, const FoundDialogProgram& program, cons
 // shown again with that name, so that it asks before the file is replaced.
 void finish_choice(EditorState& s, PathRequest r, PathChosen chosen, const std::string& path) {
     if (r.kind == PathKind::SaveFile && !r.default_extension.empty() &&
-        lower_extension(path) != "." + lower_ascii(r.default_extension)) {
+        lower_extension(path) != "." + hv::ascii_lower(r.default_extension)) {
         const std::string extended = path + "." + r.default_extension;
         std::error_code ec;
         if (fs::exists(extended, ec)) {

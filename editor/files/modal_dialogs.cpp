@@ -171,7 +171,7 @@ void replace_export_dialog(EditorState& s) {
     bool closed = false;
     if (!modal_window(kReplaceExportTitle, &closed, ImVec2(0, 0), 440.0f)) return;
     TitleInfo info{};
-    if (s.document) tc_title_info(s.document, &info);
+    if (s.document) tc_title_info(s.document, &info); // fails only for a null document
     const std::string folder = ograf::graphic_folder(s.dialogs.replace_export_folder, info.name);
     modal_heading("Replace the OGraf graphic?");
     modal_text(("\"" + file_name_of(folder) + "\" in " + s.dialogs.replace_export_folder +

@@ -17,14 +17,14 @@ bool export_ograf_folder(EditorState& s, const std::string& folder, bool replace
         return false;
     }
     // No progress is shown: a title of hundreds of layers exports in a few tens of milliseconds.
-    const std::string error = ograf::export_title(s.document, folder, options);
-    if (!error.empty()) {
+    const ograf::ExportResult result = ograf::export_title(s.document, folder, options);
+    if (!result.ok()) {
         set_status(s, "Could not export the OGraf graphic", true);
-        show_error(s, "Could not export the OGraf graphic", error);
+        show_error(s, "Could not export the OGraf graphic", result.text);
         return false;
     }
     TitleInfo info{};
-    tc_title_info(s.document, &info);
+    tc_title_info(s.document, &info); // cannot fail: the document is not null
     const std::string graphic = ograf::graphic_folder(folder, info.name);
     set_status(s,
                "Exported OGraf graphic " + file_name_of(graphic) + "/" +

@@ -2,7 +2,6 @@
 #include "files/png_export.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -13,12 +12,11 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "state/editor_state.h"
+#include "utf.h"
 #include "whole_file.h"
 
 std::string png_export_path(const std::string& path) {
-    std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string ext = hv::ascii_lower(path.size() >= 4 ? path.substr(path.size() - 4) : "");
     return ext == ".png" ? path : path + ".png";
 }
 

@@ -1,11 +1,11 @@
 #include "files/recent_list.h"
 
+#include "file_write.h"
 #include "files/app_paths.h"
 #include "state/editor_state.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -38,22 +38,9 @@ std::vector<std::string> read_recent_file(const std::string& file) {
 }
 
 bool write_recent_file(const std::string& file, const std::vector<std::string>& list) {
-    const std::string tmp = file + ".tmp";
-    bool ok = false;
-    std::error_code ec;
-    fs::remove(tmp, ec); // whatever is there (a FIFO would block the write) is ours to replace
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        for (size_t i = 0; out && i < list.size() && i < kRecentMax; ++i) out << list[i] << '\n';
-        out.flush();
-        ok = static_cast<bool>(out);
-    }
-    if (ok) fs::rename(tmp, file, ec);
-    if (!ok || ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    std::string text;
+    for (size_t i = 0; i < list.size() && i < kRecentMax; ++i) text += list[i] + '\n';
+    return hv::write_file_replacing(file, text.data(), text.size(), false) == 0;
 }
 
 std::string recent_file_path() { return (fs::path(settings_folder()) / "recent.txt").string(); }

@@ -46,12 +46,12 @@ void take_file(EditorState& s, PsdHandle* handle, const std::string& path) {
     release_file(d);
     d.handle = handle;
     d.path = path;
-    tc_psd_info(handle, &d.info);
+    tc_psd_info(handle, &d.info); // cannot fail: the handle is open
     const int32_t count = std::max(d.info.layerCount, 0);
     d.layers.assign(static_cast<size_t>(count), PsdLayerInfo{});
     d.ticked.assign(static_cast<size_t>(count), 0);
     for (int32_t i = 0; i < count; ++i) {
-        tc_psd_layer_info(handle, i, &d.layers[size_t(i)]);
+        tc_psd_layer_info(handle, i, &d.layers[size_t(i)]); // cannot fail: i < layerCount
         d.ticked[size_t(i)] = d.layers[size_t(i)].effectiveVisible ? 1 : 0;
     }
     d.preview_index = -1;
@@ -252,7 +252,7 @@ int32_t import_psd_all_layers(EditorState& s, const std::string& path, uint32_t 
         return -1;
     }
     PsdInfo info{};
-    tc_psd_info(handle, &info);
+    tc_psd_info(handle, &info); // cannot fail: the handle is open
     std::vector<int32_t> indexes(static_cast<size_t>(std::max(info.layerCount, 0)));
     for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<int32_t>(i);
     tc_checkpoint(s.document);

@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kLiveGreen = 0x17B99C;
-constexpr uint32_t kDuplicateOrange = 0xF0A43A;
-
 const char* kind_name(int32_t kind) {
     switch (kind) {
     case TC_KIND_IMAGE: return "Image";
@@ -42,7 +39,7 @@ void apply_tab_requests(InspectorState& in) {
 void live_field_note(const LiveFieldEntry& f) {
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const float h = ImGui::GetTextLineHeight();
-    const ImU32 col = hex_colour(f.duplicate ? kDuplicateOrange : kLiveGreen);
+    const ImU32 col = hex_colour(f.duplicate ? kColourOrange : kColourAccentLight);
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(pos.x + 3.5f, pos.y + h / 2), 3.5f, col);
     ImGui::SetCursorScreenPos(ImVec2(pos.x + 12.0f, pos.y));
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(col), "Live field");

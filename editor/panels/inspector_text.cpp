@@ -13,10 +13,8 @@
 
 namespace {
 
-constexpr uint32_t kWarning = 0xF0A43A;
-
 void warning_text(const char* text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(hex_colour(kWarning)));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(hex_colour(kColourOrange)));
     ImGui::TextWrapped("%s", text);
     ImGui::PopStyleColor();
 }

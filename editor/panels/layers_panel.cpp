@@ -23,8 +23,6 @@ namespace {
 constexpr float kRowHeight = 34.0f;
 constexpr float kBottomBar = 40.0f;
 constexpr float kRowButton = 26.0f;
-constexpr uint32_t kOrange = 0xF0A43A;
-constexpr uint32_t kLiveGreen = 0x17B99C;
 
 // What the rows asked for, done after the list so that no row sees the stack change under it.
 struct ListActions {
@@ -38,8 +36,6 @@ void run_command_id(EditorState& s, const char* id) {
 }
 
 // [SECTION] Filter
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void filter_box(EditorState& s) {
     const ImVec2 pos = ImGui::GetCursorScreenPos();
@@ -158,10 +154,10 @@ float live_badge(ImDrawList* dl, const LiveFieldEntry& f, float right, float cy,
     const ImVec2 ts =
             face ? face->CalcTextSizeA(size, FLT_MAX, 0.0f, "LIVE") : ImGui::CalcTextSize("LIVE");
     const ImVec2 a(right - ts.x - 10.0f, cy - ts.y / 2 - 2.0f), b(right, cy + ts.y / 2 + 2.0f);
-    const uint32_t fill = f.duplicate ? kOrange : kColourAccent;
+    const uint32_t fill = f.duplicate ? kColourOrange : kColourAccent;
     dl->AddRectFilled(a, b, hex_colour(fill, (selected ? 77.0f : 46.0f) / 255.0f), 3.0f);
     dl->AddText(face, size, ImVec2(a.x + 5.0f, a.y + 2.0f),
-                hex_colour(f.duplicate ? kOrange : kLiveGreen), "LIVE");
+                hex_colour(f.duplicate ? kColourOrange : kColourAccentLight), "LIVE");
     if (ImGui::IsMouseHoveringRect(a, b) &&
         ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
         ImGui::SetTooltip("%s",
@@ -182,7 +178,7 @@ bool row_button(const char* id, ImVec2 at, int icon, const char* tooltip, bool w
     const bool hovered = ImGui::IsItemHovered();
     ImU32 col = hex_colour(kColourMuted, 204.0f / 255.0f);
     if (warn)
-        col = hex_colour(kOrange);
+        col = hex_colour(kColourOrange);
     else if (row_hovered || hovered)
         col = hex_colour(kColourIdle);
     draw_icon(ImGui::GetWindowDrawList(), ImVec2(at.x + kRowButton / 2, at.y + kRowButton / 2),
@@ -279,7 +275,7 @@ void apply_actions(EditorState& s, const ListActions& actions) {
     if (a.drop_from >= 0 && a.drop_to >= 0 && a.drop_from < n && a.drop_to < n &&
         a.drop_from != a.drop_to) {
         tc_checkpoint(s.document);
-        tc_move_object(s.document, a.drop_from, a.drop_to);
+        tc_move_object(s.document, a.drop_from, a.drop_to); // cannot fail: both checked above
     }
     if (a.command) run_command_id(s, a.command);
 }
@@ -368,7 +364,7 @@ bool layer_matches_filter(std::string_view name, std::string_view filter) {
     if (filter.size() > name.size()) return false;
     for (size_t i = 0; i + filter.size() <= name.size(); ++i) {
         size_t k = 0;
-        while (k < filter.size() && ascii_lower(name[i + k]) == ascii_lower(filter[k])) ++k;
+        while (k < filter.size() && hv::ascii_lower(name[i + k]) == hv::ascii_lower(filter[k])) ++k;
         if (k == filter.size()) return true;
     }
     return false;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kLiveGreen = 0x17B99C;
-constexpr uint32_t kDuplicateOrange = 0xF0A43A;
 constexpr size_t kTestTextEditBytes = 1023; // a test text longer than this is shown cut
 
 } // namespace
@@ -96,7 +94,7 @@ void field_row(EditorState& s, const LiveFieldEntry& f) {
     }
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float cy = pos.y + h / 2;
-    const ImU32 dot = hex_colour(f.duplicate ? kDuplicateOrange : kLiveGreen);
+    const ImU32 dot = hex_colour(f.duplicate ? kColourOrange : kColourAccentLight);
     dl->AddCircleFilled(ImVec2(pos.x + 6.0f, cy), 3.5f, dot);
     const float th = ImGui::GetTextLineHeight();
     const char* note = f.duplicate ? "same name twice" : f.generic ? "rename it" : nullptr;
@@ -107,7 +105,7 @@ void field_row(EditorState& s, const LiveFieldEntry& f) {
     dl->AddText(ImVec2(pos.x + 18.0f, cy - th / 2), text_colour(), shown_name(f));
     dl->PopClipRect();
     if (note) {
-        const ImU32 col = f.duplicate ? hex_colour(kDuplicateOrange) : disabled_text_colour();
+        const ImU32 col = f.duplicate ? hex_colour(kColourOrange) : disabled_text_colour();
         dl->AddText(ImVec2(pos.x + w - 4.0f - note_w, cy - th / 2), col, note);
     }
     ImGui::PopID();

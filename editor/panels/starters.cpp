@@ -182,7 +182,7 @@ void add_starter_layers(TitleDocument* doc, int32_t starter_index, uint32_t widt
         const int32_t index = tc_add_object(doc, static_cast<uint32_t>(l.kind));
         if (index < 0 || tc_get_object(doc, index, record.get()) != 0) continue;
         apply_layer(*record, l, w, h, m);
-        tc_set_object(doc, index, record.get());
+        tc_set_object(doc, index, record.get()); // cannot fail: the index was read above
     }
 }
 

@@ -3,6 +3,8 @@
 #include "shell/desktop_integration.h"
 
 #include "shell/window_icon.h"
+#include "file_write.h"
+#include "utf.h"
 #include "whole_file.h"
 
 #include <fcntl.h>
@@ -12,10 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -60,18 +60,7 @@ bool write_if_different(const fs::path& path, const std::string& content) {
     if (same_content(path, content)) return false;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    const fs::path tmp = path.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        if (!out) {
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) fs::remove(tmp, ec);
-    return !ec;
+    return hv::write_file_replacing(path.string(), content.data(), content.size(), false) == 0;
 }
 
 std::string read_text(const fs::path& path) {
@@ -279,10 +268,8 @@ std::string other_hvnt_type(const std::vector<std::string>& data_folders) {
             const size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
             if (b == std::string::npos) continue;
             const size_t c = line.find(':', b + 1);
-            std::string pattern =
-                    line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
-            std::transform(pattern.begin(), pattern.end(), pattern.begin(),
-                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            const std::string pattern = hv::ascii_lower(
+                    line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1));
             const std::string type = line.substr(a + 1, b - a - 1);
             if (pattern == "*.hvnt" && type != kTitleMimeType) return type;
         }

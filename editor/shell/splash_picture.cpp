@@ -2,6 +2,8 @@
 // and the splash picture with its version line.
 #include "shell/splash_picture.h"
 
+#include "font_list.h"
+#include "ui/palette.h"
 #include "codecs.h"
 #include "utf.h"
 #include "whole_file.h"
@@ -14,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -22,12 +23,6 @@ namespace {
 
 constexpr uint64_t kMaxFontBytes = 64ull << 20;
 constexpr uint64_t kMaxPictureBytes = 64ull << 20;
-constexpr uint32_t kVersionColour = 0x6B7686;
-
-bool is_file(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
 
 uint8_t mix(uint8_t under, uint8_t over, float coverage) {
     return static_cast<uint8_t>(
@@ -69,8 +64,9 @@ bool read_picture_file(const std::string& path, RgbaPicture& out) {
     if (!hv::read_whole_file(path, kMaxPictureBytes, bytes, error)) return false;
     const CodecTable codecs = hv_codec_table();
     int32_t w = 0, h = 0;
-    uint8_t* rgba =
-            codecs.decode_image ? codecs.decode_image(bytes.data(), bytes.size(), &w, &h) : nullptr;
+    uint8_t* rgba = codecs.decode_image && codecs.release
+                            ? codecs.decode_image(bytes.data(), bytes.size(), &w, &h)
+                            : nullptr;
     if (!rgba) return false;
     out.width = w;
     out.height = h;
@@ -168,22 +164,13 @@ void draw_version_line(RgbaPicture& splash, const TextFace& face, const std::str
     const float top = float(splash.height) - 44.0f * k;
     // Clipped to the rectangle on the left, as a line that does not fit would be.
     const float x = std::max(right - face.measure(text, px), 28.0f * k);
-    face.draw(splash, text, px, x, top, kVersionColour, true);
+    face.draw(splash, text, px, x, top, kColourMuted, true);
 }
 
 std::string splash_font_path(const std::string& assets_dir) {
-    const fs::path fonts = fs::path(assets_dir) / "fonts";
-    const fs::path candidates[] = {
-            fonts / "Inter-Regular.ttf",
-            fonts / "Inter-Regular.otf",
-            "/usr/share/fonts/opentype/inter/Inter-Regular.otf",
-            fonts / "LiberationSans-Regular.ttf",
-            fonts / "DejaVuSans.ttf",
-            "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
-    for (const fs::path& p : candidates)
-        if (is_file(p)) return p.string();
-    return std::string();
+    return find_font_file((fs::path(assets_dir) / "fonts").string(),
+                          {"Inter-Regular.ttf", "Inter-Regular.otf", "LiberationSans-Regular.ttf",
+                           "DejaVuSans.ttf"});
 }
 
 bool make_splash_picture(const std::string& assets_dir, bool high_dpi, const std::string& version,

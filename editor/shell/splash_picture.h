@@ -16,7 +16,8 @@ struct RgbaPicture {
     std::vector<uint8_t> pixels;
 };
 
-// Decodes a picture file through the editor's codecs; false (out untouched) when it can't.
+// Decodes a picture file through the editor's codecs: the one reader of the brand pictures (the
+// splash, the window icons, the toolbar's logo). False (out untouched) when it can't.
 bool read_picture_file(const std::string& path, RgbaPicture& out);
 
 // One face read with stb_truetype (TrueType outlines and OpenType CFF both work). Sizes are

@@ -4,13 +4,12 @@
 #include "shell/frame.h"
 
 #include "files/app_paths.h"
-#include "codecs.h"
 #include "gl/gl_helpers.h"
 #include "files/library.h"
 #include "ui/widgets.h"
 #include "shell/commands.h"
+#include "shell/splash_picture.h"
 #include "state/editor_state.h"
-#include "whole_file.h"
 
 #include <imgui.h>
 #include <imgui_internal.h> // vertical separator
@@ -22,31 +21,23 @@
 namespace {
 
 constexpr float kLogoHeight = 38.0f;
-constexpr uint64_t kMaxLogoBytes = 16u << 20;
 
 // Reads "brand/logo-dark.png" once and keeps it as a mipmapped texture in the shell state.
 void load_logo(EditorState& s) {
     ShellState& sh = s.shell;
     if (sh.logo_tried) return;
     sh.logo_tried = true;
-    std::vector<uint8_t> bytes;
-    hv::FileReadError unread; // no logo is no error: the toolbar is drawn without it
-    hv::read_whole_file(assets_folder() + "/brand/logo-dark.png", kMaxLogoBytes, bytes, unread);
-    const CodecTable codecs = hv_codec_table();
-    if (bytes.empty() || !codecs.decode_image || !codecs.release) return;
-    int32_t w = 0, h = 0;
-    uint8_t* rgba = codecs.decode_image(bytes.data(), bytes.size(), &w, &h);
-    if (!rgba) return;
-    const uint32_t texture = upload_texture(rgba, w, h);
-    codecs.release(rgba);
+    RgbaPicture logo; // no logo is no error: the toolbar is drawn without it
+    if (!read_picture_file(assets_folder() + "/brand/logo-dark.png", logo)) return;
+    const uint32_t texture = upload_texture(logo.pixels.data(), logo.width, logo.height);
     if (!texture) return;
     // Dropping the state deletes the texture (while the GL context is still current).
     sh.logo_texture = std::shared_ptr<const uint32_t>(new uint32_t(texture), [](const uint32_t* t) {
         delete_texture(*t);
         delete t;
     });
-    sh.logo_width = w;
-    sh.logo_height = h;
+    sh.logo_width = logo.width;
+    sh.logo_height = logo.height;
 }
 
 float logo_picture_width(const ShellState& sh) {

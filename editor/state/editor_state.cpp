@@ -106,6 +106,7 @@ int32_t layer_count(const EditorState& s) {
 }
 
 // An undo or redo can take away layers that are selected: the status bar would count them.
+// Nothing to undo (or redo) is no failure: the title stays as it is.
 void undo(EditorState& s) {
     tc_undo(s.document);
     prune_selection(s);
@@ -139,6 +140,7 @@ void set_playhead(EditorState& s, float t) {
 
 bool read_layer_at_playhead(const EditorState& s, int32_t index, ObjectRecord& out) {
     if (tc_get_object(s.document, index, &out) != 0) return false;
+    // Cannot fail: both records are given.
     if (has_any_key(out) || out.scale != 1.0f) tc_sample_object(&out, s.playhead, &out);
     return true;
 }
@@ -149,11 +151,11 @@ void commit_layer_edit(EditorState& s, int32_t index, const ObjectRecord& e) {
     ObjectRecord out = e;
     std::memcpy(out.keys, stored.keys, sizeof out.keys);
     if (!has_any_key(stored) && stored.scale == 1.0f && e.scale == 1.0f) {
-        tc_set_object(s.document, index, &out);
+        tc_set_object(s.document, index, &out); // cannot fail: the index was read above
         return;
     }
     ObjectRecord p;
-    tc_sample_object(&stored, s.playhead, &p);
+    tc_sample_object(&stored, s.playhead, &p); // cannot fail: both records are given
     const bool scale_changed = std::fabs(e.scale - p.scale) > 1e-6f;
 
     // The displayed size is the base size times the scale: a resize of a scaled layer changes
@@ -202,7 +204,7 @@ void commit_layer_edit(EditorState& s, int32_t index, const ObjectRecord& e) {
         out.opacity = stored.opacity;
         if (e.opacity != p.opacity) add_key(s, op_track, std::clamp(e.opacity, 0.0f, 1.0f), 0.0f);
     }
-    tc_set_object(s.document, index, &out);
+    tc_set_object(s.document, index, &out); // cannot fail: the index was read above
 }
 
 void checkpoint_for_interaction(EditorState& s, bool changed, uint32_t active_id,

@@ -102,7 +102,7 @@ void add_layer(EditorState& s, ObjectKind kind) {
     tc_checkpoint(s.document);
     const int32_t index = tc_add_object(s.document, static_cast<uint32_t>(kind));
     if (index < 0) {
-        tc_drop_checkpoint(s.document);
+        tc_drop_checkpoint(s.document); // cannot fail: the checkpoint was just taken
         report_refused_layer(s);
         return;
     }
@@ -123,7 +123,7 @@ void delete_selection(EditorState& s) {
     tc_checkpoint(s.document);
     for (ObjectId id : s.selection) {
         const int32_t i = tc_find_object(s.document, id);
-        if (i >= 0) tc_delete_object(s.document, i);
+        if (i >= 0) tc_delete_object(s.document, i); // cannot fail: the index was found
     }
     s.selection.clear();
 }
@@ -173,11 +173,12 @@ void paste_layers(EditorState& s) {
             pos.keys[k].x += 20;
             pos.keys[k].y += 20;
         }
-        tc_set_object(s.document, index, &r);
+        tc_set_object(s.document, index, &r); // cannot fail: the index was read above
         pasted.push_back(fresh.id);
     }
     if (pasted.empty()) {
-        tc_drop_checkpoint(s.document); // nothing made: no undo step, the selection stays
+        // Cannot fail (the checkpoint was just taken): no undo step, the selection stays.
+        tc_drop_checkpoint(s.document);
         return;
     }
     s.selection = std::move(pasted);
@@ -198,7 +199,8 @@ void duplicate_selection(EditorState& s) {
         if (ObjectId copy_id = id_at(s, copy)) copies.push_back(copy_id);
     }
     if (copies.empty()) {
-        tc_drop_checkpoint(s.document); // nothing made: no undo step, the selection stays
+        // Cannot fail (the checkpoint was just taken): no undo step, the selection stays.
+        tc_drop_checkpoint(s.document);
         return;
     }
     s.selection = std::move(copies);
@@ -227,6 +229,7 @@ void arrange_selection(EditorState& s, ArrangeMode mode) {
     const int32_t k = static_cast<int32_t>(sel.size());
     const int32_t n = layer_count(s);
     TitleDocument* doc = s.document;
+    // The moves below cannot fail: every index stays inside 0..n-1 as the block shifts.
     switch (mode) {
     case ArrangeMode::BringToFront:
         for (int32_t i = 0; i < k; ++i) tc_move_object(doc, sel[i] - i, n - 1);
@@ -300,7 +303,7 @@ void delete_selected_keys(EditorState& s) {
                 break;
             }
         }
-        tc_set_object(s.document, index, &r);
+        tc_set_object(s.document, index, &r); // cannot fail: the index was read above
     }
     s.timeline.key_selection.clear();
 }

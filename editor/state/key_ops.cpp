@@ -63,7 +63,7 @@ bool stop_animating(ObjectRecord& layer, int32_t property, float playhead) {
     if (key_count(layer.keys[property]) == 0) return false;
     // The record is about 8 KB; keep the sampled copy off the stack.
     auto sampled = std::make_unique<ObjectRecord>();
-    tc_sample_object(&layer, playhead, sampled.get());
+    tc_sample_object(&layer, playhead, sampled.get()); // cannot fail: both records are given
     switch (property) {
     case TC_KEY_POSITION:
         // The sampled box is the scaled one; the base position is the unscaled box around the

@@ -25,11 +25,6 @@ constexpr float kSansFactor = 1.21f;
 constexpr float kMonoFactor = 1.32f;
 constexpr float kFallbackFactor = 1.33f;
 
-// Where fallback faces are looked for, after the assets folder.
-constexpr const char* kSystemFontFolders[] = {"/usr/share/fonts/truetype/liberation2",
-                                              "/usr/share/fonts/truetype/liberation",
-                                              "/usr/share/fonts/truetype/dejavu"};
-
 struct UiFace {
     const char* asset; // the face shipped in assets/fonts (".ttf", or the same name as ".otf")
     float base;        // nominal size in pixels
@@ -49,23 +44,13 @@ ImFont* load_face(const fs::path& file, float size) {
     return ImGui::GetIO().Fonts->AddFontFromFileTTF(file.string().c_str(), size, &cfg, kRanges);
 }
 
-// The first file among the fallback names in the assets folder or the system folders.
-fs::path find_fallback(const fs::path& fonts_dir, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-        if (is_file(fonts_dir / name)) return fonts_dir / name;
-        for (const char* folder : kSystemFontFolders)
-            if (is_file(fs::path(folder) / name)) return fs::path(folder) / name;
-    }
-    return {};
-}
-
 ImFont* load_ui_face(const fs::path& fonts_dir, const UiFace& face, float scale) {
     fs::path shipped = fonts_dir / face.asset;
     if (!is_file(shipped)) shipped.replace_extension(".otf");
     if (is_file(shipped)) {
         if (ImFont* f = load_face(shipped, face.base * face.factor * scale)) return f;
     }
-    const fs::path fallback = find_fallback(fonts_dir, face.fallbacks);
+    const fs::path fallback = find_font_file(fonts_dir.string(), face.fallbacks);
     return fallback.empty() ? nullptr : load_face(fallback, face.base * kFallbackFactor * scale);
 }
 

@@ -107,8 +107,8 @@ ImU32 hex_colour(uint32_t rgb, float a) {
                     static_cast<int>(std::lround(clamp01(a) * 255.0f)));
 }
 ImU32 accent(float a) { return hex_colour(kColourAccent, a); }
-ImU32 out_colour(float a) { return hex_colour(0xE5484D, a); }
-ImU32 selection_blue(float a) { return hex_colour(0x4C9AFF, a); }
+ImU32 out_colour(float a) { return hex_colour(kColourOut, a); }
+ImU32 selection_blue(float a) { return hex_colour(kColourSelection, a); }
 ImU32 text_colour(float a) { return theme_colour(ImGuiCol_Text, a); }
 ImU32 disabled_text_colour(float a) { return theme_colour(ImGuiCol_TextDisabled, a); }
 
@@ -163,7 +163,7 @@ bool text_button(const char* label, int icon, ImVec2 size, bool primary, ImU32 i
     const ImVec2 end(pos.x + size.x, pos.y + size.y);
     ImU32 bg, border = 0, text;
     if (primary) {
-        bg = held ? accent() : (hovered ? hex_colour(0x17B99C) : accent());
+        bg = held ? accent() : (hovered ? hex_colour(kColourAccentLight) : accent());
         border = accent();
         text = disabled ? IM_COL32(255, 255, 255, 128) : IM_COL32_WHITE;
     } else {

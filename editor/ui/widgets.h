@@ -15,20 +15,11 @@
 #include "imgui.h"
 #include "ui/icons.h"
 #include "title_core.h"
+#include "ui/palette.h"
 
 // [SECTION] Colours: alpha factor a in 0..1 (clamped)
 
-// The interface palette, 0xRRGGBB; the theme, the kit, the bars and the canvas all draw with it.
-constexpr uint32_t kColourWell = 0x0D1116;      // recessed backgrounds, menu bar, canvas surround
-constexpr uint32_t kColourWellHover = 0x222A35; // hovered wells, buttons
-constexpr uint32_t kColourPanel = 0x1B222B;     // windows, popups, cards
-constexpr uint32_t kColourLine = 0x293442;      // borders and separators
-constexpr uint32_t kColourFrame = 0x3A475A;     // frames, hovered borders, pressed buttons
-constexpr uint32_t kColourText = 0xE8ECF1;      // text, hovered and selected items
-constexpr uint32_t kColourIdle = 0x9AA5B4;      // idle items, secondary text
-constexpr uint32_t kColourMuted = 0x6B7686;     // disabled text and icons, captions
-constexpr uint32_t kColourAccent = 0x13A58B;    // the In colour, primary buttons
-
+// The interface palette (kColour...) is in ui/palette.h.
 ImU32 accent(float a = 1.0f);                   // #13A58B, also the In colour
 ImU32 out_colour(float a = 1.0f);               // #E5484D, Out and errors
 ImU32 selection_blue(float a = 1.0f);           // #4C9AFF, selection and playhead

@@ -72,6 +72,14 @@ TEST(Utf8, AppendRefusesWhatIsNotACharacter) {
     EXPECT_EQ(out, "$\xC2\xA2\xE2\x82\xAC\xF0\x90\x8D\x88" + kFFFD + kFFFD);
 }
 
+// Only A-Z change: the bytes of "É" (C3 89) and "İ" (C4 B0) stay, whatever the locale.
+TEST(AsciiCase, LowersOnlyAsciiLetters) {
+    EXPECT_EQ(hv::ascii_lower("Promo.HVNT @[Z]\xC3\x89\xC4\xB0"),
+              "promo.hvnt @[z]\xC3\x89\xC4\xB0");
+    EXPECT_EQ(hv::ascii_lower('Q'), 'q');
+    EXPECT_EQ(hv::ascii_lower('\xC3'), '\xC3');
+}
+
 TEST(Utf16AndLatin1, ConvertToUtf8) {
     using Bytes = std::vector<uint8_t>;
     EXPECT_EQ(hv::utf16be_to_utf8(Bytes{0, 'H', 0, 'i', 0x20, 0xAC}), "Hi\xE2\x82\xAC");

@@ -75,9 +75,8 @@ protected:
 
     // Exports doc into dir/name and returns the parsed manifest.
     json export_to(const TitleDocument* doc, const std::string& name) {
-        const std::string error =
-                ograf::export_title(doc, (dir / name).string(), ograf::ExportOptions{});
-        EXPECT_EQ(error, "");
+        const auto result = ograf::export_title(doc, (dir / name).string(), ograf::ExportOptions{});
+        EXPECT_TRUE(result.ok()) << result.text;
         TitleInfo info{};
         tc_title_info(doc, &info);
         return json::parse(hvtest::read_whole_file(fs::path(ograf::graphic_folder(
@@ -234,7 +233,7 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
             (fs::path(HV_BIN_DIR) / "assets" / "fonts" / "LiberationSans-Regular.ttf").string();
     std::vector<float> progress;
     options.progress = [&](float f, const std::string&) { progress.push_back(f); };
-    ASSERT_EQ(ograf::export_title(doc.get(), (dir / "out").string(), options), "");
+    ASSERT_TRUE(ograf::export_title(doc.get(), (dir / "out").string(), options).ok());
     for (const char* f : {"Untitled.ograf.json", "graphic.mjs", "evaluate.mjs", "text.mjs",
                           "draw.mjs", "constants.mjs", "title.mjs", "README.txt"})
         EXPECT_TRUE(fs::is_regular_file(dir / "out" / "Untitled" / f)) << f;
@@ -289,11 +288,15 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
 TEST_F(OgrafExport, FailuresAreReportedWithThePath) {
     auto doc = hvtest::new_title(640, 360);
     std::ofstream(dir / "file") << "x";
-    const std::string error =
+    const auto result =
             ograf::export_title(doc.get(), (dir / "file").string(), ograf::ExportOptions{});
-    EXPECT_EQ(error.rfind("cannot write '" + (dir / "file").string() + "'", 0), 0u) << error;
-    EXPECT_EQ(ograf::export_title(nullptr, (dir / "x").string(), ograf::ExportOptions{}),
-              "no title to export");
+    EXPECT_EQ(result.code, TC_ERROR_IO);
+    EXPECT_EQ(result.text.rfind("cannot write '" + (dir / "file").string() + "'", 0), 0u)
+            << result.text;
+    const auto no_title =
+            ograf::export_title(nullptr, (dir / "x").string(), ograf::ExportOptions{});
+    EXPECT_EQ(no_title.code, TC_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(no_title.text, "no title to export");
 }
 
 // Each title gets a folder of its own named after it. A title of the same name from another file
@@ -312,8 +315,8 @@ TEST_F(OgrafExport, TitlesExportedIntoOneFolderNeverShareAFile) {
     };
     const auto news = make("News", "first"), sport = make("Sport", "second");
     const std::string out = (dir / "graphics").string();
-    ASSERT_EQ(ograf::export_title(news.get(), out, options("news.hvnt")), "");
-    ASSERT_EQ(ograf::export_title(sport.get(), out, options("sport.hvnt")), "");
+    ASSERT_TRUE(ograf::export_title(news.get(), out, options("news.hvnt")).ok());
+    ASSERT_TRUE(ograf::export_title(sport.get(), out, options("sport.hvnt")).ok());
     const fs::path news_dir = dir / "graphics" / "News";
     EXPECT_EQ(ograf::graphic_folder(out, "News"), news_dir.string());
     EXPECT_TRUE(fs::is_regular_file(news_dir / "News.ograf.json"));
@@ -331,15 +334,17 @@ TEST_F(OgrafExport, TitlesExportedIntoOneFolderNeverShareAFile) {
         ograf::ExportOptions o = options(source);
         if (!*source) o.source.clear();
         EXPECT_TRUE(ograf::holds_other_title(other.get(), out, o));
-        EXPECT_EQ(ograf::export_title(other.get(), out, o),
-                  ograf::other_title_error(news_dir.string()));
+        const auto refused = ograf::export_title(other.get(), out, o);
+        EXPECT_TRUE(refused.other_title);
+        EXPECT_EQ(refused.code, TC_ERROR_INVALID_ARGUMENT);
+        EXPECT_EQ(refused.text, ograf::other_title_error(news_dir.string()));
     }
     EXPECT_NE(hvtest::read_whole_file(news_dir / "title.mjs").find("first"), std::string::npos);
     // The same title again replaces its export without asking; so does another one when asked.
     EXPECT_FALSE(ograf::holds_other_title(news.get(), out, options("news.hvnt")));
     ograf::ExportOptions replace = options("elsewhere/news.hvnt");
     replace.replace_other = true;
-    ASSERT_EQ(ograf::export_title(other.get(), out, replace), "");
+    ASSERT_TRUE(ograf::export_title(other.get(), out, replace).ok());
     EXPECT_NE(hvtest::read_whole_file(news_dir / "title.mjs").find("other"), std::string::npos);
     EXPECT_EQ(hvtest::read_whole_file(news_dir / "notes.txt"), "mine");
     EXPECT_NE(hvtest::read_whole_file(dir / "graphics" / "Sport" / "title.mjs").find("second"),
@@ -354,7 +359,8 @@ TEST_F(OgrafExport, MemoryGrowsPerFieldNotPerLayerAndRunningOutIsAnError) {
         add_text(doc.get(), "Field " + std::to_string(i), "text", 0, 0, 100, 50, no_change);
     const size_t before = g_held.load();
     g_peak = before;
-    ASSERT_EQ(ograf::export_title(doc.get(), (dir / "big").string(), ograf::ExportOptions{}), "");
+    ASSERT_TRUE(
+            ograf::export_title(doc.get(), (dir / "big").string(), ograf::ExportOptions{}).ok());
     // A copy of every layer's record alone would be 3000 x 7860 bytes.
     EXPECT_LT(g_peak.load() - before, size_t(4) << 20);
     const json m =
@@ -365,11 +371,12 @@ TEST_F(OgrafExport, MemoryGrowsPerFieldNotPerLayerAndRunningOutIsAnError) {
     // A layer's text too long for the memory left.
     tc::content_of(*doc).objects[0].text = std::string(4 << 20, 'x');
     g_fail_size = 1 << 20;
-    const std::string error =
+    const auto result =
             ograf::export_title(doc.get(), (dir / "small").string(), ograf::ExportOptions{});
     EXPECT_EQ(g_fail_size.load(), SIZE_MAX) << "no allocation failed";
     g_fail_size = SIZE_MAX;
-    EXPECT_EQ(error, "not enough memory while exporting the OGraf graphic");
+    EXPECT_EQ(result.code, TC_ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(result.text, "not enough memory while exporting the OGraf graphic");
     EXPECT_FALSE(fs::exists(dir / "small"));
 }
 
@@ -390,7 +397,7 @@ TEST_F(OgrafExport, PlantedLinksAreNeverWrittenThrough) {
         fs::create_symlink(outside / "victim", out / name);
     ograf::ExportOptions options;
     options.replace_other = true; // the planted manifest is no export of this title
-    ASSERT_EQ(ograf::export_title(doc.get(), (dir / "out").string(), options), "");
+    ASSERT_TRUE(ograf::export_title(doc.get(), (dir / "out").string(), options).ok());
     for (const char* name : {"graphic.mjs", "title.mjs", "README.txt", "Untitled.ograf.json"})
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / name))) << name;
     EXPECT_EQ(hvtest::read_whole_file(outside / "victim"), "keep");
@@ -403,7 +410,8 @@ TEST_F(OgrafExport, PlantedLinksAreNeverWrittenThrough) {
     fs::create_symlink(outside, dir / "third" / "Untitled");
     for (const char* chosen : {"second", "third"}) {
         const std::string error =
-                ograf::export_title(doc.get(), (dir / chosen).string(), ograf::ExportOptions{});
+                ograf::export_title(doc.get(), (dir / chosen).string(), ograf::ExportOptions{})
+                        .text;
         EXPECT_NE(error.find("': a symbolic link stands in the folder's place"), std::string::npos)
                 << error;
     }
@@ -442,9 +450,9 @@ TEST_F(OgrafExport, AFailedWriteRemovesWhatTheExportMadeAndNothingElse) {
     add_text(doc.get(), "Name", "Text", 0, 0, 300, 60, no_change);
 
     const fs::path earlier = dir / "earlier" / "Untitled";
-    ASSERT_EQ(
-            ograf::export_title(doc.get(), earlier.parent_path().string(), ograf::ExportOptions{}),
-            "");
+    ASSERT_TRUE(
+            ograf::export_title(doc.get(), earlier.parent_path().string(), ograf::ExportOptions{})
+                    .ok());
     std::ofstream(earlier / "notes.txt") << "someone else's";
     const auto before = folder_contents(earlier);
     add_text(doc.get(), "Role", "Changed", 0, 100, 300, 60, no_change);
@@ -454,8 +462,9 @@ TEST_F(OgrafExport, AFailedWriteRemovesWhatTheExportMadeAndNothingElse) {
     for (const fs::path& out : {earlier.parent_path(), dir / "new" / "deeper"}) {
         SCOPED_TRACE(out.string());
         std::string error;
-        with_file_size_limit(
-                4096, [&] { error = ograf::export_title(doc.get(), out.string(), replacing); });
+        with_file_size_limit(4096, [&] {
+            error = ograf::export_title(doc.get(), out.string(), replacing).text;
+        });
         EXPECT_NE(error.find("': File too large"), std::string::npos) << error;
         EXPECT_EQ(error.find(".part"), std::string::npos) << "the file's own name: " << error;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,15 +72,16 @@ TEST_F(AnimCommands, SampleAndLength) {
 
 TEST_F(AnimCommands, BadArgumentsFail) {
     const std::string q = hvtest::shell_quote(path_);
-    const std::vector<std::string> cases = {
-            "sample " + q + " 1 0 0",    "sample " + q + " -1 0 0",
-            "sample " + q + " x 0 0",    "sample " + q + " 0 0 0.5s",
-            "sample " + q + " 0 0",      "sample /nonexistent.hvnt 0 0 0",
-            "length " + q + " sideways", "length /nonexistent.hvnt in",
+    // Usage errors and a layer the title lacks give 1; a file that cannot be read gives 2.
+    const std::pair<std::string, int> cases[] = {
+            {"sample " + q + " 1 0 0", 1},    {"sample " + q + " -1 0 0", 1},
+            {"sample " + q + " x 0 0", 1},    {"sample " + q + " 0 0 0.5s", 1},
+            {"sample " + q + " 0 0", 1},      {"sample /nonexistent.hvnt 0 0 0", 2},
+            {"length " + q + " sideways", 1}, {"length /nonexistent.hvnt in", 2},
     };
-    for (const std::string& args : cases) {
+    for (const auto& [args, status] : cases) {
         const ProgramRun r = hvtool(args);
-        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.status, status) << args;
         EXPECT_EQ(r.out, "") << args;
     }
 }

@@ -123,7 +123,7 @@ TEST_F(FieldsCommand, NoTextLayerPrintsAnEmptyArrayAndFailuresGoToStandardError)
     EXPECT_EQ(r.out, "[]\n");
     const std::string missing = (dir / "missing.hvnt").string();
     r = run({"fields", missing});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "cannot read '" + missing + "': No such file or directory\n");
     r = run({"fields"});

@@ -172,12 +172,37 @@ TEST_F(HvtoolTest, TitleListsInfoEveryFieldAndUsedAssets) {
 TEST_F(HvtoolTest, TitleFailuresGoToStandardError) {
     const std::string missing = (dir / "missing.hvnt").string();
     ProgramRun r = run({"title", missing});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "cannot read '" + missing + "': No such file or directory\n");
     r = run({"title"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("usage: hvtool title"), std::string::npos);
+}
+
+// Each kind of failure has its own exit status (listed in README's hvtool section), so that a
+// script tells a missing title from a damaged one, a newer one or one too large to open.
+TEST_F(HvtoolTest, ExitStatusTellsTheKindOfFailure) {
+    struct Case {
+        const char* file;
+        std::string bytes; // "" leaves the file missing
+        int status;
+    };
+    const Case cases[] = {
+            {"missing.hvnt", "", 2},
+            {"damaged.hvnt", "not a title at all", 3},
+            {"newer.hvnt", "HVNT" + std::string("\x02\0\0\0", 4) + std::string(8, '\0'), 4},
+            {"huge.hvnt",
+             hvtest::description_file_bytes(hvtest::layers_description(10001, "{}", false)), 6},
+    };
+    for (const Case& c : cases) {
+        const std::string file = (dir / c.file).string();
+        if (!c.bytes.empty()) std::ofstream(file, std::ios::binary) << c.bytes;
+        const ProgramRun r = run({"title", file});
+        EXPECT_EQ(r.status, c.status) << c.file << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.file;
+    }
+    EXPECT_EQ(run({"title"}).status, 1); // usage
 }
 
 TEST_F(HvtoolTest, TitleOfTooManyLayersFailsAtOnce) {
@@ -186,7 +211,7 @@ TEST_F(HvtoolTest, TitleOfTooManyLayersFailsAtOnce) {
     std::ofstream(file, std::ios::binary)
             << hvtest::description_file_bytes(hvtest::layers_description(1000000, "{}", false));
     const ProgramRun r = run({"title", file});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 6);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "the title has 1000000 layers; at most 10000 can be opened\n");
 }
@@ -205,7 +230,7 @@ TEST_F(HvtoolTest, RunningOutOfMemoryIsAnErrorNotAnAbort) {
             "ulimit -v 300000; exec " + hvtest::command_line(HV_BIN_DIR "/hvtool", {"title", file});
     const ProgramRun r = hvtest::run_program("sh -c " + hvtest::shell_quote(cmd) + " >/dev/null",
                                              dir / "stderr.txt");
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, 7) << r.err;
     EXPECT_TRUE(r.err == "hvtool: not enough memory while running title\n" ||
                 r.err == "not enough memory while opening the title\n")
             << r.err;
@@ -248,13 +273,13 @@ TEST_F(HvtoolTest, ImportImageFailuresWriteNothing) {
     { std::ofstream(notes) << "not a picture"; }
     const std::string out = (dir / "out.hvnt").string();
     ProgramRun r = run({"import-image", "-", notes.string(), out});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 5); // unsupported
     EXPECT_EQ(r.err,
               "'" + notes.string() + "' is not a supported image (PNG, JPG, BMP, TGA, GIF)\n");
     EXPECT_FALSE(fs::exists(out));
     const std::string missing = (dir / "none.hvnt").string();
     r = run({"import-image", missing, notes.string(), out});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("cannot read '", 0), 0u) << r.err;
     r = run({"import-image", "-", notes.string()});
     EXPECT_EQ(r.status, 1);

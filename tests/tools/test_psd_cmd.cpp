@@ -67,7 +67,7 @@ TEST_P(PsdCommands, DescribesFileAndLayers) {
     EXPECT_EQ(layers[4].get_object("pixels")->get_int("alphaSum", 0), 255 * 100 * 200);
 
     const ProgramRun lab = run({"psd", path("colormodes/4x4_8bit_lab.psd")});
-    EXPECT_EQ(lab.status, 1);
+    EXPECT_EQ(lab.status, 5); // unsupported
     EXPECT_NE(lab.err.find(
                       "unsupported color mode: Lab \xE2\x80\x94 convert to RGB in Photoshop first"),
               std::string::npos)
@@ -102,5 +102,5 @@ TEST_P(PsdCommands, ImportsIntoANewTitle) {
     EXPECT_EQ(v.get_int("width", 0), 400);
 
     EXPECT_EQ(run({"import-psd", path("text.psd"), out, "--bogus"}).status, 1);
-    EXPECT_EQ(run({"import-psd", (dir / "missing.psd").string(), out}).status, 1);
+    EXPECT_EQ(run({"import-psd", (dir / "missing.psd").string(), out}).status, 2);
 }

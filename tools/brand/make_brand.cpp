@@ -10,6 +10,7 @@
 #include "codecs.h"
 #include "shell/splash_picture.h"
 #include "shell/window_icon.h"
+#include "ui/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,17 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The palette of the interface.
-constexpr uint32_t kAccent = 0x13A58B;
-constexpr uint32_t kOrange = 0xFF8C28;
-constexpr uint32_t kPanel = 0x1B222B;
-constexpr uint32_t kWell = 0x0D1116;
-constexpr uint32_t kLine = 0x293442;
-constexpr uint32_t kText = 0xE8ECF1;
-constexpr uint32_t kIdle = 0x9AA5B4;
-constexpr uint32_t kMuted = 0x6B7686;
-constexpr uint32_t kLive = 0xD91F29;
 
 // Coverage of a shape at a point in pixels (0 outside, 1 inside).
 using Shape = std::function<float(float x, float y)>;
@@ -94,13 +84,13 @@ RgbaPicture blank(int w, int h) {
 // The program's mark: the accent square with a white H whose bar is orange, in the square of
 // side s at (x, y).
 void draw_mark(RgbaPicture& pic, float x, float y, float s) {
-    fill(pic, rounded_box(x, y, x + s, y + s, s * 0.22f), kAccent);
+    fill(pic, rounded_box(x, y, x + s, y + s, s * 0.22f), kColourAccent);
     auto at = [&](float fx0, float fy0, float fx1, float fy1) {
         return box(x + fx0 * s, y + fy0 * s, x + fx1 * s, y + fy1 * s);
     };
     fill(pic, at(0.24f, 0.26f, 0.37f, 0.74f), 0xFFFFFF);
     fill(pic, at(0.61f, 0.26f, 0.74f, 0.74f), 0xFFFFFF);
-    fill(pic, at(0.37f, 0.46f, 0.61f, 0.57f), kOrange);
+    fill(pic, at(0.37f, 0.46f, 0.61f, 0.57f), kColourBrandOrange);
 }
 
 RgbaPicture program_icon(int size) {
@@ -115,15 +105,18 @@ RgbaPicture title_file_icon(int size) {
     RgbaPicture pic = blank(size, size);
     const float s = float(size);
     const float x0 = s * 0.16f, x1 = s * 0.84f, y0 = s * 0.06f, y1 = s * 0.94f, fold = s * 0.22f;
-    fill(pic, polygon({{x0, y0}, {x1 - fold, y0}, {x1, y0 + fold}, {x1, y1}, {x0, y1}}), kText);
-    fill(pic, polygon({{x1 - fold, y0}, {x1, y0 + fold}, {x1 - fold, y0 + fold}}), kIdle);
+    fill(pic, polygon({{x0, y0}, {x1 - fold, y0}, {x1, y0 + fold}, {x1, y1}, {x0, y1}}),
+         kColourText);
+    fill(pic, polygon({{x1 - fold, y0}, {x1, y0 + fold}, {x1 - fold, y0 + fold}}), kColourIdle);
     // The lower third: accent block, dark bar, orange strip.
     const float by = s * 0.56f, bh = s * 0.16f;
-    fill(pic, box(x0 + s * 0.08f, by, x0 + s * 0.15f, by + bh + s * 0.08f), kAccent);
-    fill(pic, box(x0 + s * 0.15f, by, x1 - s * 0.08f, by + bh), kPanel);
-    fill(pic, box(x0 + s * 0.15f, by + bh, x1 - s * 0.22f, by + bh + s * 0.08f), kOrange);
+    fill(pic, box(x0 + s * 0.08f, by, x0 + s * 0.15f, by + bh + s * 0.08f), kColourAccent);
+    fill(pic, box(x0 + s * 0.15f, by, x1 - s * 0.08f, by + bh), kColourPanel);
+    fill(pic, box(x0 + s * 0.15f, by + bh, x1 - s * 0.22f, by + bh + s * 0.08f),
+         kColourBrandOrange);
     if (size >= 32)
-        fill(pic, box(x0 + s * 0.21f, by + bh * 0.38f, x1 - s * 0.2f, by + bh * 0.62f), kText);
+        fill(pic, box(x0 + s * 0.21f, by + bh * 0.38f, x1 - s * 0.2f, by + bh * 0.62f),
+             kColourText);
     return pic;
 }
 
@@ -133,22 +126,22 @@ RgbaPicture splash(int k, const TextFace& regular, const TextFace& bold) {
     const float K = float(k);
     RgbaPicture pic = blank(640 * k, 380 * k);
     const float w = float(pic.width), h = float(pic.height);
-    fill(pic, rounded_box(0, 0, w, h, 16 * K), kLine);
-    fill(pic, rounded_box(K, K, w - K, h - K, 15 * K), kPanel);
+    fill(pic, rounded_box(0, 0, w, h, 16 * K), kColourLine);
+    fill(pic, rounded_box(K, K, w - K, h - K, 15 * K), kColourPanel);
     draw_mark(pic, 40 * K, 40 * K, 64 * K);
-    bold.draw(pic, "Halvorn Title Designer", 34 * K, 40 * K, 122 * K, kText, false);
-    regular.draw(pic, "On-air titles for Halvorn", 16 * K, 41 * K, 166 * K, kIdle, false);
+    bold.draw(pic, "Halvorn Title Designer", 34 * K, 40 * K, 122 * K, kColourText, false);
+    regular.draw(pic, "On-air titles for Halvorn", 16 * K, 41 * K, 166 * K, kColourIdle, false);
     // A lower third over a dark well, and a live bug in its corner.
-    fill(pic, box(28 * K, 212 * K, w - 28 * K, 316 * K), kWell);
-    fill(pic, box(52 * K, 236 * K, 62 * K, 300 * K), kAccent);
+    fill(pic, box(28 * K, 212 * K, w - 28 * K, 316 * K), kColourWell);
+    fill(pic, box(52 * K, 236 * K, 62 * K, 300 * K), kColourAccent);
     fill(pic, box(62 * K, 236 * K, 420 * K, 278 * K), 0x263241);
-    bold.draw(pic, "GUEST NAME", 22 * K, 78 * K, 245 * K, kText, false);
-    fill(pic, box(62 * K, 278 * K, 330 * K, 300 * K), kOrange);
+    bold.draw(pic, "GUEST NAME", 22 * K, 78 * K, 245 * K, kColourText, false);
+    fill(pic, box(62 * K, 278 * K, 330 * K, 300 * K), kColourBrandOrange);
     regular.draw(pic, "Role  \xC2\xB7  Organisation", 13 * K, 76 * K, 281 * K, 0x1B1410, false);
-    fill(pic, rounded_box(w - 124 * K, 228 * K, w - 48 * K, 256 * K, 14 * K), kLive);
+    fill(pic, rounded_box(w - 124 * K, 228 * K, w - 48 * K, 256 * K, 14 * K), kColourOnAir);
     const float live = bold.measure("LIVE", 16 * K);
     bold.draw(pic, "LIVE", 16 * K, w - 86 * K - live / 2, 233 * K, 0xFFFFFF, false);
-    regular.draw(pic, "Tavrel Technologies", 13 * K, 28 * K, h - 44 * K, kMuted, false);
+    regular.draw(pic, "Tavrel Technologies", 13 * K, 28 * K, h - 44 * K, kColourMuted, false);
     return pic;
 }
 

@@ -61,7 +61,7 @@ int run_sample(const std::vector<std::string>& args) {
     hvtool::DocPtr doc(tc_open_title(args[0].c_str()), &tc_free_title);
     if (!doc) return hvtool::fail_with_core_error();
     TitleInfo info{};
-    tc_title_info(doc.get(), &info);
+    tc_title_info(doc.get(), &info); // cannot fail: the title is open
     if (index < 0 || static_cast<uint32_t>(index) >= info.objectCount)
         return hvtool::fail("no layer " + args[1] + " (the title has " +
                             std::to_string(info.objectCount) + ")");
@@ -69,6 +69,7 @@ int run_sample(const std::vector<std::string>& args) {
     auto record = std::make_unique<ObjectRecord>();
     if (tc_get_object(doc.get(), index, record.get()) != 0) return hvtool::fail_with_core_error();
     AnimSample sample{};
+    // Cannot fail: both records are given.
     tc_evaluate_animation(record.get(), info.width, info.height, phase, time, &sample);
     write_sample(sample);
     return 0;

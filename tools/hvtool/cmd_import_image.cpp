@@ -17,7 +17,7 @@ int run_import_image(const std::vector<std::string>& args) {
     if (tc_save_title(doc.get(), args[2].c_str()) != 0) return fail_with_core_error();
 
     auto record = std::make_unique<ObjectRecord>();
-    tc_get_object(doc.get(), index, record.get());
+    tc_get_object(doc.get(), index, record.get()); // cannot fail: the layer was just added
     JsonWriter j;
     j.begin_object();
     j.key("index").value(index);

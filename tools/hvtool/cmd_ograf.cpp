@@ -33,11 +33,12 @@ int run_export_ograf(const std::vector<std::string>& args) {
     options.source = args[0];
     options.replace_other = replace;
     TitleInfo info{};
-    tc_title_info(doc.get(), &info);
+    tc_title_info(doc.get(), &info); // cannot fail: the title is open
     const std::string folder = ograf::graphic_folder(args[1], info.name);
-    std::string error = ograf::export_title(doc.get(), args[1], options);
-    if (error == ograf::other_title_error(folder)) error += " (give --replace to replace it)";
-    if (!error.empty()) return fail(error);
+    const ograf::ExportResult result = ograf::export_title(doc.get(), args[1], options);
+    // Another title's graphic is a refusal of hvtool's own (status 1): --replace overrides it.
+    if (result.other_title) return fail(result.text + " (give --replace to replace it)");
+    if (!result.ok()) return fail(result.text, result.code);
     JsonWriter j;
     j.begin_object();
     j.key("folder").value(folder);

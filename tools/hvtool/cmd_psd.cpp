@@ -44,7 +44,7 @@ void write_pixel_stats(JsonWriter& j, const uint8_t* rgba, int32_t width, int32_
 
 void write_layer(JsonWriter& j, const PsdHandle* psd, int32_t index) {
     auto info = std::make_unique<PsdLayerInfo>();
-    tc_psd_layer_info(psd, index, info.get());
+    tc_psd_layer_info(psd, index, info.get()); // cannot fail: the callers pass index < layerCount
     const PsdLayerInfo& L = *info;
     j.begin_object();
     j.key("name").value(L.name);
@@ -77,7 +77,7 @@ int run_psd(const std::vector<std::string>& args) {
     PsdPtr psd(tc_open_psd(args[0].c_str()), tc_free_psd);
     if (!psd) return fail_with_core_error();
     auto info = std::make_unique<PsdInfo>();
-    tc_psd_info(psd.get(), info.get());
+    tc_psd_info(psd.get(), info.get()); // cannot fail: the file is open
     JsonWriter j;
     j.begin_object();
     j.key("info").begin_object();
@@ -135,7 +135,7 @@ int run_import_psd(const std::vector<std::string>& args) {
     if (!psd) return fail_with_core_error();
     DocPtr doc(tc_new_title(width, height), tc_free_title);
     auto info = std::make_unique<PsdInfo>();
-    tc_psd_info(psd.get(), info.get());
+    tc_psd_info(psd.get(), info.get()); // cannot fail: the file is open
     std::vector<int32_t> all(static_cast<size_t>(info->layerCount));
     for (int32_t i = 0; i < info->layerCount; ++i) all[size_t(i)] = i;
     const int32_t added =
@@ -143,7 +143,7 @@ int run_import_psd(const std::vector<std::string>& args) {
     if (added < 0) return fail_with_core_error();
     if (tc_save_title(doc.get(), args[1].c_str()) != 0) return fail_with_core_error();
     TitleInfo title{};
-    tc_title_info(doc.get(), &title);
+    tc_title_info(doc.get(), &title); // cannot fail: the title exists
     JsonWriter j;
     j.begin_object();
     j.key("added").value(added);

@@ -2,7 +2,7 @@
 //
 // Each command lives in its own cmd_*.cpp and registers itself with HV_COMMAND. Output is one
 // JSON value on standard output; on failure a command prints tc_last_error (or its own usage
-// text) on standard error and returns 1.
+// text) on standard error and returns the exit status of the failure's kind (exit_status).
 #pragma once
 
 #include "title_core.h"
@@ -34,13 +34,17 @@ struct Registration {
 #define HV_COMMAND(ident, name, usage, fn)                                                         \
     static ::hvtool::Registration hv_command_##ident(name, usage, fn)
 
-// Prints "hvtool: " + message to standard error and returns 1.
-int fail(std::string_view message);
-// Prints tc_last_error() to standard error and returns 1.
+// The exit status of a failure of this kind (a TcErrorCode), as README's hvtool section lists
+// them: 1 for a usage error or a refusal of hvtool's own (TC_ERROR_NONE), else one status per
+// kind, so that a script tells a missing file from a damaged one, a newer one or a too large one.
+int exit_status(int32_t code);
+// Prints "hvtool: " + message to standard error and returns exit_status(code).
+int fail(std::string_view message, int32_t code = TC_ERROR_NONE);
+// Prints tc_last_error() to standard error and returns exit_status(tc_last_error_code()).
 int fail_with_core_error();
 // Runs the command; a failed allocation (or any other exception) escaping it is printed as
-// "hvtool: not enough memory while running <command>" (or "internal error ...") and gives 1,
-// never an abort.
+// "hvtool: not enough memory while running <command>" (or "internal error ...") and gives the
+// status of TC_ERROR_OUT_OF_MEMORY (or TC_ERROR_INTERNAL), never an abort.
 int run_command(const Command& command, const std::vector<std::string>& args);
 // Prints the usage line of the command to standard error and returns 1.
 int usage_error(const char* command);

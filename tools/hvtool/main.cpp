@@ -32,14 +32,28 @@ Registration::Registration(const char* name, const char* usage, CommandFn run) {
     registry()[name] = Command{name, usage, run};
 }
 
-int fail(std::string_view message) {
+int exit_status(int32_t code) {
+    switch (code) {
+    case TC_ERROR_IO: return 2;
+    case TC_ERROR_DAMAGED: return 3;
+    case TC_ERROR_NEWER_VERSION: return 4;
+    case TC_ERROR_UNSUPPORTED: return 5;
+    case TC_ERROR_TOO_LARGE: return 6;
+    case TC_ERROR_OUT_OF_MEMORY: return 7;
+    case TC_ERROR_INVALID_ARGUMENT: return 8;
+    case TC_ERROR_INTERNAL: return 9;
+    default: return 1;
+    }
+}
+
+int fail(std::string_view message, int32_t code) {
     std::fprintf(stderr, "hvtool: %.*s\n", static_cast<int>(message.size()), message.data());
-    return 1;
+    return exit_status(code);
 }
 
 int fail_with_core_error() {
     std::fprintf(stderr, "%s\n", tc_last_error());
-    return 1;
+    return exit_status(tc_last_error_code());
 }
 
 int usage_error(const char* command) {
@@ -160,9 +174,11 @@ int run_command(const Command& command, const std::vector<std::string>& args) {
     try {
         return command.run(args);
     } catch (const std::bad_alloc&) {
-        return fail(std::string("not enough memory while running ") + command.name);
+        return fail(std::string("not enough memory while running ") + command.name,
+                    TC_ERROR_OUT_OF_MEMORY);
     } catch (const std::exception& e) {
-        return fail(std::string("internal error while running ") + command.name + ": " + e.what());
+        return fail(std::string("internal error while running ") + command.name + ": " + e.what(),
+                    TC_ERROR_INTERNAL);
     }
 }
 

@@ -397,7 +397,7 @@ TEST(PsdMemoryLimit, HostileFilesUnderUlimit) {
         fs::remove(err);
         SCOPED_TRACE(name);
         EXPECT_TRUE(run.status == 0 ||
-                    (run.status == 1 &&
+                    (run.status == 7 && // hvtool's status for running out of memory
                      run.err.find("not enough memory to read '" + path) != std::string::npos))
                 << "status " << run.status << ": " << run.err;
     }

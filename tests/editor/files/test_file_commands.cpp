@@ -2,6 +2,7 @@
 // extension rules, failed saves, opening by kind and recent entries that went away.
 #include "editor_files_fixture.h"
 #include "psd_file_bytes.h"
+#include "title_builder.h"
 
 #include "files/file_commands.h"
 #include "files/file_dialogs.h"
@@ -247,6 +248,37 @@ TEST_F(FileCommands, OpenPathTellsTitlesPhotoshopFilesAndPicturesApart) {
     EXPECT_EQ(s.status_text, "Could not open the title");
     EXPECT_EQ(s.dialogs.error_details.rfind("gone.hvnt: cannot read '", 0), 0u)
             << s.dialogs.error_details;
+}
+
+// A title that cannot be opened says what to do about it, chosen by the core's error code.
+TEST_F(FileCommands, OpenFailureAdvisesByKind) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* advice; // "" for none
+    };
+    const std::string newer = "HVNT" + std::string("\x02\0\0\0", 4) + std::string(8, '\0');
+    const Case cases[] = {
+            {"newer.hvnt", newer, "Update Halvorn Title Designer"},
+            {"damaged.hvnt", "not a title at all", "The file is damaged or is not a Halvorn title"},
+            {"huge.hvnt",
+             hvtest::description_file_bytes(hvtest::layers_description(10001, "{}", false)),
+             "opens titles of at most 10,000 layers"},
+            {"missing.hvnt", "", ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = tmp / c.file;
+        if (!c.bytes.empty()) std::ofstream(file, std::ios::binary) << c.bytes;
+        EXPECT_FALSE(open_title(s, file.string())) << c.file;
+        const std::string& details = s.dialogs.error_details;
+        const size_t advice = details.find("\n\n");
+        if (*c.advice) {
+            ASSERT_NE(advice, std::string::npos) << details;
+            EXPECT_NE(details.find(c.advice, advice), std::string::npos) << details;
+        } else {
+            EXPECT_EQ(advice, std::string::npos) << details;
+        }
+    }
 }
 
 TEST_F(FileCommands, ADeletedRecentEntryIsRemovedWhenChosen) {
