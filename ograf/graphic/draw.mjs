@@ -12,7 +12,7 @@
 // [SECTION] One layer: clip, transform, shadow, reflection, soft edges
 // [SECTION] All layers
 
-import { evaluateAnimation, KIND_TEXT, KIND_IMAGE, KIND_RECT, KIND_ELLIPSE } from './evaluate.mjs';
+import { evaluateAnimation } from './evaluate.mjs';
 import { prepareTextContext } from './text.mjs';
 
 const DEG = Math.PI / 180;
@@ -187,10 +187,10 @@ function drawTextBody(ctx, R, layer, box, p, paint, reveal) {
 }
 
 function drawBody(ctx, R, layer, box, p, paint, reveal) {
-    switch (layer.kind) {
-    case KIND_IMAGE: drawPictureBody(ctx, R, layer, box, p, paint); break;
-    case KIND_RECT: drawBoxBody(ctx, layer, box, p, paint); break;
-    case KIND_ELLIPSE: drawEllipseBody(ctx, layer, box, p, paint); break;
+    switch (layer.type) {
+    case 'image': drawPictureBody(ctx, R, layer, box, p, paint); break;
+    case 'rect': drawBoxBody(ctx, layer, box, p, paint); break;
+    case 'ellipse': drawEllipseBody(ctx, layer, box, p, paint); break;
     default: drawTextBody(ctx, R, layer, box, p, paint, reveal); break;
     }
 }
@@ -249,7 +249,7 @@ function wipeClip(layer, box, s, W, H) {
 
 // Pre-transform bounds of what a layer's body may cover (text may run out of its box).
 function bodyBounds(R, layer, box) {
-    if (layer.kind !== KIND_TEXT) return [box.left, box.top, box.right, box.bottom];
+    if (layer.type !== 'text') return [box.left, box.top, box.right, box.bottom];
     let [x0, y0, x1, y1] = [box.left, box.top, box.right, box.bottom];
     const L = R.layout(layer);
     if (L) {
@@ -335,7 +335,7 @@ function drawShadowCopies(ctx, R, layer, box, o, reveal, paint, offsets) {
 
 function drawShadow(ctx, R, layer, box, o, reveal) {
     const a = layer.shadowColor[3];
-    if (layer.kind === KIND_TEXT || !(a > 0) || (layer.shadowX === 0 && layer.shadowY === 0 && !(layer.shadowBlur > 0))) return;
+    if (layer.type === 'text' || !(a > 0) || (layer.shadowX === 0 && layer.shadowY === 0 && !(layer.shadowBlur > 0))) return;
     const blur = layer.shadowBlur;
     const copies = blur > 0.5 ? 12 : 1;
     // Twelve overlapping copies of this alpha add up to the shadow colour's alpha.
@@ -389,7 +389,7 @@ export function drawLayer(ctx, R, layer, s) {
     ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
     drawShadow(ctx, R, layer, box, o, s.reveal);
     if (layer.reflect > 0) drawReflection(ctx, R, layer, box, m, o, s.reveal, clip);
-    if ((layer.kind === KIND_RECT || layer.kind === KIND_ELLIPSE) && layer.feather > 0) drawFeathered(ctx, R, layer, box, o, s.reveal);
+    if ((layer.type === 'rect' || layer.type === 'ellipse') && layer.feather > 0) drawFeathered(ctx, R, layer, box, o, s.reveal);
     else drawBody(ctx, R, layer, box, o, PLAIN, s.reveal);
     ctx.restore();
 }

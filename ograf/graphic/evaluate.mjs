@@ -11,11 +11,6 @@ export const PHASE_OUT = 1;
 export const PHASE_HELD = 2;
 export const PHASE_EDIT = 3;
 
-export const KIND_TEXT = 0;
-export const KIND_IMAGE = 1;
-export const KIND_RECT = 2;
-export const KIND_ELLIPSE = 3;
-
 const EFFECT_NONE = 0, EFFECT_FADE = 1, EFFECT_SLIDE = 2, EFFECT_FLY = 3, EFFECT_WIPE = 4;
 const EFFECT_GROW = 5, EFFECT_ZOOM = 6, EFFECT_POP = 7, EFFECT_TYPEWRITER = 8;
 const FROM_LEFT = 0, FROM_RIGHT = 1, FROM_TOP = 2;
@@ -141,7 +136,7 @@ function effectBox(layer, keyed) {
     return {
         x: keyed.x + (layer.w - w) / 2, y: keyed.y + (layer.h - h) / 2, w, h,
         rotation: keyed.rotation,
-        isText: layer.kind !== KIND_IMAGE && layer.kind !== KIND_RECT && layer.kind !== KIND_ELLIPSE,
+        isText: layer.type === 'text',
     };
 }
 
