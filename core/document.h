@@ -36,7 +36,12 @@ struct ImageAsset {
     PixelBuffer pixels;
 };
 
-// One layer. Every object carries every field, whatever its kind.
+// A layer's four key tracks: position, scale, rotation, opacity; each normalised (sorted, at most
+// 48 keys).
+using Tracks = std::array<std::vector<Keyframe>, TC_KEY_PROPERTY_COUNT>;
+
+// One layer. Every object carries every field, whatever its kind. Its members bear the names of
+// ObjectRecord's (for_each_field, object_fields.h, loops over both).
 struct TitleObject {
     int32_t id = 0;
     int32_t kind = TC_KIND_TEXT;
@@ -76,8 +81,7 @@ struct TitleObject {
     float reflectGap = 0;
     AnimPreset in{TC_EFFECT_NONE, TC_FROM_LEFT, TC_EASE_OUT, 0.0f, 0.5f};
     AnimPreset out{TC_EFFECT_NONE, TC_FROM_LEFT, TC_EASE_OUT, 0.0f, 0.5f};
-    // position, scale, rotation, opacity; each normalised (sorted, at most 48 keys).
-    std::array<std::vector<Keyframe>, TC_KEY_PROPERTY_COUNT> keys;
+    Tracks keys;
 };
 // A default-constructed TitleObject holds the defaults "when absent from a file"; objects made by
 // tc_add_object start from make_added_object below.

@@ -6,10 +6,13 @@
 #include "document.h"
 
 #include "anim/anim_internal.h"
+#include "object_fields.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 using tc::TitleObject;
 
@@ -18,10 +21,7 @@ namespace {
 // [SECTION] Clamps
 
 using tc::clamp_nan_low;
-
-float at_least(float v, float lo) { return (v >= lo) ? v : lo; }
-
-int32_t clamp_int(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+using tc::Tracks;
 
 // Degrees into [0, 360); a non-finite angle has no direction and becomes 0.
 float wrap_angle(float a) {
@@ -31,9 +31,34 @@ float wrap_angle(float a) {
     return r >= 360.0f ? 0.0f : r; // -1e-6 + 360 rounds to 360 in float
 }
 
-Gradient stored_gradient(const Gradient& g) {
-    return Gradient{g.enabled != 0 ? 1 : 0, g.to, wrap_angle(g.angle)};
+// A record's field as the object stores it, by the members' types (the row gives the limits;
+// `fallback` is the field's default). Texts and tracks have rules of their own (store_record).
+void store_field(const ObjectField& f, float& out, float in, float fallback) {
+    if ((f.flags & TC_FIELD_FINITE) && !std::isfinite(in))
+        out = fallback;
+    else if (std::isinf(f.min) && std::isinf(f.max))
+        out = in; // no limits: stored as it is, NaN included
+    else
+        out = clamp_nan_low(in, f.min, f.max);
 }
+void store_field(const ObjectField& f, int32_t& out, int32_t in, int32_t) {
+    if (f.type != TC_FIELD_INT) return; // id and kind never come from the record
+    const auto lo = static_cast<int32_t>(f.min), hi = static_cast<int32_t>(f.max);
+    out = in < lo ? lo : in > hi ? hi : in;
+}
+void store_field(const ObjectField&, bool& out, int32_t in, bool) { out = in != 0; }
+void store_field(const ObjectField&, uint32_t& out, uint32_t in, uint32_t) { out = in; }
+void store_field(const ObjectField&, Rgba& out, const Rgba& in, const Rgba&) { out = in; }
+void store_field(const ObjectField&, Gradient& out, const Gradient& in, const Gradient&) {
+    out = Gradient{in.enabled != 0 ? 1 : 0, in.to, wrap_angle(in.angle)};
+}
+void store_field(const ObjectField&, AnimPreset& out, const AnimPreset& in, const AnimPreset&) {
+    out = tc::clamp_preset(in);
+}
+template <size_t N>
+void store_field(const ObjectField&, std::string&, const char (&)[N], const std::string&) {}
+void store_field(const ObjectField&, Tracks&, const KeyTrack (&)[TC_KEY_PROPERTY_COUNT],
+                 const Tracks&) {}
 
 // [SECTION] Comparison
 // Floats compare by value, except that NaN equals NaN: x, colours and the like are stored as
@@ -53,69 +78,35 @@ bool same(const AnimPreset& a, const AnimPreset& b) {
 bool same(const Keyframe& a, const Keyframe& b) {
     return same(a.time, b.time) && same(a.x, b.x) && same(a.y, b.y) && a.interp == b.interp;
 }
+template <typename T>
+bool same(const T& a, const T& b) {
+    return a == b; // integers and flags
+}
 
-// Every field of TitleObject but id, kind, the three texts and the tracks.
+// Every field of TitleObject but id, kind, the texts and the tracks.
 bool same_values(const TitleObject& a, const TitleObject& b) {
-    return same(a.x, b.x) && same(a.y, b.y) && same(a.w, b.w) && same(a.h, b.h) &&
-           same(a.rotation, b.rotation) && same(a.opacity, b.opacity) && same(a.scale, b.scale) &&
-           a.visible == b.visible && a.locked == b.locked && same(a.fill, b.fill) &&
-           same(a.fillGradient, b.fillGradient) && same(a.stroke, b.stroke) &&
-           same(a.strokeWidth, b.strokeWidth) && same(a.cornerRadius, b.cornerRadius) &&
-           same(a.fontSize, b.fontSize) && same(a.color, b.color) &&
-           same(a.colorGradient, b.colorGradient) && a.alignH == b.alignH && a.alignV == b.alignV &&
-           a.autofit == b.autofit && a.wrap == b.wrap && same(a.outlineColor, b.outlineColor) &&
-           same(a.outlineWidth, b.outlineWidth) && same(a.shadowColor, b.shadowColor) &&
-           same(a.shadowX, b.shadowX) && same(a.shadowY, b.shadowY) &&
-           same(a.shadowBlur, b.shadowBlur) && same(a.lineSpacing, b.lineSpacing) &&
-           a.asset == b.asset && a.keepAspect == b.keepAspect && same(a.skewX, b.skewX) &&
-           same(a.skewY, b.skewY) && same(a.feather, b.feather) && same(a.reflect, b.reflect) &&
-           same(a.reflectSize, b.reflectSize) && same(a.reflectGap, b.reflectGap) &&
-           same(a.in, b.in) && same(a.out, b.out);
+    bool equal = true;
+    tc::for_each_field(
+            [&](const ObjectField& f, const auto& x, const auto& y) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (!std::is_same_v<T, std::string> && !std::is_same_v<T, Tracks>) {
+                    if (f.type != TC_FIELD_ID && f.type != TC_FIELD_KIND)
+                        equal = equal && same(x, y);
+                }
+            },
+            a, b);
+    return equal;
 }
 
 // [SECTION] Storing
 
 // The values of a record with every clamp applied; texts and tracks are handled apart.
 TitleObject clamped_values(const ObjectRecord& r) {
+    static const TitleObject kDefaults;
     TitleObject o; // its strings and tracks stay empty: nothing is allocated here
-    o.x = r.x;
-    o.y = r.y;
-    o.w = at_least(r.w, 1.0f);
-    o.h = at_least(r.h, 1.0f);
-    o.rotation = r.rotation;
-    o.opacity = clamp_nan_low(r.opacity, 0.0f, 1.0f);
-    o.scale = std::isfinite(r.scale) ? clamp_nan_low(r.scale, 0.0f, 100.0f) : 1.0f;
-    o.visible = r.visible != 0;
-    o.locked = r.locked != 0;
-    o.fill = r.fill;
-    o.fillGradient = stored_gradient(r.fillGradient);
-    o.stroke = r.stroke;
-    o.strokeWidth = at_least(r.strokeWidth, 0.0f);
-    o.cornerRadius = at_least(r.cornerRadius, 0.0f);
-    o.fontSize = clamp_nan_low(r.fontSize, 1.0f, 2000.0f);
-    o.color = r.color;
-    o.colorGradient = stored_gradient(r.colorGradient);
-    o.alignH = clamp_int(r.alignH, 0, 2);
-    o.alignV = clamp_int(r.alignV, 0, 2);
-    o.autofit = r.autofit != 0;
-    o.wrap = r.wrap != 0;
-    o.outlineColor = r.outlineColor;
-    o.outlineWidth = at_least(r.outlineWidth, 0.0f);
-    o.shadowColor = r.shadowColor;
-    o.shadowX = r.shadowX;
-    o.shadowY = r.shadowY;
-    o.shadowBlur = clamp_nan_low(r.shadowBlur, 0.0f, 500.0f);
-    o.lineSpacing = clamp_nan_low(r.lineSpacing, 0.3f, 5.0f);
-    o.asset = r.asset;
-    o.keepAspect = r.keepAspect != 0;
-    o.skewX = clamp_nan_low(r.skewX, -75.0f, 75.0f);
-    o.skewY = clamp_nan_low(r.skewY, -75.0f, 75.0f);
-    o.feather = clamp_nan_low(r.feather, 0.0f, 1000.0f);
-    o.reflect = clamp_nan_low(r.reflect, 0.0f, 1.0f);
-    o.reflectSize = clamp_nan_low(r.reflectSize, 0.05f, 1.0f);
-    o.reflectGap = clamp_nan_low(r.reflectGap, -2000.0f, 2000.0f);
-    o.in = tc::clamp_preset(r.in);
-    o.out = tc::clamp_preset(r.out);
+    tc::for_each_field([](const ObjectField& f, auto& out, const auto& in,
+                          const auto& fallback) { store_field(f, out, in, fallback); },
+                       o, r, kDefaults);
     return o;
 }
 
@@ -128,8 +119,17 @@ std::string_view incoming_text(const char* field, size_t capacity, std::string& 
     return repaired;
 }
 
-// The text rule: a record carries at most 4095 bytes, so a stored text longer than that comes
-// back cut. When the record's text is exactly that cut, the stored text stays whole.
+// The number of text fields (rows whose record member is a char array).
+constexpr size_t count_text_fields() {
+    size_t n = 0;
+    for (const ObjectField& f : tc::kObjectFields)
+        n += (f.type == TC_FIELD_STRING || f.type == TC_FIELD_FONT) ? 1 : 0;
+    return n;
+}
+constexpr size_t kTextFieldCount = count_text_fields();
+
+// The text rule (TC_FIELD_LONG): a record carries at most 4095 bytes, so a stored text longer than
+// that comes back cut. When the record's text is exactly that cut, the stored text stays whole.
 bool keeps_long_text(const std::string& stored, std::string_view incoming) {
     if (stored.size() <= incoming.size()) return false;
     const size_t cut = tc::utf8_cut_length(stored, TC_TEXT_CAPACITY - 1);
@@ -151,14 +151,25 @@ int32_t store_record(TitleDocument& doc, size_t index, const ObjectRecord& r) {
     TitleObject next = clamped_values(r);
     bool changed = !same_values(cur, next);
 
-    std::string name_buf, font_buf, text_buf;
-    const std::string_view name = incoming_text(r.name, sizeof r.name, name_buf);
-    const std::string_view font = incoming_text(r.font, sizeof r.font, font_buf);
-    const std::string_view text = incoming_text(r.text, sizeof r.text, text_buf);
-    const bool name_changed = name != cur.name;
-    const bool font_changed = font != cur.font;
-    const bool text_changed = text != cur.text && !keeps_long_text(cur.text, text);
-    changed = changed || name_changed || font_changed || text_changed;
+    // The texts, in table order: each viewed in place (or repaired), replaced only when changed.
+    struct IncomingText {
+        std::string_view view;
+        std::string repaired;
+        bool changed = false;
+    };
+    std::array<IncomingText, kTextFieldCount> texts;
+    size_t t = 0;
+    tc::for_each_field(
+            [&](const ObjectField& f, const auto& in, const auto& stored) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(stored)>, std::string>) {
+                    IncomingText& x = texts[t++];
+                    x.view = incoming_text(in, sizeof in, x.repaired);
+                    x.changed = x.view != stored &&
+                                !((f.flags & TC_FIELD_LONG) && keeps_long_text(stored, x.view));
+                    changed = changed || x.changed;
+                }
+            },
+            r, cur);
 
     tc::NormalizedTracks tracks; // in a fixed array: nothing allocated unless a track changed
     tc::copy_normalized_tracks(r, tracks);
@@ -172,9 +183,15 @@ int32_t store_record(TitleDocument& doc, size_t index, const ObjectRecord& r) {
 
     next.id = cur.id; // id and kind never come from the record
     next.kind = cur.kind;
-    next.name = name_changed ? std::string(name) : std::move(cur.name);
-    next.font = font_changed ? std::string(font) : std::move(cur.font);
-    next.text = text_changed ? std::string(text) : std::move(cur.text);
+    t = 0;
+    tc::for_each_field(
+            [&](const ObjectField&, auto& out, auto& stored) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(stored)>, std::string>) {
+                    const IncomingText& x = texts[t++];
+                    out = x.changed ? std::string(x.view) : std::move(stored);
+                }
+            },
+            next, cur);
     for (int p = 0; p < TC_KEY_PROPERTY_COUNT; ++p) {
         auto& dst = next.keys[static_cast<size_t>(p)];
         if (track_changed[p]) {
@@ -188,6 +205,27 @@ int32_t store_record(TitleDocument& doc, size_t index, const ObjectRecord& r) {
     return 0;
 }
 
+// [SECTION] tc_get_object's fields, by the members' types
+
+template <typename T>
+void to_record(T& out, const T& in) {
+    out = in;
+}
+void to_record(int32_t& out, bool in) { out = in ? 1 : 0; }
+template <size_t N>
+void to_record(char (&out)[N], const std::string& in) {
+    tc::copy_to_field(out, N, in);
+}
+void to_record(KeyTrack (&out)[TC_KEY_PROPERTY_COUNT], const Tracks& in) {
+    for (int p = 0; p < TC_KEY_PROPERTY_COUNT; ++p) {
+        const auto& keys = in[static_cast<size_t>(p)];
+        const size_t n = std::min<size_t>(keys.size(), TC_MAX_KEYS);
+        out[p].count = static_cast<int32_t>(n);
+        if (n > 0)
+            std::memcpy(out[p].keys, keys.data(), n * sizeof(Keyframe)); // later slots untouched
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -195,54 +233,14 @@ extern "C" {
 int32_t tc_get_object(const TitleDocument* doc, int32_t index, ObjectRecord* out) {
     if (!doc || !out || index < 0 || static_cast<size_t>(index) >= doc->content.objects.size())
         return -1;
-    const TitleObject& o = doc->content.objects[static_cast<size_t>(index)];
-    ObjectRecord& r = *out;
-    r.id = o.id;
-    r.kind = o.kind;
-    tc::copy_to_field(r.name, sizeof r.name, o.name);
-    r.x = o.x, r.y = o.y, r.w = o.w, r.h = o.h;
-    r.rotation = o.rotation;
-    r.opacity = o.opacity;
-    r.visible = o.visible ? 1 : 0;
-    r.locked = o.locked ? 1 : 0;
-    r.fill = o.fill;
-    r.stroke = o.stroke;
-    r.strokeWidth = o.strokeWidth;
-    r.cornerRadius = o.cornerRadius;
-    tc::copy_to_field(r.text, sizeof r.text, o.text);
-    tc::copy_to_field(r.font, sizeof r.font, o.font);
-    r.fontSize = o.fontSize;
-    r.color = o.color;
-    r.alignH = o.alignH;
-    r.alignV = o.alignV;
-    r.autofit = o.autofit ? 1 : 0;
-    r.wrap = o.wrap ? 1 : 0;
-    r.outlineColor = o.outlineColor;
-    r.outlineWidth = o.outlineWidth;
-    r.shadowColor = o.shadowColor;
-    r.shadowX = o.shadowX, r.shadowY = o.shadowY;
-    r.lineSpacing = o.lineSpacing;
-    r.asset = o.asset;
-    r.keepAspect = o.keepAspect ? 1 : 0;
-    r.in = o.in;
-    r.out = o.out;
-    r.scale = o.scale;
-    for (int p = 0; p < TC_KEY_PROPERTY_COUNT; ++p) {
-        const auto& keys = o.keys[static_cast<size_t>(p)];
-        const size_t n = std::min<size_t>(keys.size(), TC_MAX_KEYS);
-        r.keys[p].count = static_cast<int32_t>(n);
-        if (n > 0)
-            std::memcpy(r.keys[p].keys, keys.data(), n * sizeof(Keyframe)); // later slots untouched
-    }
-    r.fillGradient = o.fillGradient;
-    r.colorGradient = o.colorGradient;
-    r.skewX = o.skewX, r.skewY = o.skewY;
-    r.shadowBlur = o.shadowBlur;
-    r.feather = o.feather;
-    r.reflect = o.reflect;
-    r.reflectSize = o.reflectSize;
-    r.reflectGap = o.reflectGap;
+    tc::for_each_field([](const ObjectField&, auto& dst, const auto& src) { to_record(dst, src); },
+                       *out, doc->content.objects[static_cast<size_t>(index)]);
     return 0;
+}
+
+const ObjectField* tc_object_fields(int32_t* count) {
+    if (count) *count = static_cast<int32_t>(tc::kObjectFieldCount);
+    return tc::kObjectFields;
 }
 
 int32_t tc_set_object(TitleDocument* doc, int32_t index, const ObjectRecord* in) {

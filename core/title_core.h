@@ -29,6 +29,7 @@
 #ifndef HALVORN_TITLE_CORE_H
 #define HALVORN_TITLE_CORE_H
 
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -215,6 +216,109 @@ typedef struct ObjectRecord {
     float reflectGap;
 } ObjectRecord;
 
+/* [SECTION] The layer's fields
+ *
+ * Every field of ObjectRecord once, in record order, with its key in title files: the one
+ * description that the file reader and writer, tc_set_object's clamps, hvtool's listing and the
+ * OGraf exporter loop over. A new property is one row here, plus the code that draws and edits it.
+ * Each row's offset is checked against the record at the end of this header.
+ */
+
+typedef enum FieldType {
+    TC_FIELD_ID = 0,       /* int32_t: the layer's id (read only) */
+    TC_FIELD_KIND = 1,     /* int32_t ObjectKind, in files by its name (tc_kind_name) (read only) */
+    TC_FIELD_STRING = 2,   /* char[size]: UTF-8, zero-terminated */
+    TC_FIELD_FONT = 3,     /* char[size]: a font family name; empty is the default font */
+    TC_FIELD_FLOAT = 4,    /* float, kept in min..max (a NaN takes min) unless both are infinite */
+    TC_FIELD_INT = 5,      /* int32_t, kept in min..max */
+    TC_FIELD_FLAG = 6,     /* int32_t, 0 or 1 */
+    TC_FIELD_COLOR = 7,    /* Rgba, stored as it is */
+    TC_FIELD_GRADIENT = 8, /* Gradient, its angle reduced into [0, 360); in files only if enabled */
+    TC_FIELD_ASSET = 9,    /* uint32_t asset id, 0 is none */
+    TC_FIELD_PRESET = 10,  /* AnimPreset, kept as its own comments say */
+    TC_FIELD_KEYS = 11     /* KeyTrack[TC_KEY_PROPERTY_COUNT]; in files only the tracks with keys */
+} FieldType;
+
+/* The kinds a field applies to (and is saved for), as bits of ObjectField.kinds. */
+#define TC_ON_TEXT (1u << TC_KIND_TEXT)
+#define TC_ON_IMAGE (1u << TC_KIND_IMAGE)
+#define TC_ON_RECT (1u << TC_KIND_RECT)
+#define TC_ON_ELLIPSE (1u << TC_KIND_ELLIPSE)
+#define TC_ON_ALL (TC_ON_TEXT | TC_ON_IMAGE | TC_ON_RECT | TC_ON_ELLIPSE)
+
+/* Bits of ObjectField.flags. TC_FIELD_SHADOW: saved for kinds other than text only while the
+ * shadow shows (a blur above 0 or an offset). */
+#define TC_FIELD_IF_CHANGED 1u /* saved only when it differs from its default */
+#define TC_FIELD_SHADOW 2u
+#define TC_FIELD_READ_MIN 4u /* min applies when a file is read too (else only tc_set_object) */
+#define TC_FIELD_READ_MAX 8u /* max applies when a file is read too */
+#define TC_FIELD_FINITE 16u  /* a non-finite value is stored as the field's default */
+#define TC_FIELD_LONG 32u    /* may be longer than the record carries (tc_object_text) */
+#define TC_FIELD_EDITING 64u /* a setting of editing only: it changes nothing drawn */
+
+/* No limit, for min and max. */
+#define TC_UNLIMITED INFINITY
+
+/* X(member, key, offset, type, min, max, kinds, flags), one row per field of ObjectRecord. */
+/* clang-format off */
+#define TC_OBJECT_FIELDS(X) \
+    X(id,            "id",            0,    TC_FIELD_ID,       -TC_UNLIMITED, TC_UNLIMITED, TC_ON_ALL, 0) \
+    X(kind,          "type",          4,    TC_FIELD_KIND,     -TC_UNLIMITED, TC_UNLIMITED, TC_ON_ALL, 0) \
+    X(name,          "name",          8,    TC_FIELD_STRING,   -TC_UNLIMITED, TC_UNLIMITED, TC_ON_ALL, 0) \
+    X(x,             "x",             136,  TC_FIELD_FLOAT,    -TC_UNLIMITED, TC_UNLIMITED, TC_ON_ALL, 0) \
+    X(y,             "y",             140,  TC_FIELD_FLOAT,    -TC_UNLIMITED, TC_UNLIMITED, TC_ON_ALL, 0) \
+    X(w,             "w",             144,  TC_FIELD_FLOAT,    1.0f,          TC_UNLIMITED, TC_ON_ALL, 0) \
+    X(h,             "h",             148,  TC_FIELD_FLOAT,    1.0f,          TC_UNLIMITED, TC_ON_ALL, 0) \
+    X(rotation,      "rotation",      152,  TC_FIELD_FLOAT,    -TC_UNLIMITED, TC_UNLIMITED, TC_ON_ALL, 0) \
+    X(opacity,       "opacity",       156,  TC_FIELD_FLOAT,    0.0f,          1.0f,         TC_ON_ALL, 0) \
+    X(visible,       "visible",       160,  TC_FIELD_FLAG,     0.0f,          1.0f,         TC_ON_ALL, 0) \
+    X(locked,        "locked",        164,  TC_FIELD_FLAG,     0.0f,          1.0f,         TC_ON_ALL, TC_FIELD_EDITING) \
+    X(fill,          "fill",          168,  TC_FIELD_COLOR,    -TC_UNLIMITED, TC_UNLIMITED, TC_ON_TEXT | TC_ON_RECT | TC_ON_ELLIPSE, 0) \
+    X(stroke,        "stroke",        184,  TC_FIELD_COLOR,    -TC_UNLIMITED, TC_UNLIMITED, TC_ON_RECT | TC_ON_ELLIPSE, 0) \
+    X(strokeWidth,   "strokeWidth",   200,  TC_FIELD_FLOAT,    0.0f,          TC_UNLIMITED, TC_ON_RECT | TC_ON_ELLIPSE, 0) \
+    X(cornerRadius,  "cornerRadius",  204,  TC_FIELD_FLOAT,    0.0f,          TC_UNLIMITED, TC_ON_TEXT | TC_ON_RECT | TC_ON_ELLIPSE, 0) \
+    X(text,          "text",          208,  TC_FIELD_STRING,   -TC_UNLIMITED, TC_UNLIMITED, TC_ON_TEXT, TC_FIELD_LONG) \
+    X(font,          "font",          4304, TC_FIELD_FONT,     -TC_UNLIMITED, TC_UNLIMITED, TC_ON_TEXT, 0) \
+    X(fontSize,      "fontSize",      4560, TC_FIELD_FLOAT,    1.0f,          2000.0f,      TC_ON_TEXT, 0) \
+    X(color,         "color",         4564, TC_FIELD_COLOR,    -TC_UNLIMITED, TC_UNLIMITED, TC_ON_TEXT, 0) \
+    X(alignH,        "alignH",        4580, TC_FIELD_INT,      0.0f,          2.0f,         TC_ON_TEXT, 0) \
+    X(alignV,        "alignV",        4584, TC_FIELD_INT,      0.0f,          2.0f,         TC_ON_TEXT, 0) \
+    X(autofit,       "autofit",       4588, TC_FIELD_FLAG,     0.0f,          1.0f,         TC_ON_TEXT, 0) \
+    X(wrap,          "wrap",          4592, TC_FIELD_FLAG,     0.0f,          1.0f,         TC_ON_TEXT, 0) \
+    X(outlineColor,  "outlineColor",  4596, TC_FIELD_COLOR,    -TC_UNLIMITED, TC_UNLIMITED, TC_ON_TEXT, 0) \
+    X(outlineWidth,  "outlineWidth",  4612, TC_FIELD_FLOAT,    0.0f,          TC_UNLIMITED, TC_ON_TEXT, 0) \
+    X(shadowColor,   "shadowColor",   4616, TC_FIELD_COLOR,    -TC_UNLIMITED, TC_UNLIMITED, TC_ON_ALL, TC_FIELD_SHADOW) \
+    X(shadowX,       "shadowX",       4632, TC_FIELD_FLOAT,    -TC_UNLIMITED, TC_UNLIMITED, TC_ON_ALL, TC_FIELD_SHADOW) \
+    X(shadowY,       "shadowY",       4636, TC_FIELD_FLOAT,    -TC_UNLIMITED, TC_UNLIMITED, TC_ON_ALL, TC_FIELD_SHADOW) \
+    X(lineSpacing,   "lineSpacing",   4640, TC_FIELD_FLOAT,    0.3f,          5.0f,         TC_ON_TEXT, 0) \
+    X(asset,         "asset",         4644, TC_FIELD_ASSET,    -TC_UNLIMITED, TC_UNLIMITED, TC_ON_IMAGE, 0) \
+    X(keepAspect,    "keepAspect",    4648, TC_FIELD_FLAG,     0.0f,          1.0f,         TC_ON_IMAGE, TC_FIELD_EDITING) \
+    X(in,            "in",            4652, TC_FIELD_PRESET,   -TC_UNLIMITED, TC_UNLIMITED, TC_ON_ALL, 0) \
+    X(out,           "out",           4672, TC_FIELD_PRESET,   -TC_UNLIMITED, TC_UNLIMITED, TC_ON_ALL, 0) \
+    X(scale,         "scale",         4692, TC_FIELD_FLOAT,    0.0f,          100.0f,       TC_ON_ALL, TC_FIELD_IF_CHANGED | TC_FIELD_FINITE | TC_FIELD_READ_MIN | TC_FIELD_READ_MAX) \
+    X(keys,          "keys",          4696, TC_FIELD_KEYS,     -TC_UNLIMITED, TC_UNLIMITED, TC_ON_ALL, 0) \
+    X(fillGradient,  "fillGradient",  7784, TC_FIELD_GRADIENT, -TC_UNLIMITED, TC_UNLIMITED, TC_ON_TEXT | TC_ON_RECT | TC_ON_ELLIPSE, 0) \
+    X(colorGradient, "colorGradient", 7808, TC_FIELD_GRADIENT, -TC_UNLIMITED, TC_UNLIMITED, TC_ON_TEXT, 0) \
+    X(skewX,         "skewX",         7832, TC_FIELD_FLOAT,    -75.0f,        75.0f,        TC_ON_ALL, TC_FIELD_IF_CHANGED | TC_FIELD_READ_MIN | TC_FIELD_READ_MAX) \
+    X(skewY,         "skewY",         7836, TC_FIELD_FLOAT,    -75.0f,        75.0f,        TC_ON_ALL, TC_FIELD_IF_CHANGED | TC_FIELD_READ_MIN | TC_FIELD_READ_MAX) \
+    X(shadowBlur,    "shadowBlur",    7840, TC_FIELD_FLOAT,    0.0f,          500.0f,       TC_ON_ALL, TC_FIELD_IF_CHANGED | TC_FIELD_READ_MIN) \
+    X(feather,       "feather",       7844, TC_FIELD_FLOAT,    0.0f,          1000.0f,      TC_ON_ALL, TC_FIELD_IF_CHANGED | TC_FIELD_READ_MIN) \
+    X(reflect,       "reflect",       7848, TC_FIELD_FLOAT,    0.0f,          1.0f,         TC_ON_ALL, TC_FIELD_IF_CHANGED | TC_FIELD_READ_MIN | TC_FIELD_READ_MAX) \
+    X(reflectSize,   "reflectSize",   7852, TC_FIELD_FLOAT,    0.05f,         1.0f,         TC_ON_ALL, TC_FIELD_IF_CHANGED | TC_FIELD_READ_MIN | TC_FIELD_READ_MAX) \
+    X(reflectGap,    "reflectGap",    7856, TC_FIELD_FLOAT,    -2000.0f,      2000.0f,      TC_ON_ALL, TC_FIELD_IF_CHANGED)
+/* clang-format on */
+
+/* One row of TC_OBJECT_FIELDS as data (tc_object_fields). */
+typedef struct ObjectField {
+    const char* key; /* in title files */
+    uint32_t offset; /* in ObjectRecord */
+    uint32_t size;   /* bytes */
+    int32_t type;    /* FieldType */
+    float min, max;  /* kept range of TC_FIELD_FLOAT and TC_FIELD_INT fields */
+    uint32_t kinds;  /* TC_ON_* */
+    uint32_t flags;  /* TC_FIELD_* */
+} ObjectField;
+
 typedef struct TitleInfo {
     char name[TC_NAME_CAPACITY];
     uint32_t width;
@@ -382,6 +486,17 @@ int32_t tc_object_text_length(const TitleDocument* doc, int32_t index);
  * document or buffer, capacity 0, bad index), the buffer then untouched. */
 int32_t tc_object_text(const TitleDocument* doc, int32_t index, char* buffer, int32_t capacity);
 
+/* The rows of TC_OBJECT_FIELDS in their order; *count (when not null) receives their number.
+ * Static. */
+const ObjectField* tc_object_fields(int32_t* count);
+/* The kind's name in title files: "text", "image", "rect" or "ellipse"; "text" for any value
+ * out of range. Static. */
+const char* tc_kind_name(int32_t kind);
+/* Where a row's field lies in a record: cast to the type the row's FieldType names. */
+static inline const void* tc_field_in(const ObjectRecord* record, const ObjectField* field) {
+    return (const char*)record + field->offset;
+}
+
 /* [SECTION] Undo */
 
 /* Pushes a copy of the content (pixels shared) onto the undo list (at most 200); empties redo. */
@@ -467,6 +582,12 @@ int32_t tc_import_psd_layers(TitleDocument* doc, const PsdHandle* psd, const int
 
 #ifdef __cplusplus
 } /* extern "C" */
+
+/* The field a row describes, as the type its FieldType names: tc_field<float>(record, row). */
+template <typename T>
+inline const T& tc_field(const ObjectRecord& record, const ObjectField& field) {
+    return *static_cast<const T*>(tc_field_in(&record, &field));
+}
 #endif
 
 /* [SECTION] Layout checks: these records cross the interface and must not change shape. */
@@ -480,23 +601,11 @@ TC_STATIC_ASSERT(sizeof(Gradient) == 24, "Gradient layout");
 TC_STATIC_ASSERT(sizeof(AnimPreset) == 20, "AnimPreset layout");
 TC_STATIC_ASSERT(sizeof(Keyframe) == 16, "Keyframe layout");
 TC_STATIC_ASSERT(sizeof(KeyTrack) == 4 + 48 * 16, "KeyTrack layout");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, name) == 8, "ObjectRecord.name");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, x) == 136, "ObjectRecord.x");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, visible) == 160, "ObjectRecord.visible");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, fill) == 168, "ObjectRecord.fill");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, text) == 208, "ObjectRecord.text");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, font) == 4304, "ObjectRecord.font");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, fontSize) == 4560, "ObjectRecord.fontSize");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, outlineColor) == 4596, "ObjectRecord.outlineColor");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, asset) == 4644, "ObjectRecord.asset");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, in) == 4652, "ObjectRecord.in");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, out) == 4672, "ObjectRecord.out");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, scale) == 4692, "ObjectRecord.scale");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, keys) == 4696, "ObjectRecord.keys");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, fillGradient) == 7784, "ObjectRecord.fillGradient");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, colorGradient) == 7808, "ObjectRecord.colorGradient");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, skewX) == 7832, "ObjectRecord.skewX");
-TC_STATIC_ASSERT(offsetof(ObjectRecord, reflectGap) == 7856, "ObjectRecord.reflectGap");
+/* Every row's offset, so that the table and the record never part. */
+#define TC_CHECK_FIELD_OFFSET(member, key, offset, ...)                                            \
+    TC_STATIC_ASSERT(offsetof(ObjectRecord, member) == offset, "ObjectRecord." #member);
+TC_OBJECT_FIELDS(TC_CHECK_FIELD_OFFSET)
+#undef TC_CHECK_FIELD_OFFSET
 TC_STATIC_ASSERT(sizeof(ObjectRecord) == 7860, "ObjectRecord size");
 TC_STATIC_ASSERT(offsetof(TitleInfo, width) == 128, "TitleInfo.width");
 TC_STATIC_ASSERT(offsetof(TitleInfo, canRedo) == 148, "TitleInfo.canRedo");

@@ -13,6 +13,7 @@
 #include "anim/anim_internal.h"
 #include "byte_cursor.h"
 #include "file_io.h"
+#include "object_fields.h"
 #include "picture_header.h"
 
 #include <algorithm>
@@ -158,12 +159,12 @@ float number_at(const JsonValue::Array& a, size_t i) {
     return (i < a.size() && a[i].is_number()) ? float(a[i].as_number()) : 0.0f;
 }
 
-void read_keys(const JsonValue& o, TitleObject& ob) {
-    const JsonValue* keys = o.get_object("keys");
+void read_keys(const JsonValue& o, const char* key, Tracks& tracks) {
+    const JsonValue* keys = o.get_object(key);
     if (!keys) return;
     for (int t = 0; t < TC_KEY_PROPERTY_COUNT; ++t) {
         const bool position = (t == TC_KEY_POSITION);
-        std::vector<Keyframe>& track = ob.keys[size_t(t)];
+        std::vector<Keyframe>& track = tracks[size_t(t)];
         for (const JsonValue& e : keys->get_array(kTrackNames[t])) {
             if (!e.is_array()) continue;
             const JsonValue::Array& a = e.items();
@@ -184,61 +185,54 @@ void read_keys(const JsonValue& o, TitleObject& ob) {
     }
 }
 
+// One field of an object description, by the member's type. A value that is absent or of
+// another type leaves the default that `value` holds.
+void read_field(const JsonValue& o, const ObjectField& f, float& value) {
+    float v = o.get_float(f.key, value);
+    if (f.flags & TC_FIELD_READ_MIN) v = std::max(v, f.min);
+    if (f.flags & TC_FIELD_READ_MAX) v = std::min(v, f.max);
+    value = v;
+}
+void read_field(const JsonValue& o, const ObjectField& f, int32_t& value) {
+    if (f.type == TC_FIELD_KIND)
+        value = index_of(kKindNames, o.get_string(f.key, ""), TC_KIND_TEXT);
+    else
+        value = saturate_i32(o.get_int(f.key, value)); // alignments are not clamped on reading
+}
+void read_field(const JsonValue& o, const ObjectField& f, uint32_t& value) {
+    value = saturate_u32(o.get_int(f.key, value));
+}
+void read_field(const JsonValue& o, const ObjectField& f, bool& value) {
+    value = read_flag(o, f.key, value);
+}
+void read_field(const JsonValue& o, const ObjectField& f, Rgba& value) {
+    value = read_colour(o, f.key, value);
+}
+void read_field(const JsonValue& o, const ObjectField& f, Gradient& value) {
+    value = read_gradient(o, f.key);
+}
+void read_field(const JsonValue& o, const ObjectField& f, AnimPreset& value) {
+    value = read_preset(o, f.key);
+}
+void read_field(const JsonValue& o, const ObjectField& f, std::string& value) {
+    value = o.get_string(f.key, "");
+}
+void read_field(const JsonValue& o, const ObjectField& f, Tracks& value) {
+    read_keys(o, f.key, value);
+}
+
+static_assert(offsetof(ObjectRecord, kind) < offsetof(ObjectRecord, fill),
+              "the reader knows the kind before it reads the fill");
+
 TitleObject read_object(const JsonValue& o) {
     TitleObject ob; // the defaults for a value absent from a file
-    const std::string type = o.get_string("type", "text");
-    ob.kind = index_of(kKindNames, type, TC_KIND_TEXT);
-    const bool text = (ob.kind == TC_KIND_TEXT);
-
-    ob.id = saturate_i32(o.get_int("id", 0));
-    ob.name = o.get_string("name", "");
-    ob.x = o.get_float("x", 0);
-    ob.y = o.get_float("y", 0);
-    ob.w = o.get_float("w", 400);
-    ob.h = o.get_float("h", 120);
-    ob.rotation = o.get_float("rotation", 0);
-    ob.opacity = o.get_float("opacity", 1);
-    ob.scale = std::clamp(o.get_float("scale", 1), 0.0f, 100.0f);
-    ob.visible = read_flag(o, "visible", true);
-    ob.locked = read_flag(o, "locked", false);
-
-    ob.fill = read_colour(o, "fill", text ? Rgba{0, 0, 0, 0} : Rgba{0.11f, 0.36f, 0.85f, 1});
-    ob.fillGradient = read_gradient(o, "fillGradient");
-    ob.stroke = read_colour(o, "stroke", Rgba{1, 1, 1, 1});
-    ob.strokeWidth = o.get_float("strokeWidth", 0);
-    ob.cornerRadius = o.get_float("cornerRadius", 0);
-
-    ob.text = o.get_string("text", "");
-    ob.font = o.get_string("font", "");
-    ob.fontSize = o.get_float("fontSize", 64);
-    ob.color = read_colour(o, "color", Rgba{1, 1, 1, 1});
-    ob.colorGradient = read_gradient(o, "colorGradient");
-    ob.alignH = saturate_i32(o.get_int("alignH", 0)); // not clamped on reading
-    ob.alignV = saturate_i32(o.get_int("alignV", 1));
-    ob.autofit = read_flag(o, "autofit", true);
-    ob.wrap = read_flag(o, "wrap", false);
-    ob.outlineColor = read_colour(o, "outlineColor", Rgba{0, 0, 0, 1});
-    ob.outlineWidth = o.get_float("outlineWidth", 0);
-    ob.lineSpacing = o.get_float("lineSpacing", 1);
-
-    ob.shadowColor = read_colour(o, "shadowColor", Rgba{0, 0, 0, 0.6f});
-    ob.shadowX = o.get_float("shadowX", 0);
-    ob.shadowY = o.get_float("shadowY", 0);
-    ob.shadowBlur = std::max(o.get_float("shadowBlur", 0), 0.0f);
-
-    ob.asset = saturate_u32(o.get_int("asset", 0));
-    ob.keepAspect = read_flag(o, "keepAspect", true);
-
-    ob.skewX = std::clamp(o.get_float("skewX", 0), -75.0f, 75.0f);
-    ob.skewY = std::clamp(o.get_float("skewY", 0), -75.0f, 75.0f);
-    ob.feather = std::max(o.get_float("feather", 0), 0.0f);
-    ob.reflect = std::clamp(o.get_float("reflect", 0), 0.0f, 1.0f);
-    ob.reflectSize = std::clamp(o.get_float("reflectSize", 0.5f), 0.05f, 1.0f);
-    ob.reflectGap = o.get_float("reflectGap", 0);
-
-    ob.in = read_preset(o, "in");
-    ob.out = read_preset(o, "out");
-    read_keys(o, ob);
+    for_each_field(
+            [&](const ObjectField& f, auto& value) {
+                read_field(o, f, value);
+                // The one default that depends on the kind: a text layer's box is clear.
+                if (f.type == TC_FIELD_KIND && ob.kind == TC_KIND_TEXT) ob.fill = Rgba{0, 0, 0, 0};
+            },
+            ob);
     return ob;
 }
 
@@ -373,101 +367,76 @@ JsonValue preset_json(const AnimPreset& p) {
     return v;
 }
 
-void put_gradient(JsonValue& o, const char* key, const Gradient& g) {
-    if (!g.enabled) return;
-    JsonValue v = JsonValue::object();
-    v.put_string("to", format_colour(g.to));
-    v.put_float("angle", g.angle);
-    o.put(key, std::move(v));
-}
-
-void put_keys(JsonValue& o, const TitleObject& ob) {
+void put_keys(JsonValue& o, const char* key, const Tracks& tracks) {
     JsonValue keys = JsonValue::object();
     for (int t = 0; t < TC_KEY_PROPERTY_COUNT; ++t) {
-        const std::vector<Keyframe>& track = ob.keys[size_t(t)];
+        const std::vector<Keyframe>& track = tracks[size_t(t)];
         if (track.empty()) continue;
         JsonValue::Array items;
         items.reserve(track.size());
         for (const Keyframe& k : track) {
-            JsonValue::Array key{JsonValue::number4(k.time), JsonValue::number4(k.x)};
-            if (t == TC_KEY_POSITION) key.push_back(JsonValue::number4(k.y));
-            key.push_back(JsonValue::string(name_of(kInterpNames, k.interp)));
-            items.push_back(JsonValue::array(std::move(key)));
+            JsonValue::Array entry{JsonValue::number4(k.time), JsonValue::number4(k.x)};
+            if (t == TC_KEY_POSITION) entry.push_back(JsonValue::number4(k.y));
+            entry.push_back(JsonValue::string(name_of(kInterpNames, k.interp)));
+            items.push_back(JsonValue::array(std::move(entry)));
         }
         keys.put_array(kTrackNames[t], std::move(items));
     }
-    if (!keys.members().empty()) o.put("keys", std::move(keys));
+    if (!keys.members().empty()) o.put(key, std::move(keys));
 }
 
-void put_text_fields(JsonValue& o, const TitleObject& ob) {
-    o.put_string("text", ob.text);
-    o.put_string("font", ob.font);
-    o.put_float("fontSize", ob.fontSize);
-    o.put_string("color", format_colour(ob.color));
-    put_gradient(o, "colorGradient", ob.colorGradient);
-    o.put_int("alignH", ob.alignH);
-    o.put_int("alignV", ob.alignV);
-    o.put_bool("autofit", ob.autofit);
-    o.put_bool("wrap", ob.wrap);
-    o.put_string("outlineColor", format_colour(ob.outlineColor));
-    o.put_float("outlineWidth", ob.outlineWidth);
-    o.put_string("shadowColor", format_colour(ob.shadowColor));
-    o.put_float("shadowX", ob.shadowX);
-    o.put_float("shadowY", ob.shadowY);
-    o.put_float("lineSpacing", ob.lineSpacing);
+// One field of an object description, by the member's type.
+void put_field(JsonValue& o, const ObjectField& f, float value) { o.put_float(f.key, value); }
+void put_field(JsonValue& o, const ObjectField& f, int32_t value) {
+    if (f.type == TC_FIELD_KIND)
+        o.put_string(f.key, tc_kind_name(value));
+    else
+        o.put_int(f.key, value);
+}
+void put_field(JsonValue& o, const ObjectField& f, uint32_t value) { o.put_int(f.key, value); }
+void put_field(JsonValue& o, const ObjectField& f, bool value) { o.put_bool(f.key, value); }
+void put_field(JsonValue& o, const ObjectField& f, const Rgba& value) {
+    o.put_string(f.key, format_colour(value));
+}
+void put_field(JsonValue& o, const ObjectField& f, const Gradient& value) {
+    if (!value.enabled) return; // present means enabled
+    JsonValue v = JsonValue::object();
+    v.put_string("to", format_colour(value.to));
+    v.put_float("angle", value.angle);
+    o.put(f.key, std::move(v));
+}
+void put_field(JsonValue& o, const ObjectField& f, const AnimPreset& value) {
+    o.put(f.key, preset_json(value));
+}
+void put_field(JsonValue& o, const ObjectField& f, const std::string& value) {
+    o.put_string(f.key, value); // whole, whatever its length
+}
+void put_field(JsonValue& o, const ObjectField& f, const Tracks& value) {
+    put_keys(o, f.key, value);
 }
 
-// Fields written only when they differ from the value they read back as.
-void put_optional_fields(JsonValue& o, const TitleObject& ob) {
-    if (ob.scale != 1) o.put_float("scale", ob.scale);
-    if (ob.skewX != 0) o.put_float("skewX", ob.skewX);
-    if (ob.skewY != 0) o.put_float("skewY", ob.skewY);
-    if (ob.shadowBlur != 0) o.put_float("shadowBlur", ob.shadowBlur);
-    if (ob.feather != 0) o.put_float("feather", ob.feather);
-    if (ob.reflect != 0) o.put_float("reflect", ob.reflect);
-    if (ob.reflectSize != 0.5f) o.put_float("reflectSize", ob.reflectSize);
-    if (ob.reflectGap != 0) o.put_float("reflectGap", ob.reflectGap);
-    put_keys(o, ob);
+// Whether a field is saved for the object: by its kinds, and a shadow of a layer other than text
+// only while it shows.
+bool saved_for(const ObjectField& f, const TitleObject& ob, int32_t kind) {
+    if (!(f.kinds & (1u << kind))) return false;
+    if ((f.flags & TC_FIELD_SHADOW) && kind != TC_KIND_TEXT)
+        return ob.shadowBlur > 0 || ob.shadowX != 0 || ob.shadowY != 0;
+    return true;
 }
 
 JsonValue object_json(const TitleObject& ob) {
+    static const TitleObject kDefaults; // what a field left out reads back as
     const int32_t kind = (ob.kind >= 0 && ob.kind <= 3) ? ob.kind : TC_KIND_TEXT;
     JsonValue o = JsonValue::object();
-    o.put_int("id", ob.id);
-    o.put_string("type", kKindNames[kind]);
-    o.put_string("name", ob.name);
-    o.put_float("x", ob.x);
-    o.put_float("y", ob.y);
-    o.put_float("w", ob.w);
-    o.put_float("h", ob.h);
-    o.put_float("rotation", ob.rotation);
-    o.put_float("opacity", ob.opacity);
-    o.put_bool("visible", ob.visible);
-    o.put_bool("locked", ob.locked);
-    o.put("in", preset_json(ob.in));
-    o.put("out", preset_json(ob.out));
-    put_optional_fields(o, ob);
-
-    if (kind == TC_KIND_TEXT) {
-        put_text_fields(o, ob);
-    } else if (ob.shadowBlur > 0 || ob.shadowX != 0 || ob.shadowY != 0) {
-        o.put_string("shadowColor", format_colour(ob.shadowColor));
-        o.put_float("shadowX", ob.shadowX);
-        o.put_float("shadowY", ob.shadowY);
-    }
-    if (kind != TC_KIND_IMAGE) {
-        o.put_string("fill", format_colour(ob.fill));
-        put_gradient(o, "fillGradient", ob.fillGradient);
-        o.put_float("cornerRadius", ob.cornerRadius);
-    }
-    if (kind == TC_KIND_RECT || kind == TC_KIND_ELLIPSE) {
-        o.put_string("stroke", format_colour(ob.stroke));
-        o.put_float("strokeWidth", ob.strokeWidth);
-    }
-    if (kind == TC_KIND_IMAGE) {
-        o.put_int("asset", ob.asset);
-        o.put_bool("keepAspect", ob.keepAspect);
-    }
+    for_each_field(
+            [&](const ObjectField& f, const auto& value, const auto& fallback) {
+                if (!saved_for(f, ob, kind)) return;
+                if constexpr (std::is_same_v<std::decay_t<decltype(value)>, float>) {
+                    if ((f.flags & TC_FIELD_IF_CHANGED) && value == fallback) return;
+                }
+                put_field(o, f, value);
+            },
+            ob, kDefaults);
     return o;
 }
 
@@ -584,6 +553,11 @@ int32_t save_document(const TitleDocument& doc, const char* path) {
 }
 
 } // namespace
+
+extern "C" const char* tc_kind_name(int32_t kind) {
+    return (kind >= 0 && kind < int32_t(std::size(tc::kKindNames))) ? tc::kKindNames[kind]
+                                                                    : tc::kKindNames[0];
+}
 
 extern "C" TitleDocument* tc_open_title(const char* path) {
     return tc::run_guarded<TitleDocument*>("opening the title", nullptr, [&]() -> TitleDocument* {

@@ -36,7 +36,7 @@ Json preset(const AnimPreset& p) {
                 {"duration", number(p.duration)}};
 }
 
-Json keys(const KeyTrack (&tracks)[TC_KEY_PROPERTY_COUNT]) {
+Json keys(const KeyTrack* tracks) {
     Json out = Json::object();
     for (int p = 0; p < TC_KEY_PROPERTY_COUNT; ++p) {
         Json list = Json::array();
@@ -50,65 +50,47 @@ Json keys(const KeyTrack (&tracks)[TC_KEY_PROPERTY_COUNT]) {
     return out;
 }
 
-// What every kind carries: place, look shared by all, animation.
-void common_fields(Json& j, const ObjectRecord& r) {
-    j["id"] = r.id;
-    j["kind"] =
-            r.kind >= TC_KIND_TEXT && r.kind <= TC_KIND_ELLIPSE ? r.kind : int32_t{TC_KIND_TEXT};
-    j["name"] = r.name;
-    j["x"] = number(r.x);
-    j["y"] = number(r.y);
-    j["w"] = number(r.w);
-    j["h"] = number(r.h);
-    j["rotation"] = number(r.rotation);
-    j["opacity"] = number(r.opacity);
-    j["scale"] = number(r.scale);
-    j["visible"] = r.visible != 0;
-    j["fill"] = color(r.fill);
-    j["fillGradient"] = gradient(r.fillGradient);
-    j["stroke"] = color(r.stroke);
-    j["strokeWidth"] = number(r.strokeWidth);
-    j["cornerRadius"] = number(r.cornerRadius);
-    j["shadowColor"] = color(r.shadowColor);
-    j["shadowX"] = number(r.shadowX);
-    j["shadowY"] = number(r.shadowY);
-    j["shadowBlur"] = number(r.shadowBlur);
-    j["skewX"] = number(r.skewX);
-    j["skewY"] = number(r.skewY);
-    j["feather"] = number(r.feather);
-    j["reflect"] = number(r.reflect);
-    j["reflectSize"] = number(r.reflectSize);
-    j["reflectGap"] = number(r.reflectGap);
-    j["in"] = preset(r.in);
-    j["out"] = preset(r.out);
-    j["keys"] = keys(r.keys);
-}
-
-void text_fields(Json& j, const LayerData& l) {
+Json field_value(const ObjectField& f, const LayerData& l) {
     const ObjectRecord& r = l.record;
-    j["field"] = field_key(r.name);
-    j["text"] = l.text;
-    if (l.face >= 0) j["face"] = l.face;
-    j["fontSize"] = number(r.fontSize);
-    j["color"] = color(r.color);
-    j["colorGradient"] = gradient(r.colorGradient);
-    j["alignH"] = r.alignH;
-    j["alignV"] = r.alignV;
-    j["autofit"] = r.autofit != 0;
-    j["wrap"] = r.wrap != 0;
-    j["outlineColor"] = color(r.outlineColor);
-    j["outlineWidth"] = number(r.outlineWidth);
-    j["lineSpacing"] = number(r.lineSpacing);
+    switch (f.type) {
+    case TC_FIELD_ID:
+    case TC_FIELD_INT: return tc_field<int32_t>(r, f);
+    case TC_FIELD_KIND: return tc_kind_name(tc_field<int32_t>(r, f));
+    case TC_FIELD_STRING:
+        return (f.flags & TC_FIELD_LONG) ? l.text : std::string(&tc_field<char>(r, f));
+    case TC_FIELD_FLOAT: return number(tc_field<float>(r, f));
+    case TC_FIELD_FLAG: return tc_field<int32_t>(r, f) != 0;
+    case TC_FIELD_COLOR: return color(tc_field<Rgba>(r, f));
+    case TC_FIELD_GRADIENT: return gradient(tc_field<Gradient>(r, f));
+    case TC_FIELD_PRESET: return preset(tc_field<AnimPreset>(r, f));
+    case TC_FIELD_KEYS: return keys(&tc_field<KeyTrack>(r, f));
+    default: return nullptr;
+    }
 }
 
 } // namespace
 
+// The fields of the layer's kind that change what is drawn; the graphic names its font by an
+// index into the data's fonts and its picture by file.
 Json layer_data(const LayerData& l) {
+    const int32_t kind = l.record.kind >= TC_KIND_TEXT && l.record.kind <= TC_KIND_ELLIPSE
+                                 ? l.record.kind
+                                 : int32_t{TC_KIND_TEXT};
+    int32_t count = 0;
+    const ObjectField* fields = tc_object_fields(&count);
     Json j;
-    common_fields(j, l.record);
-    if (j["kind"] == TC_KIND_TEXT) text_fields(j, l);
-    if (l.record.kind == TC_KIND_IMAGE)
-        j["picture"] = l.picture.empty() ? Json(nullptr) : Json(l.picture);
+    for (int32_t i = 0; i < count; ++i) {
+        const ObjectField& f = fields[i];
+        if (!(f.kinds & (1u << kind)) || (f.flags & TC_FIELD_EDITING)) continue;
+        if (f.type == TC_FIELD_FONT) {
+            if (l.face >= 0) j["face"] = l.face;
+        } else if (f.type == TC_FIELD_ASSET) {
+            j["picture"] = l.picture.empty() ? Json(nullptr) : Json(l.picture);
+        } else {
+            j[f.key] = field_value(f, l);
+        }
+    }
+    if (kind == TC_KIND_TEXT) j["field"] = field_key(l.record.name);
     return j;
 }
 

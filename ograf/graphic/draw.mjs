@@ -12,7 +12,6 @@
 // [SECTION] One layer: clip, transform, shadow, reflection, soft edges
 // [SECTION] All layers
 
-import { KIND_ELLIPSE, KIND_IMAGE, KIND_RECT, KIND_TEXT } from './constants.mjs';
 import { evaluateAnimation } from './evaluate.mjs';
 import { prepareTextContext } from './text.mjs';
 
@@ -198,10 +197,10 @@ function drawTextBody(ctx, R, layer, box, p, paint, reveal) {
 }
 
 function drawBody(ctx, R, layer, box, p, paint, reveal) {
-    switch (layer.kind) {
-    case KIND_IMAGE: drawPictureBody(ctx, R, layer, box, p, paint); break;
-    case KIND_RECT: drawBoxBody(ctx, layer, box, p, paint); break;
-    case KIND_ELLIPSE: drawEllipseBody(ctx, layer, box, p, paint); break;
+    switch (layer.type) {
+    case 'image': drawPictureBody(ctx, R, layer, box, p, paint); break;
+    case 'rect': drawBoxBody(ctx, layer, box, p, paint); break;
+    case 'ellipse': drawEllipseBody(ctx, layer, box, p, paint); break;
     default: drawTextBody(ctx, R, layer, box, p, paint, reveal); break;
     }
 }
@@ -262,7 +261,7 @@ function wipeClip(layer, box, s, W, H) {
 
 // Pre-transform bounds of what a layer's body may cover (text may run out of its box).
 function bodyBounds(R, layer, box) {
-    if (layer.kind !== KIND_TEXT) return [box.left, box.top, box.right, box.bottom];
+    if (layer.type !== 'text') return [box.left, box.top, box.right, box.bottom];
     let [x0, y0, x1, y1] = [box.left, box.top, box.right, box.bottom];
     const L = R.layout(layer);
     if (L) {
@@ -351,7 +350,7 @@ function drawShadowCopies(ctx, R, layer, box, o, reveal, paint, offsets) {
 function drawShadow(ctx, R, layer, box, o, reveal) {
     const a = layer.shadowColor[3];
     const shifted = layer.shadowX !== 0 || layer.shadowY !== 0;
-    if (layer.kind === KIND_TEXT || !(a > 0) || (!shifted && !(layer.shadowBlur > 0))) return;
+    if (layer.type === 'text' || !(a > 0) || (!shifted && !(layer.shadowBlur > 0))) return;
     const blur = layer.shadowBlur;
     const copies = blur > 0.5 ? 12 : 1;
     // Twelve overlapping copies of this alpha add up to the shadow colour's alpha.
@@ -407,7 +406,7 @@ export function drawLayer(ctx, R, layer, s) {
     ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
     drawShadow(ctx, R, layer, box, o, s.reveal);
     if (layer.reflect > 0) drawReflection(ctx, R, layer, box, m, o, s.reveal, clip);
-    if ((layer.kind === KIND_RECT || layer.kind === KIND_ELLIPSE) && layer.feather > 0)
+    if ((layer.type === 'rect' || layer.type === 'ellipse') && layer.feather > 0)
         drawFeathered(ctx, R, layer, box, o, s.reveal);
     else drawBody(ctx, R, layer, box, o, PLAIN, s.reveal);
     ctx.restore();

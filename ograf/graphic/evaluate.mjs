@@ -10,7 +10,7 @@ import {
     EASE_LINEAR, EASE_OUT, EASE_OVERSHOOT, EASE_SMOOTH, EFFECT_FADE, EFFECT_FLY, EFFECT_GROW,
     EFFECT_NONE, EFFECT_POP, EFFECT_SLIDE, EFFECT_TYPEWRITER, EFFECT_WIPE, EFFECT_ZOOM,
     FROM_BOTTOM, FROM_LEFT, FROM_RIGHT, FROM_TOP, INTERP_EASE, INTERP_HOLD, INTERP_LINEAR,
-    KEY_MERGE_DISTANCE, KIND_ELLIPSE, KIND_IMAGE, KIND_RECT, MAX_ANIM_TIME, MAX_KEYS,
+    KEY_MERGE_DISTANCE, MAX_ANIM_TIME, MAX_KEYS,
     MAX_PRESET_DURATION, PHASE_EDIT, PHASE_IN, PHASE_OUT,
 } from './constants.mjs';
 
@@ -136,8 +136,7 @@ function effectBox(layer, keyed) {
     return {
         x: keyed.x + (layer.w - w) / 2, y: keyed.y + (layer.h - h) / 2, w, h,
         rotation: keyed.rotation,
-        isText: layer.kind !== KIND_IMAGE && layer.kind !== KIND_RECT &&
-                layer.kind !== KIND_ELLIPSE,
+        isText: layer.type === 'text',
     };
 }
 

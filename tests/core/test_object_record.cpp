@@ -1,5 +1,5 @@
 // Reading a layer into an ObjectRecord and storing it back: clamps, the long-text rule, UTF-8
-// cuts and repairs, track normalisation and change detection.
+// cuts and repairs, track normalisation and change detection; the field table against the record.
 #include "document.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -273,6 +275,57 @@ TEST(Utf8, RepairsEachBrokenSequenceOnce) {
         EXPECT_TRUE(tc::is_valid_utf8(tc::sanitize_utf8(c.in)));
     }
     EXPECT_EQ(tc::text_arg(nullptr), "");
+}
+
+// [SECTION] The field table
+
+// The rows add up to the record: in record order, each starting where the one before ends, the
+// last ending with the record; each row's size is that of its type; every key once.
+TEST(ObjectFields, CoverTheRecordFieldByField) {
+    const std::map<int32_t, size_t> type_sizes = {
+            {TC_FIELD_ID, sizeof(int32_t)},
+            {TC_FIELD_KIND, sizeof(int32_t)},
+            {TC_FIELD_FLOAT, sizeof(float)},
+            {TC_FIELD_INT, sizeof(int32_t)},
+            {TC_FIELD_FLAG, sizeof(int32_t)},
+            {TC_FIELD_COLOR, sizeof(Rgba)},
+            {TC_FIELD_GRADIENT, sizeof(Gradient)},
+            {TC_FIELD_ASSET, sizeof(uint32_t)},
+            {TC_FIELD_PRESET, sizeof(AnimPreset)},
+            {TC_FIELD_KEYS, sizeof(KeyTrack) * TC_KEY_PROPERTY_COUNT}};
+    int32_t count = 0;
+    const ObjectField* fields = tc_object_fields(&count);
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(tc_object_fields(nullptr), fields);
+    size_t end = 0;
+    std::set<std::string> keys;
+    for (int32_t i = 0; i < count; ++i) {
+        const ObjectField& f = fields[i];
+        SCOPED_TRACE(f.key);
+        EXPECT_EQ(f.offset, end);
+        end = f.offset + f.size;
+        EXPECT_TRUE(keys.insert(f.key).second);
+        const auto size = type_sizes.find(f.type);
+        if (size != type_sizes.end())
+            EXPECT_EQ(f.size, size->second);
+        else
+            EXPECT_TRUE(f.type == TC_FIELD_STRING || f.type == TC_FIELD_FONT) << f.type;
+        EXPECT_NE(f.kinds, 0u);
+        EXPECT_EQ(f.kinds & ~TC_ON_ALL, 0u);
+        EXPECT_LE(f.min, f.max);
+        if (f.type == TC_FIELD_INT) EXPECT_TRUE(std::isfinite(f.min) && std::isfinite(f.max));
+    }
+    EXPECT_EQ(end, sizeof(ObjectRecord));
+    EXPECT_EQ(keys.size(), size_t(count));
+}
+
+TEST(ObjectFields, KindNamesAreTheFilesOwn) {
+    EXPECT_STREQ(tc_kind_name(TC_KIND_TEXT), "text");
+    EXPECT_STREQ(tc_kind_name(TC_KIND_IMAGE), "image");
+    EXPECT_STREQ(tc_kind_name(TC_KIND_RECT), "rect");
+    EXPECT_STREQ(tc_kind_name(TC_KIND_ELLIPSE), "ellipse");
+    for (int32_t out_of_range : {-1, 4, INT32_MAX})
+        EXPECT_STREQ(tc_kind_name(out_of_range), "text");
 }
 
 } // namespace

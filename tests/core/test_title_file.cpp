@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include <sys/stat.h>
@@ -250,6 +252,72 @@ TEST_F(TitleFile, KeysWrittenPerKind) {
         EXPECT_NE(k.find(std::string(key) + " "), std::string::npos) << key;
     for (const char* key : {"skewX", "feather", "reflect ", "reflectGap", "shadowBlur"})
         EXPECT_EQ(k.find(key), std::string::npos) << key;
+}
+
+// A value unlike the field's own, that a file holds exactly (4 decimals, whole colour bytes).
+void change_field(ObjectRecord& r, const ObjectField& f) {
+    void* at = reinterpret_cast<uint8_t*>(&r) + f.offset;
+    const Rgba colour{51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 204 / 255.0f};
+    switch (f.type) {
+    case TC_FIELD_STRING:
+    case TC_FIELD_FONT: std::strcpy(static_cast<char*>(at), "Z\xC3\xBCrich"); break;
+    case TC_FIELD_FLOAT: {
+        float& v = *static_cast<float*>(at);
+        const float up = std::min(v + 0.5f, f.max);
+        v = up != v ? up : v - 0.5f;
+        break;
+    }
+    case TC_FIELD_INT: {
+        int32_t& v = *static_cast<int32_t*>(at);
+        v = float(v + 1) <= f.max ? v + 1 : v - 1;
+        break;
+    }
+    case TC_FIELD_FLAG: *static_cast<int32_t*>(at) ^= 1; break;
+    case TC_FIELD_COLOR: *static_cast<Rgba*>(at) = colour; break;
+    case TC_FIELD_GRADIENT: *static_cast<Gradient*>(at) = {1, colour, 45}; break;
+    case TC_FIELD_ASSET: *static_cast<uint32_t*>(at) = 7; break;
+    case TC_FIELD_PRESET:
+        *static_cast<AnimPreset*>(at) = {TC_EFFECT_SLIDE, TC_FROM_TOP, TC_EASE_SMOOTH, 0.25f, 1.5f};
+        break;
+    default: break;
+    }
+}
+
+// Each field of the table, changed on a layer of each kind: a save keeps it exactly for the kinds
+// it applies to; for the others it is left out and reads back as something else.
+TEST_F(TitleFile, EveryFieldIsSavedForItsKinds) {
+    int32_t count = 0;
+    const ObjectField* fields = tc_object_fields(&count);
+    auto before = std::make_unique<ObjectRecord>();
+    auto after = std::make_unique<ObjectRecord>();
+    for (int32_t kind = TC_KIND_TEXT; kind <= TC_KIND_ELLIPSE; ++kind) {
+        for (int32_t i = 0; i < count; ++i) {
+            const ObjectField& f = fields[i];
+            if (f.type == TC_FIELD_ID || f.type == TC_FIELD_KIND || f.type == TC_FIELD_KEYS)
+                continue; // read only; tracks have tests of their own
+            SCOPED_TRACE(std::string(f.key) + " on " + tc_kind_name(kind));
+            TitleDocument* doc = tc_new_title(1920, 1080);
+            tc_add_object(doc, uint32_t(kind));
+            tc_get_object(doc, 0, before.get());
+            before->shadowBlur = 2; // a shadow that shows: saved for every kind
+            change_field(*before, f);
+            tc_set_object(doc, 0, before.get());
+            tc_get_object(doc, 0, before.get());
+            const std::vector<uint8_t> bytes = tc::write_title_bytes(tc::content_of(*doc));
+            tc_free_title(doc);
+            tc::Failure failure;
+            doc = tc::read_title_bytes(bytes.data(), bytes.size(), failure);
+            ASSERT_NE(doc, nullptr) << failure.text;
+            tc_get_object(doc, 0, after.get());
+            tc_free_title(doc);
+
+            const char* a = reinterpret_cast<const char*>(before.get()) + f.offset;
+            const char* b = reinterpret_cast<const char*>(after.get()) + f.offset;
+            const bool text = f.type == TC_FIELD_STRING || f.type == TC_FIELD_FONT;
+            const bool kept = text ? std::strcmp(a, b) == 0 : std::memcmp(a, b, f.size) == 0;
+            EXPECT_EQ(kept, (f.kinds & (1u << kind)) != 0);
+        }
+    }
 }
 
 TEST_F(TitleFile, ObjectDescriptionText) {

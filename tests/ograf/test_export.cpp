@@ -250,7 +250,9 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     const json d = json::parse(data, nullptr, false);
     ASSERT_TRUE(d.is_object());
     ASSERT_EQ(d["layers"].size(), 3u);
-    EXPECT_EQ(d["layers"][0]["kind"], TC_KIND_IMAGE);
+    EXPECT_EQ(d["layers"][0]["type"], "image"); // the kind as title files spell it
+    EXPECT_FALSE(d["layers"][0].contains("fill")) << "a field of other kinds is left out";
+    EXPECT_FALSE(d["layers"][1].contains("locked")) << "so is one that changes nothing drawn";
     const std::string picture = d["layers"][0]["picture"];
     EXPECT_TRUE(d["layers"][2]["picture"].is_null())
             << "a missing asset is drawn as the placeholder";

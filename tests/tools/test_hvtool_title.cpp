@@ -92,55 +92,15 @@ TEST_F(HvtoolTest, TitleListsInfoEveryFieldAndUsedAssets) {
 
     const auto& objects = root.get_array("objects");
     ASSERT_EQ(objects.size(), 3u);
-    const char* const keys[] = {"id",
-                                "type",
-                                "name",
-                                "x",
-                                "y",
-                                "w",
-                                "h",
-                                "rotation",
-                                "opacity",
-                                "scale",
-                                "visible",
-                                "locked",
-                                "fill",
-                                "fillGradient",
-                                "stroke",
-                                "strokeWidth",
-                                "cornerRadius",
-                                "text",
-                                "font",
-                                "fontSize",
-                                "color",
-                                "colorGradient",
-                                "alignH",
-                                "alignV",
-                                "autofit",
-                                "wrap",
-                                "outlineColor",
-                                "outlineWidth",
-                                "shadowColor",
-                                "shadowX",
-                                "shadowY",
-                                "shadowBlur",
-                                "lineSpacing",
-                                "asset",
-                                "keepAspect",
-                                "skewX",
-                                "skewY",
-                                "feather",
-                                "reflect",
-                                "reflectSize",
-                                "reflectGap",
-                                "in",
-                                "out",
-                                "keys"};
+    int32_t field_count = 0;
+    const ObjectField* fields = tc_object_fields(&field_count);
     for (const auto& o : objects)
-        for (const char* k : keys) EXPECT_NE(o.find(k), nullptr) << k;
+        for (int32_t i = 0; i < field_count; ++i)
+            EXPECT_NE(o.find(fields[i].key), nullptr) << fields[i].key;
 
     const tc::JsonValue& t = objects[0];
-    EXPECT_EQ(t.get_int("type", -1), TC_KIND_TEXT);
+    EXPECT_EQ(t.get_string("type", ""), "text"); // the kind as title files spell it
+    EXPECT_EQ(objects[1].get_string("type", ""), "image");
     EXPECT_EQ(t.get_string("text", ""),
               std::string(5000, 'x')); // whole, beyond a record's 4095 bytes
     EXPECT_EQ(numbers(*t.find("fill")), (std::vector<float>{0, 0, 0, 0}));

@@ -30,7 +30,7 @@ void write_preset(JsonWriter& j, const AnimPreset& p) {
     j.end_object();
 }
 
-void write_keys(JsonWriter& j, const KeyTrack (&tracks)[TC_KEY_PROPERTY_COUNT]) {
+void write_keys(JsonWriter& j, const KeyTrack* tracks) {
     j.begin_object();
     for (int p = 0; p < TC_KEY_PROPERTY_COUNT; ++p) {
         j.key(kTrackKeys[p]).begin_array();
@@ -62,52 +62,38 @@ void write_info(JsonWriter& j, const TitleInfo& info) {
     j.end_object();
 }
 
-// One layer; its text whole, from the document (a record carries at most 4095 bytes of it).
+void write_field(JsonWriter& j, const ObjectField& f, const ObjectRecord& r,
+                 const std::string& text) {
+    switch (f.type) {
+    case TC_FIELD_ID:
+    case TC_FIELD_INT: j.value(tc_field<int32_t>(r, f)); break;
+    case TC_FIELD_KIND: j.value(tc_kind_name(tc_field<int32_t>(r, f))); break;
+    case TC_FIELD_STRING:
+    case TC_FIELD_FONT:
+        j.value((f.flags & TC_FIELD_LONG) ? std::string_view(text)
+                                          : std::string_view(&tc_field<char>(r, f)));
+        break;
+    case TC_FIELD_FLOAT: j.value(static_cast<double>(tc_field<float>(r, f))); break;
+    case TC_FIELD_FLAG: j.value(tc_field<int32_t>(r, f) != 0); break;
+    case TC_FIELD_COLOR: j.rgba(tc_field<Rgba>(r, f)); break;
+    case TC_FIELD_GRADIENT: write_gradient(j, tc_field<Gradient>(r, f)); break;
+    case TC_FIELD_ASSET: j.value(tc_field<uint32_t>(r, f)); break;
+    case TC_FIELD_PRESET: write_preset(j, tc_field<AnimPreset>(r, f)); break;
+    case TC_FIELD_KEYS: write_keys(j, &tc_field<KeyTrack>(r, f)); break;
+    default: j.null(); break;
+    }
+}
+
+// One layer, every field under its file key; its text whole, from the document (a record
+// carries at most 4095 bytes of it).
 void write_object(JsonWriter& j, const ObjectRecord& r, const std::string& text) {
-    auto f = [](float v) { return static_cast<double>(v); };
+    int32_t count = 0;
+    const ObjectField* fields = tc_object_fields(&count);
     j.begin_object();
-    j.key("id").value(r.id);
-    j.key("type").value(r.kind);
-    j.key("name").value(r.name);
-    j.key("x").value(f(r.x)).key("y").value(f(r.y)).key("w").value(f(r.w)).key("h").value(f(r.h));
-    j.key("rotation").value(f(r.rotation));
-    j.key("opacity").value(f(r.opacity));
-    j.key("scale").value(f(r.scale));
-    j.key("visible").value(r.visible != 0);
-    j.key("locked").value(r.locked != 0);
-    j.key("fill").rgba(r.fill);
-    j.key("fillGradient");
-    write_gradient(j, r.fillGradient);
-    j.key("stroke").rgba(r.stroke);
-    j.key("strokeWidth").value(f(r.strokeWidth));
-    j.key("cornerRadius").value(f(r.cornerRadius));
-    j.key("text").value(text);
-    j.key("font").value(r.font);
-    j.key("fontSize").value(f(r.fontSize));
-    j.key("color").rgba(r.color);
-    j.key("colorGradient");
-    write_gradient(j, r.colorGradient);
-    j.key("alignH").value(r.alignH).key("alignV").value(r.alignV);
-    j.key("autofit").value(r.autofit != 0).key("wrap").value(r.wrap != 0);
-    j.key("outlineColor").rgba(r.outlineColor);
-    j.key("outlineWidth").value(f(r.outlineWidth));
-    j.key("shadowColor").rgba(r.shadowColor);
-    j.key("shadowX").value(f(r.shadowX)).key("shadowY").value(f(r.shadowY));
-    j.key("shadowBlur").value(f(r.shadowBlur));
-    j.key("lineSpacing").value(f(r.lineSpacing));
-    j.key("asset").value(r.asset);
-    j.key("keepAspect").value(r.keepAspect != 0);
-    j.key("skewX").value(f(r.skewX)).key("skewY").value(f(r.skewY));
-    j.key("feather").value(f(r.feather));
-    j.key("reflect").value(f(r.reflect));
-    j.key("reflectSize").value(f(r.reflectSize));
-    j.key("reflectGap").value(f(r.reflectGap));
-    j.key("in");
-    write_preset(j, r.in);
-    j.key("out");
-    write_preset(j, r.out);
-    j.key("keys");
-    write_keys(j, r.keys);
+    for (int32_t i = 0; i < count; ++i) {
+        j.key(fields[i].key);
+        write_field(j, fields[i], r, text);
+    }
     j.end_object();
 }
 
