@@ -90,6 +90,14 @@ std::string assets_folder_of(const std::string& program_path) {
     return beside.string();
 }
 
+std::string licences_note_of(const std::string& assets) {
+    const fs::path share = fs::path(assets).parent_path();
+    if (fs::path(assets).filename() == "assets")
+        return "Third-party licences are in the licenses folder next to the program.";
+    return "Third-party licences are listed in " +
+           (share / "doc" / "halvorn-designer" / "copyright").string() + ".";
+}
+
 std::string assets_folder() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);

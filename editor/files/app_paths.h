@@ -44,3 +44,7 @@ std::string assets_folder_of(const std::string& program_path);
 // The assets of this program (found through /proc/self/exe), or "assets" in the current folder
 // when the program's own path can't be read.
 std::string assets_folder();
+// Where the About box sends the reader for third-party licences: "the licenses folder next to
+// the program" in a build folder, the package's copyright file (beside its assets, under
+// share/doc) when installed.
+std::string licences_note_of(const std::string& assets);

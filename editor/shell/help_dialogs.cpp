@@ -2,6 +2,7 @@
 // the command table. Drawn with the other modal dialogs, after the panels.
 #include "shell/frame.h"
 
+#include "files/app_paths.h"
 #include "files/modal_dialogs.h"
 #include "shell/commands.h"
 #include "shell/run_options.h"
@@ -49,7 +50,7 @@ void about_dialog(EditorState& s) {
         ImGui::EndTable();
     }
     ImGui::Dummy(ImVec2(0, 6));
-    modal_text("Third-party licences are in the licenses folder next to the program.", 420.0f);
+    modal_text(licences_note_of(assets_folder()).c_str(), 420.0f);
     const DialogButton close[] = {{"Close", true}};
     if (modal_footer(s, close, 1, 0, 0) >= 0 || closed) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();

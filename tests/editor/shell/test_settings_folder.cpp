@@ -116,4 +116,14 @@ TEST_F(SettingsFolder, AssetsOfAnInstalledProgramAreInItsShareFolder) {
     EXPECT_EQ(assets_folder_of(program.string()), beside.string()) << "beside comes first";
 }
 
+// The About box names where the licences are: beside a built program, in the package's
+// copyright file when installed.
+TEST_F(SettingsFolder, TheLicencesNoteFollowsWhereTheAssetsAre) {
+    EXPECT_EQ(licences_note_of("/work/build/bin/assets"),
+              "Third-party licences are in the licenses folder next to the program.");
+    EXPECT_EQ(licences_note_of("/opt/x/usr/share/halvorn-designer"),
+              "Third-party licences are listed in "
+              "/opt/x/usr/share/doc/halvorn-designer/copyright.");
+}
+
 } // namespace
