@@ -94,9 +94,8 @@ void run_input_frame(const std::function<void()>& frame) {
         queue.resize(cut);
     }
     frame();
-    if (held.empty()) return;
-    for (const ImGuiInputEvent& e : queue) held.push_back(e); // none are expected meanwhile
-    queue.swap(held);
+    // What the frame left of the events before the cut came first: the held press goes after it.
+    for (const ImGuiInputEvent& e : held) queue.push_back(e);
 }
 
 int catch_up_queued_input(const std::function<void()>& frame) {

@@ -34,6 +34,21 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) ui.raw_frame([&] { build_frame(state); });
     }
+    // One drawn frame and the undrawn frames that take what it left queued.
+    int frame_and_catch_up() {
+        run_input_frame([&] { frames(1); });
+        return catch_up_queued_input([&] { frames(1); });
+    }
+    // Queues text as key presses with their characters (lower-case letters and spaces).
+    void queue_typing(const std::string& text) {
+        for (char c : text) {
+            const ImGuiKey k =
+                    c == ' ' ? ImGuiKey_Space : static_cast<ImGuiKey>(ImGuiKey_A + (c - 'a'));
+            ui.key(k, true);
+            ui.io().AddInputCharacter(static_cast<unsigned>(c));
+            ui.key(k, false);
+        }
+    }
     // Presses key (with modifiers) for one frame and releases it in the next.
     void press(ImGuiKey key, bool ctrl = false, bool shift = false) {
         ui.modifiers(ctrl, shift);
@@ -321,23 +336,13 @@ TEST_F(Frame, EscapeClosesAnOpenMenu) {
 // them: a burst of typing (a character with its key down and up, 50 times) and a fast click
 // (down and up before the frame), which still lands as a click.
 TEST_F(Frame, InputQueuedBeforeAFrameIsTakenInThatFrame) {
-    const auto frame_and_catch_up = [&] {
-        run_input_frame([&] { frames(1); });
-        return catch_up_queued_input([&] { frames(1); });
-    };
     frames(2);
     add_layer(state, TC_KIND_TEXT); // selected; its Text box takes the keys
     frames(3);
     ASSERT_TRUE(ImGui::GetIO().WantTextInput);
     const std::string burst = "pack my box with five dozen liquor jugs and go hom";
     ASSERT_EQ(burst.size(), 50u);
-    for (char c : burst) {
-        const ImGuiKey k =
-                c == ' ' ? ImGuiKey_Space : static_cast<ImGuiKey>(ImGuiKey_A + (c - 'a'));
-        ui.key(k, true);
-        ui.io().AddInputCharacter(static_cast<unsigned>(c));
-        ui.key(k, false);
-    }
+    queue_typing(burst);
     EXPECT_GT(frame_and_catch_up(), 10) << "the toolkit alone spreads the burst over frames";
     EXPECT_NE(std::string(layer(7).text).find(burst), std::string::npos) << layer(7).text;
 
@@ -349,6 +354,27 @@ TEST_F(Frame, InputQueuedBeforeAFrameIsTakenInThatFrame) {
     ui.mouse_button(0, true);
     ui.mouse_button(0, false);
     frame_and_catch_up();
+    ASSERT_EQ(state.selection.size(), 1u);
+    EXPECT_EQ(state.selection[0], layer(0).id);
+}
+
+// Typing queued before a click on a Layers row is taken first, and the click still lands on the
+// row: the press held back for its pointer move waits behind what the frame left of the typing.
+TEST_F(Frame, TypingQueuedBeforeAClickIsTakenBeforeIt) {
+    frames(2);
+    add_layer(state, TC_KIND_TEXT);
+    frames(3);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    const ImVec2 row = hvtest::locate_item(
+            ui, [&] { build_frame(state); },
+            hvtest::item_id(hvtest::child_window("Layers", "##layerlist"), layer(0).id, {"##row"}));
+    ASSERT_GT(row.x, 0.0f);
+    queue_typing("abc");
+    ui.mouse_move(row);
+    ui.mouse_button(0, true);
+    ui.mouse_button(0, false);
+    frame_and_catch_up();
+    EXPECT_NE(std::string(layer(7).text).find("abc"), std::string::npos) << layer(7).text;
     ASSERT_EQ(state.selection.size(), 1u);
     EXPECT_EQ(state.selection[0], layer(0).id);
 }
