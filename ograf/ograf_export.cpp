@@ -167,11 +167,11 @@ int font_for(Gathered& g, const std::string& source) {
         index = static_cast<int>(g.fonts.size());
         const std::string name =
                 std::to_string(index) + "-" + safe_file_name(fs::path(source).filename().string());
-        g.fonts.push_back(
-                FontData{"fonts/" + name, metrics->unitsPerEm, metrics->ascent, metrics->descent});
+        g.fonts.push_back(FontData{"fonts/" + name, metrics->units_per_em, metrics->ascent,
+                                   metrics->descent});
         g.font_sources.push_back(source);
         const auto names = read_font_names(source);
-        g.font_names.push_back(names ? names->displayName : fs::path(source).filename().string());
+        g.font_names.push_back(names ? names->display_name : fs::path(source).filename().string());
     }
     g.font_index[source] = index;
     return index;

@@ -19,7 +19,7 @@ class CanvasPanel : public ::testing::Test {
 protected:
     void SetUp() override {
         replace_document(s, tc_new_title(1920, 1080), std::string());
-        s.fonts.defaultFace = ImGui::GetIO().Fonts->Fonts[0];
+        s.fonts.default_face = ImGui::GetIO().Fonts->Fonts[0];
     }
     // Vertices the lower layer of the canvas adds for the current settings at zoom.
     int scene_vertices(float zoom) {
