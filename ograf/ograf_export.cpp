@@ -21,6 +21,7 @@
 #include "whole_file.h"
 #include "font_list.h"
 #include "ograf_internal.h"
+#include "safe_file_name.h"
 
 namespace fs = std::filesystem;
 
@@ -383,23 +384,6 @@ void report(const ExportOptions& o, float fraction, const std::string& step) {
 }
 
 } // namespace
-
-std::string safe_file_name(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        const bool bad = c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' ||
-                         c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
-        out += bad ? '_' : static_cast<char>(c);
-    }
-    const size_t first = out.find_first_not_of(" .");
-    if (first == std::string::npos) return "_";
-    out = out.substr(first, out.find_last_not_of(" .") - first + 1);
-    if (out.size() > 100) {
-        out.resize(hv::utf8_cut_length(out, 100));
-        out.erase(out.find_last_not_of(" .") + 1);
-    }
-    return out.empty() ? "_" : out;
-}
 
 std::string manifest_file_name(std::string_view title_name) {
     return safe_file_name(title_name.empty() ? std::string_view("Untitled") : title_name) +
