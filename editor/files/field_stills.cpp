@@ -218,3 +218,18 @@ void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const Fi
         tc_set_object(doc, int32_t(i), r.get()); // cannot fail: the index was read above
     }
 }
+
+std::string still_report(size_t index, size_t count, const std::string& path,
+                         const std::string& why, bool terminal) {
+    const std::string number = std::to_string(index + 1);
+    std::string out;
+    if (!why.empty())
+        out = (terminal ? "\r" : "") +
+              ("entry " + number + ": could not write " + path + ": " + why + "\n");
+    else if (!terminal)
+        out = "wrote " + path + "\n";
+    if (terminal)
+        out += "\rentry " + number + " of " + std::to_string(count) +
+               (index + 1 == count ? "\n" : "");
+    return out;
+}

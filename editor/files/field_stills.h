@@ -56,3 +56,10 @@ FieldStillsPlan plan_field_stills_file(const TitleDocument* doc, const std::stri
 // Sets every text layer of doc to the still's text of its field, or to its designed text when
 // the still gives none. Takes no undo step.
 void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const FieldStill& still);
+
+// What a run of count stills says on standard error once still index (from 0) is written to path,
+// or has failed for why (empty for success): a failure on a line of its own, by the entry's
+// number; on a terminal a progress line rewritten in place ("\rentry 3 of 120", ended after the
+// last), else "wrote PATH" for each file.
+std::string still_report(size_t index, size_t count, const std::string& path,
+                         const std::string& why, bool terminal);

@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // Screenshot runs draw this many frames before the picture is taken, so that fonts, the dock
@@ -226,15 +228,21 @@ void write_export(Session& s, EditorState& state) {
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
     std::string why;
-    if (!rasterize_export(state, pixels, w, h, &why)) {
-        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), why.c_str());
-        s.exit_status = 1;
-    } else if (tc_write_png(path.c_str(), w, h, pixels.data()) != 0) {
-        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), tc_last_error());
-        s.exit_status = 1;
-    } else {
-        std::fprintf(stderr, "wrote %s\n", path.c_str());
+    bool ok = rasterize_export(state, pixels, w, h, &why);
+    if (ok && tc_write_png(path.c_str(), w, h, pixels.data()) != 0) {
+        ok = false;
+        why = tc_last_error();
     }
+    if (!ok) s.exit_status = 1; // a failed still leaves the others to be written
+    if (!s.stills.stills.empty())
+        std::fputs(still_report(s.still, s.stills.stills.size(), path, ok ? "" : why,
+                                ::isatty(STDERR_FILENO))
+                           .c_str(),
+                   stderr);
+    else if (ok)
+        std::fprintf(stderr, "wrote %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), why.c_str());
 }
 
 void capture_shot(Session& s) {

@@ -1,4 +1,5 @@
-// Stills from field data on the command line: --fields DATA.json with --export-png PATH.
+// Stills from field data on the command line: --fields DATA.json or DATA.csv with --export-png
+// PATH.
 #include "codecs.h"
 #include "run_program.h"
 #include "title_builder.h"
@@ -102,6 +103,27 @@ TEST_F(FieldStillsCli, AnArrayOfThreeWritesThreeStillsWhoseTextDiffers) {
     const int differing = differing_pixels(dir / "single.png", dir / "strap-2-Grace Hopper.png");
     EXPECT_GE(differing, 0);
     EXPECT_LE(differing, 32);
+}
+
+// A spreadsheet's CSV: a byte-order mark, a quoted comma, a line break in a cell and a text that
+// would leave the folder. A row that cannot be written is told by its number and the others are
+// still written; the exit status says that one failed.
+TEST_F(FieldStillsCli, ACsvTableWritesOneStillPerRowAndTellsAFailedRow) {
+    std::ofstream(dir / "names.csv") << "\xEF\xBB\xBFGuest Name,role\r\n"
+                                        "\"Lovelace, Ada\",\"Chair\r\nof the board\"\r\n"
+                                        "../../x,Host\r\n"
+                                        "Grace,Admiral\r\n";
+    fs::create_directories(dir / "out" / "3-Grace.png"); // a folder where row 3 would be written
+    const auto r = run({(dir / "strap.hvnt").string(), "--fields", "names.csv", "--export-png",
+                        "out/{n}-{guest_name}"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("entry 3: could not write out/3-Grace.png: "), std::string::npos) << r.out;
+    const std::string a = hvtest::read_whole_file(dir / "out" / "1-Lovelace, Ada.png");
+    const std::string b = hvtest::read_whole_file(dir / "out" / "2-_.._x.png");
+    ASSERT_FALSE(a.empty() || b.empty()) << r.out;
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "x.png"));
 }
 
 TEST_F(FieldStillsCli, MalformedDataFailsBeforeAnythingIsWritten) {

@@ -189,4 +189,22 @@ TEST(FieldStills, DataFilesAreReadWholeOnlyWhenRegularAndSmallEnough) {
     std::filesystem::remove_all(dir);
 }
 
+// A run of stills tells each failure by its entry; a terminal gets one progress line.
+TEST(FieldStills, ReportsTellFailuresByEntry) {
+    const struct {
+        size_t index;
+        const char* why;
+        bool terminal;
+        const char* says;
+    } cases[] = {
+            {0, "", false, "wrote s.png\n"},
+            {1, "disk full", false, "entry 2: could not write s.png: disk full\n"},
+            {0, "", true, "\rentry 1 of 3"},
+            {1, "disk full", true, "\rentry 2: could not write s.png: disk full\n\rentry 2 of 3"},
+            {2, "", true, "\rentry 3 of 3\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(still_report(c.index, 3, "s.png", c.why, c.terminal), c.says) << c.says;
+}
+
 } // namespace
