@@ -13,6 +13,7 @@
 #include "files/layout_file.h"
 #include "files/png_export.h"
 #include "shell/apply_options.h"
+#include "shell/connect_shell.h"
 #include "shell/desktop_integration.h"
 #include "state/editor_state.h"
 #include "shell/frame.h"
@@ -401,6 +402,7 @@ int run_editor(const RunOptions& options) {
     state->file_dialog.owner_window = x11_window_id(s.window);
     state->dialogs.test_press = options.test_press;
     start_up(*state);
+    connect_shell(*state);
     scan_for_recovery(*state); // not in unattended runs
     if (!s.layout_note.empty()) set_status(*state, s.layout_note, true);
     const std::vector<std::string> unopened = apply_run_options(*state, options);

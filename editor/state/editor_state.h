@@ -29,6 +29,7 @@
 #include "title_core.h"
 #include "ui/font_cache.h"
 #include "live_field_rules.h"
+#include "state/shell_hooks.h"
 
 struct ImDrawList;
 struct PsdImportDialog; // editor/import: the Photoshop import dialog's state
@@ -374,6 +375,7 @@ struct EditorState {
     // Created by their owners on first use; dropping them frees their resources.
     std::shared_ptr<TextureCache> textures; // emptied by replace_document
     std::shared_ptr<PsdImportDialog> psd_import;
+    ShellHooks hooks; // installed by the shell (connect_shell)
 };
 
 // [SECTION] Process-wide state outside EditorState --------------------------------------------
