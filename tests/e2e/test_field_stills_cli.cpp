@@ -2,6 +2,7 @@
 // PATH.
 #include "codecs.h"
 #include "run_program.h"
+#include "test_folder.h"
 #include "title_builder.h"
 
 #include <gtest/gtest.h>
@@ -44,20 +45,14 @@ int differing_pixels(const fs::path& a, const fs::path& b) {
 class FieldStillsCli : public ::testing::Test {
 protected:
     void SetUp() override {
+        HV_SKIP_WITHOUT_XVFB();
         hv_register_codecs();
-        dir = fs::temp_directory_path() /
-              ("hv_stills_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         auto doc = hvtest::new_title(640, 360);
         hvtest::add_text(doc.get(), "Guest Name", "Designed", 20, 20, 600, 100,
                          [](ObjectRecord& r) { r.fontSize = 60; });
         hvtest::add_text(doc.get(), "Role", "Role", 20, 200, 600, 100, hvtest::no_change);
         EXPECT_EQ(tc_save_title(doc.get(), (dir / "strap.hvnt").c_str()), 0);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     hvtest::ProgramRun designer(const std::string& data, const std::string& path) {
         std::ofstream(dir / "data.json") << data;
@@ -70,13 +65,13 @@ protected:
         std::string quoted;
         for (const std::string& a : args) quoted += " " + hvtest::shell_quote(a);
         return hvtest::run_program(
-                "cd " + hvtest::shell_quote(dir.string()) + " && " +
+                "cd " + hvtest::shell_quote(dir.path().string()) + " && " +
                 hvtest::designer_command(quoted, dir / "settings",
                                          std::string(HV_TEST_FIXTURES) + "/../lsan.supp", 60) +
                 " 2>&1");
     }
 
-    fs::path dir;
+    hvtest::TestFolder dir{"hv_stills"};
 };
 
 TEST_F(FieldStillsCli, AnArrayOfThreeWritesThreeStillsWhoseTextDiffers) {
@@ -123,7 +118,7 @@ TEST_F(FieldStillsCli, ACsvTableWritesOneStillPerRowAndTellsAFailedRow) {
     ASSERT_FALSE(a.empty() || b.empty()) << r.out;
     EXPECT_NE(a, b);
     EXPECT_FALSE(fs::exists(dir / "x.png"));
-    EXPECT_FALSE(fs::exists(dir.parent_path() / "x.png"));
+    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "x.png"));
 }
 
 TEST_F(FieldStillsCli, MalformedDataFailsBeforeAnythingIsWritten) {

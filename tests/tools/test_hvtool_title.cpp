@@ -2,6 +2,7 @@
 #include "document.h"
 #include "json_checked.h"
 #include "run_program.h"
+#include "test_folder.h"
 #include "title_builder.h"
 #include "title_core.h"
 
@@ -24,16 +25,11 @@ using hvtest::parse_json_checked;
 using hvtest::ProgramRun;
 
 struct HvtoolTest : ::testing::Test {
-    fs::path dir;
+    hvtest::TestFolder dir{"hv_hvtool_title"};
     void SetUp() override {
         ASSERT_TRUE(fs::exists(fs::path(HV_BIN_DIR) / "hvtool")) << "build hvtool first";
         hv_register_codecs();
-        dir = fs::temp_directory_path() /
-              ("coredoc-hvtool-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     ProgramRun run(const std::vector<std::string>& args) {
         return hvtest::run_program(hvtest::command_line(HV_BIN_DIR "/hvtool", args),
