@@ -50,7 +50,7 @@ protected:
                 lsan && *lsan ? std::string(lsan)
                               : "suppressions=" + std::string(HV_TEST_FIXTURES) + "/../lsan.supp";
         const std::string full =
-                "cd " + shell_quote(dir.path().string()) +
+                "cd " + shell_quote(dir.string()) +
                 " && env HALVORN_DESIGNER_DIR=" + shell_quote((dir / "settings").string()) +
                 " XDG_DATA_HOME=" + shell_quote((dir / "data").string()) +
                 " LSAN_OPTIONS=" + shell_quote(base + ":exitcode=0") + " timeout " +

@@ -65,7 +65,7 @@ protected:
         std::string quoted;
         for (const std::string& a : args) quoted += " " + hvtest::shell_quote(a);
         return hvtest::run_program(
-                "cd " + hvtest::shell_quote(dir.path().string()) + " && " +
+                "cd " + hvtest::shell_quote(dir.string()) + " && " +
                 hvtest::designer_command(quoted, dir / "settings",
                                          std::string(HV_TEST_FIXTURES) + "/../lsan.supp", 60) +
                 " 2>&1");

@@ -54,7 +54,7 @@ protected:
         const char* asan = std::getenv("ASAN_OPTIONS");
         env += " ASAN_OPTIONS=" + shell_quote(std::string(asan ? asan : "") + ":detect_leaks=0");
         const fs::path err = dir / "stderr.txt";
-        const std::string full = "cd " + shell_quote(dir.path().string()) + " && env " + env +
+        const std::string full = "cd " + shell_quote(dir.string()) + " && env " + env +
                                  " timeout " + std::to_string(timeout_seconds) + " " + command +
                                  " > " + shell_quote(err.string()) + " 2>&1";
         const auto start = std::chrono::steady_clock::now();

@@ -63,6 +63,7 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
     operator const std::filesystem::path&() const { return path_; }
+    std::string string() const { return path_.string(); }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
 private:

@@ -9,6 +9,7 @@
 
 #include "ui/font_cache.h"
 #include "headless_imgui.h"
+#include "test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -65,21 +66,13 @@ std::vector<NameRecord> family(const std::u16string& fam, const std::u16string& 
 
 class FontFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("hv-fonts-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string write(const std::string& name, const std::string& bytes) {
         const fs::path p = dir / name;
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << bytes;
         return p.string();
     }
-    fs::path dir;
+    hvtest::TestFolder dir{"hv_fonts"};
 };
 
 // [Keys] ----------------------------------------------------------------------------------------
