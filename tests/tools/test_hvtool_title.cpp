@@ -105,6 +105,8 @@ TEST_F(HvtoolTest, TitleListsInfoEveryFieldAndUsedAssets) {
     EXPECT_TRUE(g->find("enabled")->as_bool());
     EXPECT_EQ(g->get_float("angle", 0), 270.0f);
     EXPECT_EQ(numbers(*g->find("to")), (std::vector<float>{0.2f, 0.4f, 0, 1}));
+    // Floats are written in the shortest form that reads back as the same float.
+    EXPECT_NE(run_result.out.find("\"to\":[0.2,0.4,0.0,1.0]"), std::string::npos);
     const tc::JsonValue* in = t.get_object("in");
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->get_int("effect", -1), TC_EFFECT_SLIDE);
