@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "script_names.h"
 #include "text_layout.h"
 
 namespace {
@@ -46,15 +47,7 @@ bool ordered_left_to_right(const std::vector<hv::PlacedGlyph>& g) {
 
 TEST(TextLayout, EveryScriptDrawsFromAFaceThatHasIt) {
     REQUIRE_FONT();
-    const char* names[] = {
-            "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
-            "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD",
-            "\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E",
-            "\u6771\u4EAC \u30C6\u30EC\u30D3",
-            "\u5317\u4EAC\u65B0\u95FB",
-            "\uB274\uC2A4",
-            "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35"};
-    for (const char* name : names) {
+    for (const char* name : hvtest::kScriptNames) {
         SCOPED_TRACE(name);
         const hv::ShapedText t = lay_out(name);
         ASSERT_EQ(t.lines.size(), 1u);
