@@ -72,4 +72,23 @@ TEST(ShapedText, AutofitUsesShapedWidths) {
     EXPECT_NEAR(at32.lines[0].width * s / 32.0f, 120.0f, 1.0f);
 }
 
+// Alignment keeps its meaning in right-to-left text, and a reveal shows the first characters read
+// (at the right).
+TEST(ShapedText, RightToLeftTextAlignsAsDesignedAndRevealsFromItsStart) {
+    if (!liberation_installed()) GTEST_SKIP() << "Liberation Sans";
+    RenderFixture f;
+    ObjectRecord text = RenderFixture::layer(TC_KIND_TEXT, 100, 0, 600, 100);
+    set_text(text, kArabic);
+    const Extent left = f.drawn_extent(text);
+    EXPECT_NEAR(left.minX, 100.0f, 3.0f);
+    text.alignH = 2;
+    const Extent right = f.drawn_extent(text);
+    EXPECT_NEAR(right.maxX, 700.0f, 3.0f);
+    AnimSample s = still_sample();
+    s.reveal = 0.3f;
+    const Extent start = f.drawn_extent(text, &s);
+    EXPECT_NEAR(start.maxX, right.maxX, 0.5f);
+    EXPECT_GT(start.minX, right.minX + 0.4f * right.width()) << "the right part of the line";
+}
+
 } // namespace
