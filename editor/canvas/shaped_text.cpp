@@ -28,7 +28,7 @@ bool needs_shaping(std::string_view text, ImFont* face) {
     for (size_t i = 0; i < text.size();) {
         const hv::Utf8Char c = hv::utf8_decode(text, i);
         i += c.length;
-        if (c.codepoint == '\n') continue;
+        if (c.codepoint == '\n' || c.codepoint == '\r' || c.codepoint == '\t') continue;
         if (hv::char_needs_shaping(c.codepoint) || !toolkit_draws(face, c.codepoint)) return true;
     }
     return false;
