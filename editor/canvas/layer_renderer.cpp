@@ -304,9 +304,9 @@ void draw_text_pass(ImDrawList* dl, const TextLayout& L, const RenderView& v, fl
     const ImVec4 unclipped(-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX);
     size_t left = L.shown;
     for (size_t i = 0; i < L.lines.size() && left > 0; ++i) {
+        const ImVec2 pos(v.origin_x + (L.origins[i].x + dx) * v.zoom,
+                         v.origin_y + (L.origins[i].y + dy) * v.zoom);
         if (L.shaped) {
-            const ImVec2 pos(v.origin_x + (L.origins[i].x + dx) * v.zoom,
-                             v.origin_y + (L.origins[i].y + dy) * v.zoom);
             draw_shaped_line(dl, *L.route.cache, *L.shaped, L.shaped->lines[i],
                              {pos, L.layoutSize, L.rasterSize, L.drawnSize, col, L.shown});
             continue;
@@ -317,8 +317,6 @@ void draw_text_pass(ImDrawList* dl, const TextLayout& L, const RenderView& v, fl
         left -= take;
         const size_t bytes = take == n ? line.size() : hv::utf8_prefix_bytes(line, take);
         if (bytes == 0) continue;
-        const ImVec2 pos(v.origin_x + (L.origins[i].x + dx) * v.zoom,
-                         v.origin_y + (L.origins[i].y + dy) * v.zoom);
         const int first = vertex_count(dl);
         L.face->RenderText(dl, L.rasterSize, pos, col, unclipped, line.data(), line.data() + bytes,
                            0.0f, 0);
