@@ -13,6 +13,11 @@ set(_packages
   libjpeg-turbo=libjpeg62-turbo
   zlib=zlib1g
   opengl-libglvnd=libglvnd0
+  fontconfig=libfontconfig1
+  freetype=libfreetype6
+  harfbuzz=libharfbuzz0b
+  fribidi=libfribidi0
+  libunibreak=libunibreak1
   font-inter=fonts-inter
   font-jetbrains-mono=fonts-jetbrains-mono
   font-dejavu=fonts-dejavu-core

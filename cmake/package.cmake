@@ -78,7 +78,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "fonts-inter, fonts-jetbrains-mono, fonts-dejavu-core, fonts-liberation2, zenity | kdialog")
+  "fonts-inter, fonts-jetbrains-mono, fonts-dejavu-core, fonts-liberation2, fonts-noto-core, fonts-droid-fallback, fonts-nanum, zenity | kdialog")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # No maintainer scripts: the triggers of shared-mime-info, desktop-file-utils and
 # hicolor-icon-theme refresh their databases when the package's files come and go.

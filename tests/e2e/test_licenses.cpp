@@ -12,7 +12,8 @@ TEST(Licenses, BesideTheProgramsForEveryLibraryAndFont) {
     const fs::path folder = fs::path(HV_BIN_DIR) / "licenses";
     for (const char* name :
          {"dear-imgui", "glfw", "stb", "libpng", "libjpeg-turbo", "zlib", "opengl-libglvnd",
-          "font-inter", "font-jetbrains-mono", "font-dejavu", "font-liberation"}) {
+          "fontconfig", "freetype", "harfbuzz", "fribidi", "libunibreak", "font-inter",
+          "font-jetbrains-mono", "font-dejavu", "font-liberation"}) {
         const fs::path file = folder / (std::string(name) + ".txt");
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
         EXPECT_GT(fs::exists(file) ? fs::file_size(file) : 0, 200u) << file;
