@@ -128,14 +128,13 @@ uint32_t adler_of_zeros(uint32_t adler, uint64_t n) {
 }
 
 bool all_zero(const uint8_t* p, size_t n) {
-    uint64_t any = 0;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t v;
-        std::memcpy(&v, p + i, 8);
-        any |= v;
-        if (any) return false;
+    for (; i + 64 <= n; i += 64) { // a cache line at a time, which the compiler vectorises
+        uint64_t w[8];
+        std::memcpy(w, p + i, 64);
+        if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0) return false;
     }
+    uint8_t any = 0;
     for (; i < n; ++i) any |= p[i];
     return any == 0;
 }
