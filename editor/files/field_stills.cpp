@@ -10,6 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "files/png_export.h"
+#include "files/png_write_queue.h"
+#include "imgui.h"
+#include "imgui_impl_opengl3.h"
+#include "state/editor_state.h"
 #include "live_field_rules.h"
 #include "ograf_export.h"
 #include "utf.h"
@@ -192,4 +196,31 @@ void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const Fi
         r->text[n] = '\0';
         tc_set_object(doc, int32_t(i), r.get()); // cannot fail: the index was read above
     }
+}
+
+void write_field_stills(
+        EditorState& state, const FieldStillsPlan& plan,
+        const std::function<void(const std::string& path, const std::string& error)>& report) {
+    PngWriteQueue queue;
+    auto report_written = [&](bool wait) {
+        for (const PngWriteResult& r : queue.take_results(wait)) report(r.path, r.error);
+    };
+    for (const FieldStill& still : plan.stills) {
+        update_font_cache(state.fonts);
+        apply_field_still(state.document, plan, still);
+        ImGui_ImplOpenGL3_NewFrame(); // the back end's shaders, made once
+        ImGui::NewFrame();            // new glyphs reach the atlas before the export draws
+        request_png_export(state, still.path);
+        ImGui::Render(); // nothing of the interface: no window was made in this frame
+        std::vector<uint8_t> pixels = queue.spare_pixels();
+        int w = 0, h = 0;
+        std::string why;
+        if (rasterize_export(state, pixels, w, h, &why))
+            queue.write(still.path, std::move(pixels), w, h);
+        else
+            queue.fail(still.path, why);
+        report_written(false);
+    }
+    report_written(true);
+    apply_field_still(state.document, plan, FieldStill{}); // the title as designed again
 }

@@ -8,6 +8,7 @@
 // for a file name).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,3 +52,14 @@ FieldStillsPlan plan_field_stills_file(const TitleDocument* doc, const std::stri
 // Sets every text layer of doc to the still's text of its field, or to its designed text when
 // the still gives none. Takes no undo step.
 void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const FieldStill& still);
+
+struct EditorState;
+
+// Writes every still of plan: each drawn off screen in a toolkit frame of its own (fonts the
+// canvas asked for loaded first, nothing of the interface drawn), and encoded and written on a
+// worker while the next one is drawn. report(path, error) is called for each still in order,
+// error "" when it was written. Leaves the title as designed. Needs the GL context current and
+// no toolkit frame open.
+void write_field_stills(
+        EditorState& state, const FieldStillsPlan& plan,
+        const std::function<void(const std::string& path, const std::string& error)>& report);
