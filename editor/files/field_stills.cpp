@@ -1,5 +1,5 @@
 // field_stills.cpp — stills from field data: reading the data file, filling the output path,
-// setting the fields.
+// setting the fields, writing the stills.
 #include "files/field_stills.h"
 
 #include <algorithm>
