@@ -233,8 +233,11 @@ void ReadbackTarget::clear_rows(int first, int last) {
     const GLboolean scissor = gl.IsEnabled(HV_GL_SCISSOR_TEST);
     GLint box[4] = {0, 0, 0, 0};
     gl.GetIntegerv(HV_GL_SCISSOR_BOX, box);
-    gl.Enable(HV_GL_SCISSOR_TEST);
-    gl.Scissor(0, h - 1 - last, w, last - first + 1);
+    // A clear of the whole target is the driver's fast path; a scissored one pays off only when
+    // it leaves most of the target alone.
+    const bool part = last - first + 1 <= h / 2;
+    (part ? gl.Enable : gl.Disable)(HV_GL_SCISSOR_TEST);
+    if (part) gl.Scissor(0, h - 1 - last, w, last - first + 1);
     gl.ClearColor(0, 0, 0, 0);
     gl.Clear(HV_GL_COLOR_BUFFER_BIT);
     (scissor ? gl.Enable : gl.Disable)(HV_GL_SCISSOR_TEST);

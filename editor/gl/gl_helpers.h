@@ -91,8 +91,9 @@ public:
     bool ensure(int width, int height);
     const OffscreenTarget& target() const { return target_; }
 
-    // Binds the target for drawing and clears rows first..last (top-down, inclusive) to
-    // transparent: only the rows that will be drawn on and read. The scissor state is put back.
+    // Binds the target for drawing and clears at least rows first..last (top-down, inclusive)
+    // to transparent: the rows that will be drawn on and read. Puts back the scissor state; the
+    // clear colour is the caller's to keep (GlStateGuard).
     void clear_rows(int first, int last);
 
     // The target's pixels, read through the pixel buffer: each row, top row first, is handed to
