@@ -15,7 +15,8 @@ uint8_t* decode_jpeg(const uint8_t* bytes, uint64_t length, int32_t* width, int3
 // BMP, TGA and GIF (the first frame); the caller has checked their headers.
 uint8_t* decode_bmp_tga_gif(const uint8_t* bytes, uint64_t length, int32_t* width, int32_t* height);
 
-// A PNG file of 8-bit RGBA pixels (zlib level 1, adaptive filters); *out_length receives its size.
+// A PNG file of 8-bit RGBA pixels (zlib level 1, Sub filter, wholly transparent rows stored as
+// zero runs without zlib); *out_length receives its size.
 uint8_t* encode_png(const uint8_t* rgba, int32_t width, int32_t height, uint64_t* out_length);
 
 // A zlib stream first, raw deflate data second; never writes beyond capacity. Bytes produced,

@@ -1,6 +1,6 @@
 // codecs.h — the picture and compression codecs the editor (and hvtool) register with the core:
-// libpng for PNG (both ways), libjpeg-turbo for JPEG, stb_image for BMP, TGA and GIF only, and
-// libdeflate for zlib data, with stb's inflater as the lenient second reading.
+// libpng for reading PNG and zlib for writing it, libjpeg-turbo for JPEG, stb_image for BMP, TGA
+// and GIF only, and libdeflate for zlib data, with stb's inflater as the lenient second reading.
 #pragma once
 
 #include "title_core.h"

@@ -1,4 +1,4 @@
-// png_codec.cpp — PNG reading and writing with libpng.
+// png_codec.cpp — PNG reading with libpng (png_encoder.cpp writes them).
 //
 // libpng reports errors by longjmp. Each setjmp sits in a small function whose own locals are
 // not changed after it; everything that must survive a jump lives in a state struct owned by
@@ -16,12 +16,6 @@
 
 namespace hv::codecs {
 namespace {
-
-// zlib's fastest level with libpng's per-row filter choice: on a 3840 x 2160 picture it encodes
-// in half the time of stb_image_write at its level 6 and gives a third smaller file; zlib's
-// level 6 would be twice as slow as stb for 17 % less again (bench_title_file). Titles are saved
-// and autosaved on the interface thread, so time counts more than the last bytes.
-constexpr int kCompressionLevel = 1;
 
 [[noreturn]] void on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void on_warning(png_structp, png_const_charp) {}
@@ -80,52 +74,6 @@ bool read_png(PngRead& r, PngInput& input) {
     return true; // what follows the pixels (IEND, late chunks) is not needed
 }
 
-// [SECTION] Writing
-
-struct PngOutput {
-    uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t capacity = 0;
-};
-
-void write_output(png_structp png, png_bytep bytes, size_t n) {
-    auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
-    if (n > out->capacity - out->size) {
-        size_t grown = out->capacity ? out->capacity : 65536;
-        while (grown - out->size < n) {
-            if (grown > SIZE_MAX / 2) png_error(png, "too large");
-            grown *= 2;
-        }
-        auto* data = static_cast<uint8_t*>(std::realloc(out->data, grown));
-        if (!data) png_error(png, "out of memory");
-        out->data = data;
-        out->capacity = grown;
-    }
-    std::memcpy(out->data + out->size, bytes, n);
-    out->size += n;
-}
-
-void flush_output(png_structp) {}
-
-struct PngWrite {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    PngOutput out;
-};
-
-bool write_png(PngWrite& w, const uint8_t* rgba, png_uint_32 width, png_uint_32 height) {
-    if (setjmp(png_jmpbuf(w.png))) return false;
-    png_set_write_fn(w.png, &w.out, write_output, flush_output);
-    png_set_compression_level(w.png, kCompressionLevel);
-    png_set_IHDR(w.png, w.info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(w.png, w.info);
-    const size_t stride = size_t(width) * 4;
-    for (png_uint_32 y = 0; y < height; ++y) png_write_row(w.png, rgba + stride * y);
-    png_write_end(w.png, nullptr);
-    return true;
-}
-
 } // namespace
 
 uint8_t* decode_png(const uint8_t* bytes, uint64_t length, int32_t* width, int32_t* height) {
@@ -143,24 +91,6 @@ uint8_t* decode_png(const uint8_t* bytes, uint64_t length, int32_t* width, int32
     *width = int32_t(r.width);
     *height = int32_t(r.height);
     return r.pixels;
-}
-
-uint8_t* encode_png(const uint8_t* rgba, int32_t width, int32_t height, uint64_t* out_length) {
-    if (out_length) *out_length = 0;
-    if (!rgba || width <= 0 || height <= 0 || uint64_t(width) > PNG_UINT_31_MAX ||
-        uint64_t(height) > PNG_UINT_31_MAX || uint64_t(width) * 4 > SIZE_MAX / uint64_t(height))
-        return nullptr;
-    PngWrite w;
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
-    w.info = w.png ? png_create_info_struct(w.png) : nullptr;
-    const bool ok = w.info && write_png(w, rgba, png_uint_32(width), png_uint_32(height));
-    png_destroy_write_struct(w.png ? &w.png : nullptr, w.info ? &w.info : nullptr);
-    if (!ok || w.out.size == 0) {
-        std::free(w.out.data);
-        return nullptr;
-    }
-    if (out_length) *out_length = w.out.size;
-    return w.out.data;
 }
 
 } // namespace hv::codecs

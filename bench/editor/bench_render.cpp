@@ -12,12 +12,12 @@
 #include <cstring>
 #include <vector>
 
-#include <GLFW/glfw3.h>
 
 #include "ui/font_cache.h"
 #include "canvas/layer_renderer.h"
 #include "gl/gl_functions.h"
 #include "files/png_export.h"
+#include "gl_toolkit.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "state/editor_state.h"
@@ -114,27 +114,9 @@ void BM_DrawLayersMixedScripts(benchmark::State& state) { draw_layers_frame(stat
 BENCHMARK(BM_DrawLayersMixedScripts)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_ExportPng4K(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display || !glfwInit()) {
-        state.SkipWithError("no display: run under xvfb-run");
-        for (auto _ : state) {}
-        return;
-    }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "bench", nullptr, nullptr);
-    glfwMakeContextCurrent(window);
-    std::string missing;
-    load_gl_functions(glfwGetProcAddress, missing);
-    ImGui::CreateContext();
+    GlToolkit toolkit;
+    if (!toolkit.ready(state)) return;
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(64, 64);
-    io.DeltaTime = 1.0f / 60.0f;
-    ImGui_ImplOpenGL3_Init("#version 330");
     {
         EditorState editor;
         editor.unattended = true;
@@ -153,10 +135,6 @@ void BM_ExportPng4K(benchmark::State& state) {
             benchmark::DoNotOptimize(pixels.data());
         }
     }
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui::DestroyContext();
-    glfwDestroyWindow(window);
-    glfwTerminate();
 }
 BENCHMARK(BM_ExportPng4K)->Unit(benchmark::kMillisecond)->Iterations(5);
 

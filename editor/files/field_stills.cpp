@@ -1,5 +1,5 @@
 // field_stills.cpp — stills from field data: reading the data file, filling the output path,
-// setting the fields.
+// setting the fields, writing the stills.
 #include "files/field_stills.h"
 
 #include <algorithm>
@@ -12,6 +12,10 @@
 
 #include "csv_table.h"
 #include "files/png_export.h"
+#include "files/png_write_queue.h"
+#include "imgui.h"
+#include "imgui_impl_opengl3.h"
+#include "state/editor_state.h"
 #include "live_field_rules.h"
 #include "safe_file_name.h"
 #include "utf.h"
@@ -232,4 +236,31 @@ std::string still_report(size_t index, size_t count, const std::string& path,
         out += "\rentry " + number + " of " + std::to_string(count) +
                (index + 1 == count ? "\n" : "");
     return out;
+}
+
+void write_field_stills(
+        EditorState& state, const FieldStillsPlan& plan,
+        const std::function<void(const std::string& path, const std::string& error)>& report) {
+    PngWriteQueue queue;
+    auto report_written = [&](bool wait) {
+        for (const PngWriteResult& r : queue.take_results(wait)) report(r.path, r.error);
+    };
+    for (const FieldStill& still : plan.stills) {
+        update_font_cache(state.fonts);
+        apply_field_still(state.document, plan, still);
+        ImGui_ImplOpenGL3_NewFrame(); // the back end's shaders, made once
+        ImGui::NewFrame();            // new glyphs reach the atlas before the export draws
+        request_png_export(state, still.path);
+        ImGui::Render(); // nothing of the interface: no window was made in this frame
+        std::vector<uint8_t> pixels = queue.spare_pixels();
+        int w = 0, h = 0;
+        std::string why;
+        if (rasterize_export(state, pixels, w, h, &why))
+            queue.write(still.path, std::move(pixels), w, h);
+        else
+            queue.fail(still.path, why);
+        report_written(false);
+    }
+    report_written(true);
+    apply_field_still(state.document, plan, FieldStill{}); // the title as designed again
 }

@@ -9,6 +9,7 @@
 // for a file name by safe_file_name, so that no text leads the file out of its folder).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,3 +64,14 @@ void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const Fi
 // last), else "wrote PATH" for each file.
 std::string still_report(size_t index, size_t count, const std::string& path,
                          const std::string& why, bool terminal);
+
+struct EditorState;
+
+// Writes every still of plan: each drawn off screen in a toolkit frame of its own (fonts the
+// canvas asked for loaded first, nothing of the interface drawn), and encoded and written on a
+// worker while the next one is drawn. report(path, error) is called for each still in order,
+// error "" when it was written. Leaves the title as designed. Needs the GL context current and
+// no toolkit frame open.
+void write_field_stills(
+        EditorState& state, const FieldStillsPlan& plan,
+        const std::function<void(const std::string& path, const std::string& error)>& report);

@@ -2,8 +2,11 @@
 #include "files/png_export.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <new>
 
 #include "canvas/layer_renderer.h"
 #include "gl/texture_cache.h"
@@ -44,17 +47,54 @@ std::string export_size_problem(int64_t width, int64_t height, int max_side) {
 
 namespace {
 
-// Premultiplied colour (what blending onto a cleared target leaves) to straight alpha, in place.
-void unpremultiply(std::vector<uint8_t>& px) {
-    for (size_t i = 0; i + 3 < px.size(); i += 4) {
-        const unsigned a = px[i + 3];
-        if (a == 0) {
-            std::memset(&px[i], 0, 4);
-            continue;
-        }
-        for (size_t c = 0; c < 3; ++c)
-            px[i + c] = static_cast<uint8_t>(std::min((px[i + c] * 255u + a / 2u) / a, 255u));
+// Straight-alpha colour of premultiplied colour c under alpha a: c * 255 / a rounded, at most
+// 255; 0 under alpha 0.
+struct UnpremultiplyTable {
+    uint8_t value[256][256];
+    UnpremultiplyTable() {
+        for (unsigned a = 0; a < 256; ++a)
+            for (unsigned c = 0; c < 256; ++c)
+                value[a][c] = a ? static_cast<uint8_t>(std::min((c * 255u + a / 2u) / a, 255u)) : 0;
     }
+};
+
+// One row from premultiplied colour (what blending onto a cleared target leaves) to straight
+// alpha. Titles are mostly transparent or opaque pixels, which need no table: they are taken
+// two at a time.
+void unpremultiply_row(const uint8_t* in, uint8_t* out, size_t pixels) {
+    static const UnpremultiplyTable table;
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kBothOpaque = 0xFF000000FF000000u; // the alpha bytes of two pixels
+    for (size_t i = 0; i < pixels; ++i, in += 4, out += 4) {
+        if (i + 1 < pixels) {
+            uint64_t two;
+            std::memcpy(&two, in, 8);
+            if (two == 0 || (two & kBothOpaque) == kBothOpaque) {
+                std::memcpy(out, &two, 8);
+                ++i, in += 4, out += 4;
+                continue;
+            }
+        }
+        const unsigned a = in[3];
+        const uint8_t* scale = table.value[a];
+        out[0] = scale[in[0]];
+        out[1] = scale[in[1]];
+        out[2] = scale[in[2]];
+        out[3] = static_cast<uint8_t>(a);
+    }
+}
+
+// The rows (top-down, inclusive) that list draws on in a picture h rows high, with a row of
+// margin either side; first > last when it draws nothing. Every other row stays cleared.
+std::pair<int, int> drawn_rows(const ImDrawList& list, int h) {
+    float top = static_cast<float>(h), bottom = -1.0f;
+    for (const ImDrawVert& v : list.VtxBuffer) {
+        top = std::min(top, v.pos.y);
+        bottom = std::max(bottom, v.pos.y);
+    }
+    if (bottom < top) return {0, -1};
+    return {static_cast<int>(std::max(std::floor(top) - 1.0f, 0.0f)),
+            static_cast<int>(std::min(std::ceil(bottom) + 1.0f, static_cast<float>(h - 1)))};
 }
 
 void render_list(ImDrawList* list, int w, int h) {
@@ -68,11 +108,8 @@ void render_list(ImDrawList* list, int w, int h) {
     ImGui_ImplOpenGL3_RenderDrawData(&data);
 }
 
-} // namespace
-
-bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& width, int& height,
-                      std::string* why) {
-    pixels.clear();
+bool rasterize_into(EditorState& state, std::vector<uint8_t>& pixels, int& width, int& height,
+                    std::string* why) {
     width = height = 0;
     std::string problem;
     std::string& reason = why ? *why : problem;
@@ -87,33 +124,45 @@ bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& wid
         return false;
     }
 
-    // Every state changed here (framebuffer, viewport, clear colour, pack alignment) is put back.
+    // Every state changed here (framebuffer, viewport, clear colour, pack state) is put back.
     const GlStateGuard guard;
-    OffscreenTarget target;
-    if (!create_offscreen(target, w, h)) {
+    if (!state.png_export.target) state.png_export.target = std::make_shared<ReadbackTarget>();
+    ReadbackTarget& target = *state.png_export.target;
+    if (!target.ensure(w, h)) {
         reason += " (the title may be larger than the graphics card allows)";
         return false;
     }
-    bind_offscreen(&target);
+    // Only the rows the list draws on are cleared, drawn and read; the others of the picture
+    // are transparent whatever the kept target still holds there.
+    const auto [first, last] = drawn_rows(*list, h);
+    target.clear_rows(first, last);
     gl.Viewport(0, 0, w, h);
-    gl.ClearColor(0, 0, 0, 0);
-    gl.Clear(HV_GL_COLOR_BUFFER_BIT);
     render_list(list.get(), w, h);
-    gl.Finish();
-    pixels = read_rgba_top_down(w, h);
-    destroy_offscreen(target);
-    if (pixels.empty()) {
+    try {
+        pixels.resize(size_t(w) * size_t(h) * 4); // every byte is written by the read
+    } catch (const std::bad_alloc&) {
         reason = "not enough memory for a " + std::to_string(w) + " x " + std::to_string(h) +
                  " picture (" +
                  std::to_string(hv::megabytes_for_message(uint64_t(w) * uint64_t(h) * 4)) +
                  " MB needed)";
         return false;
     }
-    unpremultiply(pixels);
+    if (!target.read(pixels.data(), unpremultiply_row, first, last)) return false;
     reason.clear();
     width = w;
     height = h;
     return true;
+}
+
+} // namespace
+
+bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& width, int& height,
+                      std::string* why) {
+    // The memory of pixels is kept when it has the right size: runs of stills hand the same
+    // picture's memory back each time.
+    if (rasterize_into(state, pixels, width, height, why)) return true;
+    pixels.clear();
+    return false;
 }
 
 void finish_png_export(EditorState& state) {

@@ -40,6 +40,16 @@ bool load_gl_functions(GlProcLoader loader, std::string& missing) {
     load_one(loader, "glClear", gl.Clear, missing);
     load_one(loader, "glReadPixels", gl.ReadPixels, missing);
     load_one(loader, "glFinish", gl.Finish, missing);
+    load_one(loader, "glEnable", gl.Enable, missing);
+    load_one(loader, "glDisable", gl.Disable, missing);
+    load_one(loader, "glIsEnabled", gl.IsEnabled, missing);
+    load_one(loader, "glScissor", gl.Scissor, missing);
+    load_one(loader, "glGenBuffers", gl.GenBuffers, missing);
+    load_one(loader, "glDeleteBuffers", gl.DeleteBuffers, missing);
+    load_one(loader, "glBindBuffer", gl.BindBuffer, missing);
+    load_one(loader, "glBufferData", gl.BufferData, missing);
+    load_one(loader, "glMapBufferRange", gl.MapBufferRange, missing);
+    load_one(loader, "glUnmapBuffer", gl.UnmapBuffer, missing);
     gl.loaded = missing.empty();
     g_gl = gl;
     return gl.loaded;

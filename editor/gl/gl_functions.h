@@ -14,6 +14,8 @@ using GLsizei = int;
 using GLboolean = unsigned char;
 using GLbitfield = unsigned int;
 using GLfloat = float;
+using GLsizeiptr = long;
+using GLintptr = long;
 
 constexpr GLenum HV_GL_TEXTURE_2D = 0x0DE1;
 constexpr GLenum HV_GL_TEXTURE_BINDING_2D = 0x8069;
@@ -41,6 +43,12 @@ constexpr GLenum HV_GL_MAX_TEXTURE_SIZE = 0x0D33;
 constexpr GLenum HV_GL_MAX_VIEWPORT_DIMS = 0x0D3A;
 constexpr GLenum HV_GL_COLOR_CLEAR_VALUE = 0x0C22;
 constexpr GLbitfield HV_GL_COLOR_BUFFER_BIT = 0x00004000;
+constexpr GLenum HV_GL_SCISSOR_TEST = 0x0C11;
+constexpr GLenum HV_GL_SCISSOR_BOX = 0x0C10;
+constexpr GLenum HV_GL_PIXEL_PACK_BUFFER = 0x88EB;
+constexpr GLenum HV_GL_PIXEL_PACK_BUFFER_BINDING = 0x88ED;
+constexpr GLenum HV_GL_STREAM_READ = 0x88E1;
+constexpr GLbitfield HV_GL_MAP_READ_BIT = 0x0001;
 
 struct GlFunctions {
     void (*GenTextures)(GLsizei, GLuint*) = nullptr;
@@ -63,6 +71,16 @@ struct GlFunctions {
     void (*Clear)(GLbitfield) = nullptr;
     void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
     void (*Finish)() = nullptr;
+    void (*Enable)(GLenum) = nullptr;
+    void (*Disable)(GLenum) = nullptr;
+    GLboolean (*IsEnabled)(GLenum) = nullptr;
+    void (*Scissor)(GLint, GLint, GLsizei, GLsizei) = nullptr;
+    void (*GenBuffers)(GLsizei, GLuint*) = nullptr;
+    void (*DeleteBuffers)(GLsizei, const GLuint*) = nullptr;
+    void (*BindBuffer)(GLenum, GLuint) = nullptr;
+    void (*BufferData)(GLenum, GLsizeiptr, const void*, GLenum) = nullptr;
+    void* (*MapBufferRange)(GLenum, GLintptr, GLsizeiptr, GLbitfield) = nullptr;
+    GLboolean (*UnmapBuffer)(GLenum) = nullptr;
     bool loaded = false; // every entry point above was found
 };
 

@@ -12,6 +12,9 @@ GlStateGuard::GlStateGuard() {
     gl.GetIntegerv(HV_GL_READ_FRAMEBUFFER_BINDING, &read_framebuffer_);
     gl.GetIntegerv(HV_GL_VIEWPORT, viewport_);
     gl.GetIntegerv(HV_GL_TEXTURE_BINDING_2D, &texture_);
+    gl.GetIntegerv(HV_GL_PIXEL_PACK_BUFFER_BINDING, &pack_buffer_);
+    scissor_test_ = gl.IsEnabled(HV_GL_SCISSOR_TEST);
+    gl.GetIntegerv(HV_GL_SCISSOR_BOX, scissor_box_);
     gl.GetIntegerv(HV_GL_PACK_ALIGNMENT, &pack_alignment_);
     gl.GetIntegerv(HV_GL_UNPACK_ALIGNMENT, &unpack_alignment_);
     gl.GetFloatv(HV_GL_COLOR_CLEAR_VALUE, clear_colour_);
@@ -25,6 +28,9 @@ GlStateGuard::~GlStateGuard() {
     gl.BindFramebuffer(HV_GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_framebuffer_));
     gl.Viewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
     gl.BindTexture(HV_GL_TEXTURE_2D, static_cast<GLuint>(texture_));
+    gl.BindBuffer(HV_GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack_buffer_));
+    (scissor_test_ ? gl.Enable : gl.Disable)(HV_GL_SCISSOR_TEST);
+    gl.Scissor(scissor_box_[0], scissor_box_[1], scissor_box_[2], scissor_box_[3]);
     gl.PixelStorei(HV_GL_PACK_ALIGNMENT, pack_alignment_);
     gl.PixelStorei(HV_GL_UNPACK_ALIGNMENT, unpack_alignment_);
     gl.ClearColor(clear_colour_[0], clear_colour_[1], clear_colour_[2], clear_colour_[3]);
@@ -190,4 +196,80 @@ std::vector<uint8_t> read_rgba_top_down(int width, int height) {
         std::memcpy(bottom, swap.data(), row);
     }
     return pixels;
+}
+
+ReadbackTarget::~ReadbackTarget() { release(); }
+
+void ReadbackTarget::release() {
+    destroy_offscreen(target_);
+    const GlFunctions& gl = gl_functions();
+    if (pack_buffer_ && gl.loaded) gl.DeleteBuffers(1, &pack_buffer_);
+    pack_buffer_ = 0;
+}
+
+bool ReadbackTarget::ensure(int width, int height) {
+    if (target_.framebuffer && target_.width == width && target_.height == height) return true;
+    release();
+    if (!create_offscreen(target_, width, height)) return false;
+    const GlFunctions& gl = gl_functions();
+    const GlStateGuard guard;
+    gl.GenBuffers(1, &pack_buffer_);
+    gl.BindBuffer(HV_GL_PIXEL_PACK_BUFFER, pack_buffer_);
+    gl.BufferData(HV_GL_PIXEL_PACK_BUFFER,
+                  static_cast<GLsizeiptr>(size_t(width) * size_t(height) * 4), nullptr,
+                  HV_GL_STREAM_READ);
+    if (pack_buffer_ == 0) release();
+    return pack_buffer_ != 0;
+}
+
+void ReadbackTarget::clear_rows(int first, int last) {
+    const GlFunctions& gl = gl_functions();
+    if (!target_.framebuffer || !gl.loaded) return;
+    const int w = target_.width, h = target_.height;
+    first = std::clamp(first, 0, h);
+    last = std::clamp(last, first - 1, h - 1);
+    bind_offscreen(&target_);
+    if (last < first) return;
+    const GLboolean scissor = gl.IsEnabled(HV_GL_SCISSOR_TEST);
+    GLint box[4] = {0, 0, 0, 0};
+    gl.GetIntegerv(HV_GL_SCISSOR_BOX, box);
+    // A clear of the whole target is the driver's fast path; a scissored one pays off only when
+    // it leaves most of the target alone.
+    const bool part = last - first + 1 <= h / 2;
+    (part ? gl.Enable : gl.Disable)(HV_GL_SCISSOR_TEST);
+    if (part) gl.Scissor(0, h - 1 - last, w, last - first + 1);
+    gl.ClearColor(0, 0, 0, 0);
+    gl.Clear(HV_GL_COLOR_BUFFER_BIT);
+    (scissor ? gl.Enable : gl.Disable)(HV_GL_SCISSOR_TEST);
+    gl.Scissor(box[0], box[1], box[2], box[3]);
+}
+
+bool ReadbackTarget::read(uint8_t* out,
+                          void (*convert)(const uint8_t* row, uint8_t* out, size_t pixels),
+                          int first, int last) {
+    const GlFunctions& gl = gl_functions();
+    if (!pack_buffer_ || !gl.loaded) return false;
+    const GlStateGuard guard;
+    const int w = target_.width, h = target_.height;
+    const size_t row = static_cast<size_t>(w) * 4;
+    first = std::clamp(first, 0, h);
+    last = std::clamp(last, first - 1, h - 1);
+    const int rows = last - first + 1;
+    std::memset(out, 0, row * size_t(first));
+    std::memset(out + row * size_t(last + 1), 0, row * size_t(h - 1 - last));
+    if (rows <= 0) return true;
+    gl.BindFramebuffer(HV_GL_READ_FRAMEBUFFER, target_.framebuffer);
+    gl.BindBuffer(HV_GL_PIXEL_PACK_BUFFER, pack_buffer_);
+    gl.PixelStorei(HV_GL_PACK_ALIGNMENT, 1);
+    // OpenGL counts rows from the bottom: top-down rows first..last are h-1-last..h-1-first.
+    gl.ReadPixels(0, h - 1 - last, w, rows, HV_GL_RGBA, HV_GL_UNSIGNED_BYTE, nullptr);
+    // Mapping waits for the drawing and the read, and for nothing else.
+    const auto* pixels = static_cast<const uint8_t*>(
+            gl.MapBufferRange(HV_GL_PIXEL_PACK_BUFFER, 0,
+                              static_cast<GLsizeiptr>(row * size_t(rows)), HV_GL_MAP_READ_BIT));
+    if (!pixels) return false;
+    for (int y = first; y <= last; ++y)
+        convert(pixels + size_t(last - y) * row, out + size_t(y) * row, size_t(w));
+    gl.UnmapBuffer(HV_GL_PIXEL_PACK_BUFFER);
+    return true;
 }

@@ -4,6 +4,7 @@
 // (gl_functions.h) must be loaded first; without it every helper fails softly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,8 @@
 
 // Saves, when made, and restores, when it goes, the GL state the helpers change (as the toolkit's
 // OpenGL back end does around its own drawing): the draw and read framebuffers, the viewport, the
-// 2-D texture of the active unit, the pack and unpack alignment and the clear colour.
+// 2-D texture of the active unit, the pixel pack buffer, the pack and unpack alignment, the
+// scissor test and box and the clear colour.
 class GlStateGuard {
 public:
     GlStateGuard();
@@ -24,6 +26,9 @@ private:
     GLint draw_framebuffer_ = 0, read_framebuffer_ = 0;
     GLint viewport_[4] = {0, 0, 0, 0};
     GLint texture_ = 0;
+    GLint pack_buffer_ = 0;
+    GLboolean scissor_test_ = 0;
+    GLint scissor_box_[4] = {0, 0, 0, 0};
     GLint pack_alignment_ = 4, unpack_alignment_ = 4;
     GLfloat clear_colour_[4] = {0, 0, 0, 0};
 };
@@ -71,3 +76,36 @@ void bind_offscreen(const OffscreenTarget* t);
 // reads from the bottom). Empty when the size is not positive, the GL table is not loaded or
 // the memory for the pixels cannot be had.
 std::vector<uint8_t> read_rgba_top_down(int width, int height);
+
+// An off-screen target kept from one export to the next of the same size, with the pixel buffer
+// its pixels are read back through. Frees both when it goes (with the GL context current).
+class ReadbackTarget {
+public:
+    ReadbackTarget() = default;
+    ~ReadbackTarget();
+    ReadbackTarget(const ReadbackTarget&) = delete;
+    ReadbackTarget& operator=(const ReadbackTarget&) = delete;
+
+    // Makes the target width x height unless it already is; false (nothing kept) when the
+    // framebuffer or the pixel buffer cannot be had.
+    bool ensure(int width, int height);
+    const OffscreenTarget& target() const { return target_; }
+
+    // Binds the target for drawing and clears at least rows first..last (top-down, inclusive)
+    // to transparent: the rows that will be drawn on and read. Puts back the scissor state; the
+    // clear colour is the caller's to keep (GlStateGuard).
+    void clear_rows(int first, int last);
+
+    // The target's pixels, read through the pixel buffer: each row, top row first, is handed to
+    // convert(row, out + y * width * 4, width) straight from the driver's memory, with no copy
+    // turned upside down between. Only rows first..last (top-down, inclusive) are read; the
+    // others of out are set to zero (the caller knows nothing was drawn there). False when the
+    // buffer cannot be mapped. The read framebuffer and the pack state are put back.
+    bool read(uint8_t* out, void (*convert)(const uint8_t* row, uint8_t* out, size_t pixels),
+              int first, int last);
+
+private:
+    void release();
+    OffscreenTarget target_;
+    uint32_t pack_buffer_ = 0;
+};

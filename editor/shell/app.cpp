@@ -73,8 +73,7 @@ struct Session {
     std::string layout_note; // why the layout file was skipped, for the status line
     bool viewports = false;
     OffscreenTarget target; // hidden runs draw here
-    FieldStillsPlan stills; // --fields: one export per entry, from kExportPass on
-    size_t still = 0;       // the entry being exported
+    FieldStillsPlan stills; // --fields: one export per entry, at kExportPass
     std::string caption;    // last caption handed to the window
     PacingInput pacing;     // what the loop knows to decide how long to wait for events
     int exit_status = 0;
@@ -123,11 +122,6 @@ int fail_early(GLFWwindow* window, const char* message) {
     if (window) glfwDestroyWindow(window);
     glfwTerminate();
     return 1;
-}
-
-// Where this pass's export goes: the --export-png path, or the path of the current still.
-std::string export_target(const Session& s) {
-    return s.still < s.stills.stills.size() ? s.stills.stills[s.still].path : s.options.export_png;
 }
 
 // --fields: reads the data and plans one still per entry before anything is drawn or written.
@@ -206,9 +200,7 @@ void render_frame(Session& s, EditorState& state, int pass) {
     run_input_frame([&] {
         ImGui::NewFrame();
         build_frame(state);
-        if (exporting && s.still < s.stills.stills.size())
-            apply_field_still(state.document, s.stills, s.stills.stills[s.still]);
-        if (exporting) request_png_export(state, export_target(s));
+        if (exporting && s.stills.stills.empty()) request_png_export(state, s.options.export_png);
         ImGui::Render();
     });
     if (!exporting) catch_up_queued_input([&] { catch_up_frame(s, state); });
@@ -223,27 +215,30 @@ void render_frame(Session& s, EditorState& state, int pass) {
     note_frame_end(s.pacing);
 }
 
-// Rasterises the export requested in this pass and writes it; sets the exit status.
+// Rasterises the export requested in this pass and writes it, or writes every still of the
+// data; sets the exit status (a failed still leaves the others to be written).
 void write_export(Session& s, EditorState& state) {
-    const std::string path = png_export_path(export_target(s));
+    const size_t count = s.stills.stills.size();
+    size_t index = 0;
+    auto report = [&](const std::string& path, const std::string& error) {
+        if (!error.empty()) s.exit_status = 1;
+        if (count > 0)
+            std::fputs(still_report(index++, count, path, error, ::isatty(STDERR_FILENO)).c_str(),
+                       stderr);
+        else if (error.empty())
+            std::fprintf(stderr, "wrote %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), error.c_str());
+    };
+    if (count > 0) return write_field_stills(state, s.stills, report);
+    const std::string path = png_export_path(s.options.export_png);
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
     std::string why;
-    bool ok = rasterize_export(state, pixels, w, h, &why);
-    if (ok && tc_write_png(path.c_str(), w, h, pixels.data()) != 0) {
-        ok = false;
-        why = tc_last_error();
-    }
-    if (!ok) s.exit_status = 1; // a failed still leaves the others to be written
-    if (!s.stills.stills.empty())
-        std::fputs(still_report(s.still, s.stills.stills.size(), path, ok ? "" : why,
-                                ::isatty(STDERR_FILENO))
-                           .c_str(),
-                   stderr);
-    else if (ok)
-        std::fprintf(stderr, "wrote %s\n", path.c_str());
+    if (!rasterize_export(state, pixels, w, h, &why))
+        report(path, why);
     else
-        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), why.c_str());
+        report(path, tc_write_png(path.c_str(), w, h, pixels.data()) == 0 ? "" : tc_last_error());
 }
 
 void capture_shot(Session& s) {
@@ -289,10 +284,6 @@ bool run_pass(Session& s, EditorState& state, int pass) {
     save_layout_file(s.layout, false);
     if (!s.options.export_png.empty() && pass >= kExportPass) {
         write_export(s, state);
-        if (++s.still < s.stills.stills.size()) return true;
-        if (!s.stills.stills.empty())
-            apply_field_still(state.document, s.stills,
-                              FieldStill{}); // the title as designed again
         return false;
     }
     update_platform_windows(s);

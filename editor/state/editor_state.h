@@ -34,6 +34,7 @@
 struct ImDrawList;
 struct PsdImportDialog; // editor/import: the Photoshop import dialog's state
 struct TextureCache;    // editor/gl: asset id -> GPU texture; its destructor deletes them
+class ReadbackTarget;   // editor/gl: an off-screen target and its read-back buffer, freed likewise
 
 using ObjectId = int32_t;
 
@@ -309,6 +310,8 @@ struct ExportState {
     // frame of the In or Out animation (--export-png with --preview).
     int32_t phase = TC_PHASE_HELD;
     float time = 0.0f;
+    // Kept from one export to the next while the size stays (a run of stills reuses it).
+    std::shared_ptr<ReadbackTarget> target;
 };
 
 // What the frame loop needs to know to sleep between frames (shell/frame_pacing.h). build_frame

@@ -5,6 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STBI_ONLY_PNG
+#include <stb_image.h> // a second PNG reader, with its own inflater, for what the writer makes
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -103,6 +117,69 @@ TEST(Codecs, RefusedBeforeOrByTheDecoder) {
                              cut,
                              Bytes{}};
     for (size_t i = 0; i < std::size(refused); ++i) EXPECT_FALSE(decode(refused[i]).ok) << i;
+}
+
+// Pictures the writer treats differently: wholly transparent rows (one zero run of every length
+// left over after the copies of 258 bytes) at the top, between drawn rows and at the bottom, a
+// transparent pixel with colour, rows that are all one value, noise, a single pixel.
+std::vector<std::pair<std::string, Decoded>> pictures_to_write() {
+    std::vector<std::pair<std::string, Decoded>> out;
+    auto make = [&](const std::string& name, int32_t w, int32_t h, auto pixel) {
+        Decoded d{true, w, h, Bytes(size_t(w) * size_t(h) * 4)};
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    d.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] = pixel(x, y, c);
+        out.emplace_back(name, std::move(d));
+    };
+    uint32_t seed = 12345;
+    auto noise = [&seed](int32_t, int32_t, int) {
+        seed = seed * 1664525u + 1013904223u;
+        return uint8_t(seed >> 24);
+    };
+    make("noise", 37, 23, noise);
+    make("one pixel", 1, 1, [](int32_t, int32_t, int c) { return uint8_t(c * 60 + 1); });
+    make("transparent", 300, 40, [](int32_t, int32_t, int) { return uint8_t(0); });
+    make("opaque white", 64, 8, [](int32_t, int32_t, int) { return uint8_t(255); });
+    // A band of drawn rows among transparent ones, one row of colour under zero alpha.
+    make("band", 1920, 60, [](int32_t x, int32_t y, int c) {
+        if (y == 50) return uint8_t(c == 3 ? 0 : 200);
+        return y >= 20 && y < 30 ? uint8_t((x * 7 + y * 3 + c * 50) % 256) : uint8_t(0);
+    });
+    // Runs of 1..300 transparent rows of one pixel (5..1205 bytes each with the filter byte):
+    // every remainder past the copies of 258 bytes.
+    int32_t h = 0;
+    std::vector<bool> drawn;
+    for (int run = 1; run <= 300; ++run) {
+        drawn.insert(drawn.end(), size_t(run), false);
+        drawn.push_back(true);
+        h += run + 1;
+    }
+    make("runs", 1, h,
+         [&](int32_t, int32_t y, int c) { return drawn[size_t(y)] ? uint8_t(c + 1) : uint8_t(0); });
+    return out;
+}
+
+TEST(Codecs, WrittenPngsReadBackExactlyInLibpngAndStb) {
+    const CodecTable t = hv_codec_table();
+    for (const auto& [name, picture] : pictures_to_write()) {
+        SCOPED_TRACE(name);
+        uint64_t length = 0;
+        uint8_t* png = t.encode_png(picture.rgba.data(), picture.width, picture.height, &length);
+        ASSERT_TRUE(png);
+        const Bytes bytes(png, png + length);
+        t.release(png);
+        const Decoded libpng = decode(bytes);
+        ASSERT_TRUE(libpng.ok);
+        EXPECT_EQ(libpng.width, picture.width);
+        EXPECT_EQ(libpng.height, picture.height);
+        EXPECT_TRUE(libpng.rgba == picture.rgba);
+        int w = 0, h = 0, channels = 0;
+        uint8_t* px = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
+        ASSERT_TRUE(px) << stbi_failure_reason();
+        EXPECT_TRUE(Bytes(px, px + size_t(w) * size_t(h) * 4) == picture.rgba);
+        std::free(px);
+    }
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "display_run.h"
+#include "panels/starters.h"
+#include "shell/demo_title.h"
 #include "state/editor_state.h"
 
 namespace fs = std::filesystem;
@@ -337,16 +339,18 @@ TEST_F(PngExportGl, ReflectionFadesOutOverItsSizeOfTheHeight) {
 // The GL state that the editor's own GL work may change.
 struct GlState {
     GLint draw_framebuffer = 0, read_framebuffer = 0, viewport[4] = {}, texture = 0, pack = 0,
-          unpack = 0;
+          unpack = 0, scissor_box[4] = {};
     GLfloat clear[4] = {};
+    GLboolean scissor = 0;
     bool operator==(const GlState&) const = default;
     std::string text() const {
-        char buf[200];
+        char buf[300];
         std::snprintf(
                 buf, sizeof buf,
-                "draw fb %d, read fb %d, viewport %d %d %d %d, texture %d, pack %d, unpack %d, clear %g %g %g %g",
+                "draw fb %d, read fb %d, viewport %d %d %d %d, texture %d, pack %d, unpack %d, clear %g %g %g %g, scissor %d %d %d %d %d",
                 draw_framebuffer, read_framebuffer, viewport[0], viewport[1], viewport[2],
-                viewport[3], texture, pack, unpack, clear[0], clear[1], clear[2], clear[3]);
+                viewport[3], texture, pack, unpack, clear[0], clear[1], clear[2], clear[3], scissor,
+                scissor_box[0], scissor_box[1], scissor_box[2], scissor_box[3]);
         return buf;
     }
 };
@@ -361,11 +365,13 @@ GlState read_gl_state() {
     gl.GetIntegerv(HV_GL_PACK_ALIGNMENT, &g.pack);
     gl.GetIntegerv(HV_GL_UNPACK_ALIGNMENT, &g.unpack);
     gl.GetFloatv(HV_GL_COLOR_CLEAR_VALUE, g.clear);
+    g.scissor = gl.IsEnabled(HV_GL_SCISSOR_TEST);
+    gl.GetIntegerv(HV_GL_SCISSOR_BOX, g.scissor_box);
     return g;
 }
 
 // Values no helper would leave behind by chance: its own framebuffers, an odd viewport, a
-// bound texture, alignments other than 1 and the default 4, a clear colour.
+// bound texture, alignments other than 1 and the default 4, a clear colour, a scissor box.
 void set_odd_gl_state(const OffscreenTarget& draw, const OffscreenTarget& read, uint32_t texture) {
     const GlFunctions& gl = gl_functions();
     gl.BindFramebuffer(HV_GL_DRAW_FRAMEBUFFER, draw.framebuffer);
@@ -375,6 +381,8 @@ void set_odd_gl_state(const OffscreenTarget& draw, const OffscreenTarget& read, 
     gl.PixelStorei(HV_GL_PACK_ALIGNMENT, 8);
     gl.PixelStorei(HV_GL_UNPACK_ALIGNMENT, 2);
     gl.ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    gl.Enable(HV_GL_SCISSOR_TEST);
+    gl.Scissor(2, 4, 6, 8);
 }
 
 TEST_F(PngExportGl, GlHelpersLeaveTheStateAsTheyFoundIt) {
@@ -427,6 +435,67 @@ TEST_F(PngExportGl, GlHelpersLeaveTheStateAsTheyFoundIt) {
     destroy_offscreen(draw);
     destroy_offscreen(read);
     bind_offscreen(nullptr);
+}
+
+// What an export gave before the target was kept and read in part: the list drawn on a fresh
+// target cleared whole, every row read back, and each channel divided by alpha.
+std::vector<uint8_t> export_as_before(ImDrawList* list, int w, int h) {
+    const GlFunctions& gl = gl_functions();
+    const GlStateGuard guard;
+    OffscreenTarget t;
+    EXPECT_TRUE(create_offscreen(t, w, h));
+    bind_offscreen(&t);
+    gl.Viewport(0, 0, w, h);
+    gl.ClearColor(0, 0, 0, 0);
+    gl.Clear(HV_GL_COLOR_BUFFER_BIT);
+    ImDrawData data;
+    data.Valid = true;
+    data.DisplaySize = ImVec2(float(w), float(h));
+    data.FramebufferScale = ImVec2(1, 1);
+    data.Textures = &ImGui::GetPlatformIO().Textures;
+    data.AddDrawList(list);
+    ImGui_ImplOpenGL3_RenderDrawData(&data);
+    std::vector<uint8_t> px = read_rgba_top_down(w, h);
+    destroy_offscreen(t);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        const unsigned a = px[i + 3];
+        for (size_t c = 0; c < 3; ++c)
+            px[i + c] = a ? uint8_t(std::min((px[i + c] * 255u + a / 2) / a, 255u)) : 0;
+    }
+    return px;
+}
+
+// The demo and every starter, one after another on the one kept target (the empty Blank last,
+// over what the others left there), export the pixels they exported before, and their files
+// read back to the same pixels.
+TEST_F(PngExportGl, DemoAndStartersExportAsBeforeAndTheirFilesReadBackExactly) {
+    std::vector<std::pair<std::string, std::function<void(TitleDocument*)>>> titles;
+    titles.emplace_back("demo", [](TitleDocument* doc) { add_demo_title(doc); });
+    for (int32_t i : {1, 2, 3, 4, 0})
+        titles.emplace_back(starter(i)->name,
+                            [i](TitleDocument* doc) { add_starter_layers(doc, i, 1920, 1080); });
+    const CodecTable codecs = hv_codec_table();
+    for (const auto& [name, fill] : titles) {
+        SCOPED_TRACE(name);
+        replace_document(*state, tc_new_title(1920, 1080), std::string());
+        fill(state->document);
+        frame_with_export({(out / "title.png").string()});
+        const std::shared_ptr<ImDrawList> list = state->png_export.draw_list;
+        int w = 0, h = 0;
+        const auto px = rasterize(w, h);
+        ASSERT_EQ(px.size(), size_t(1920) * 1080 * 4);
+        EXPECT_TRUE(px == export_as_before(list.get(), w, h));
+
+        const std::string file = (out / "title.png").string();
+        ASSERT_EQ(tc_write_png(file.c_str(), w, h, px.data()), 0) << tc_last_error();
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        int32_t dw = 0, dh = 0;
+        uint8_t* decoded = codecs.decode_image(bytes.data(), bytes.size(), &dw, &dh);
+        ASSERT_TRUE(decoded);
+        EXPECT_TRUE(dw == w && dh == h && std::memcmp(decoded, px.data(), px.size()) == 0);
+        codecs.release(decoded);
+    }
 }
 
 TEST_F(PngExportGl, TestTextIsNotExported) {
