@@ -792,6 +792,122 @@ TEST_F(GraphicInChromium, FontsLoadTogether) {
     EXPECT_EQ(eval("hvLoads.most").get<int>(), faces);
 }
 
+// [SECTION] Text in every script
+
+// Installed font files the script tests name by their family; "" when missing.
+std::string installed(const char* file) {
+    const fs::path p = fs::path("/usr/share/fonts/truetype") / file;
+    return fs::is_regular_file(p) ? p.string() : std::string();
+}
+
+// Right-to-left and joined text is measured as the browser draws it: aligned Arabic ends at its
+// box's edge and centres on its middle, and Hebrew with a Latin word inside keeps its Hebrew at
+// the right.
+TEST_F(GraphicInChromium, ShapedTextSitsWhereItsAlignmentPutsIt) {
+    if (installed("noto/NotoSansArabic-Regular.ttf").empty() ||
+        installed("dejavu/DejaVuSans.ttf").empty())
+        GTEST_SKIP() << "Noto Sans Arabic or DejaVu Sans is not installed";
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Scripts");
+    const char* arabic =
+            "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+            "\u0645\u0646 \u0627\u0644\u0642\u0627\u0647\u0631\u0629";
+    const Rect right{140, 40, 1140, 120}, centre{140, 160, 1140, 240}, hebrew{140, 300, 1140, 380};
+    const auto layer = [&](const char* name, const char* text, Rect r, int align,
+                           const char* font) {
+        add_text(doc.get(), name, text, float(r.x0), float(r.y0), float(r.x1 - r.x0),
+                 float(r.y1 - r.y0), [&](ObjectRecord& t) {
+                     t.fontSize = 44;
+                     t.autofit = 0;
+                     t.wrap = 0;
+                     t.alignH = align;
+                     t.alignV = 1;
+                     hvtest::set_string(t.font, sizeof t.font, font);
+                 });
+    };
+    layer("Right", arabic, right, 2, "NotoSansArabic-Regular");
+    layer("Centre", arabic, centre, 1, "NotoSansArabic-Regular");
+    layer("Hebrew", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", hebrew, 2, "DejaVuSans");
+    save_and_export(doc.get(), "scripts");
+    open("scripts/Scripts/Scripts.ograf.json", "realtime");
+    eval("hv.graphic.playAction({ skipAnimation: true })");
+    const Picture alone = shot("scripts-graphic");
+    const Rect r = ink_bounds(alone, right, 64), c = ink_bounds(alone, centre, 64);
+    std::printf("right-aligned Arabic ink %d..%d (box ends at %d); centred %d..%d (middle %d)\n",
+                r.x0, r.x1, right.x1, c.x0, c.x1, (centre.x0 + centre.x1) / 2);
+    EXPECT_GT(r.x1 - r.x0, 150) << "the Arabic was drawn";
+    EXPECT_NEAR(r.x1, right.x1, 4);
+    EXPECT_NEAR((c.x0 + c.x1) / 2.0, (centre.x0 + centre.x1) / 2.0, 4);
+
+    // The Hebrew words alone, then with a Latin word after them: read right to left, the Latin
+    // word comes last, at the left, and the Hebrew stays where it was.
+    const Rect he = ink_bounds(alone, hebrew, 64);
+    eval("hv.graphic.updateAction({ data: { hebrew: '\u05e9\u05dc\u05d5\u05dd "
+         "\u05e2\u05d5\u05dc\u05dd Halvorn' } })");
+    const Picture mixed = shot("scripts-mixed");
+    const Rect both = ink_bounds(mixed, hebrew, 64);
+    std::printf("Hebrew alone %d..%d; with a Latin word %d..%d\n", he.x0, he.x1, both.x0, both.x1);
+    EXPECT_NEAR(both.x1, he.x1, 2);
+    EXPECT_LT(both.x0, he.x0 - 60) << "the Latin word is at the left";
+    // Every inked pixel of the Hebrew alone is inked within a pixel of it in the mixed line.
+    long differing = 0, inked = 0;
+    for (int y = hebrew.y0 + 1; y < hebrew.y1 - 1; ++y)
+        for (int x = he.x0; x < he.x1; ++x) {
+            if (alone.at(x, y)[3] <= 128) continue;
+            ++inked;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = mixed.at(x + dx, y + dy)[3] > 64;
+            differing += !near;
+        }
+    EXPECT_LT(double(differing), 0.1 * double(inked)) << "the Hebrew words were moved";
+    eval("hv.close()");
+}
+
+// Lines of shaped text break where the line-breaking rules allow: Japanese between characters
+// (never before its closing punctuation or small kana, never inside a Latin word), Thai only at
+// spaces.
+TEST_F(GraphicInChromium, ShapedTextWrapsAtLineBreakOpportunities) {
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Wrap");
+    add_text(doc.get(), "Name", "-", 100, 100, 150, 600, no_change);
+    save_and_export(doc.get(), "wrap");
+    open("wrap/Wrap/Wrap.ograf.json", "realtime");
+    const std::string japanese = "\u6771\u4eac\u30c6\u30ec\u30d3\u306e\u30cb\u30e5\u30fc"
+                                 "\u30b9\u3067\u3059\u3002Halvorn\u306e\u65b0\u756a\u7d44"
+                                 "\u3063\u3066\u3001\u3069\u3046\u3067\u3059\u304b";
+    const std::string thai = "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a "
+                             "\u0e17\u0e38\u0e01\u0e04\u0e19";
+    const Json lines = eval(
+            "(async () => { const t = await import('./wrap/Wrap/text.mjs');"
+            " const title = (await import('./wrap/Wrap/title.mjs')).default;"
+            " const layer = { ...title.layers[0], fontSize: 40, wrap: 1, autofit: 0 };"
+            " return ['" +
+            japanese + "', '" + thai +
+            "'].map((s) =>"
+            " t.layoutText(layer, s, hv.graphic.res.fallbackFace).lines.map((l) => l.text)); })()");
+    ASSERT_EQ(lines.size(), 2u) << lines.dump();
+    const Json& ja = lines[0];
+    std::string joined;
+    for (const Json& l : ja) {
+        const std::string text = l.get<std::string>();
+        joined += text;
+        EXPECT_NE(text.rfind("\u3002", 0), 0u) << "a line begins with a full stop";
+        EXPECT_NE(text.rfind("\u3063", 0), 0u) << "a line begins with a small tsu";
+        EXPECT_NE(text.rfind("\u3001", 0), 0u) << "a line begins with a comma";
+    }
+    EXPECT_GE(ja.size(), 4u) << ja.dump();
+    EXPECT_EQ(joined, japanese) << "Japanese lines break between characters, nothing lost";
+    EXPECT_NE(joined.find("Halvorn"), std::string::npos);
+    bool whole = false;
+    for (const Json& l : ja)
+        whole = whole || l.get<std::string>().find("Halvorn") != std::string::npos;
+    EXPECT_TRUE(whole) << "the Latin word stays on one line: " << ja.dump();
+    EXPECT_EQ(lines[1], Json::array({"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a",
+                                     "\u0e17\u0e38\u0e01\u0e04\u0e19"}));
+    eval("hv.close()");
+}
+
 // [SECTION] Real time
 
 TEST_F(GraphicInChromium, RealTimePlayHoldsStopClearsDisposeFrees) {
