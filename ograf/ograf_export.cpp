@@ -2,6 +2,7 @@
 // fonts and README.
 #include "ograf_export.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "embedded_files.h"
+#include "fallback.h"
 #include "file_write.h"
 #include "utf.h"
 #include "whole_file.h"
@@ -193,14 +195,30 @@ bool has_text(const ObjectRecord& r) {
     return r.kind != TC_KIND_IMAGE && r.kind != TC_KIND_RECT && r.kind != TC_KIND_ELLIPSE;
 }
 
+// The fonts that stand in for the characters of text that the font of face lacks, as the editor
+// chooses them, copied and named in face's fallbacks in order of first use: a playout machine
+// without them draws the same letters.
+void add_fallbacks(Gathered& g, int face, const std::string& text) {
+    for (const hv::FallbackFace& f : hv::fallback_faces_for_text(g.font_sources[face], text)) {
+        const int index = font_for(g, f.path);
+        std::vector<int>& list = g.fonts[face].fallbacks; // after font_for, which may add a font
+        if (index >= 0 && index != face && std::find(list.begin(), list.end(), index) == list.end())
+            list.push_back(index);
+    }
+}
+
 void gather(const TitleDocument* doc, const TitleInfo& info, const ExportOptions& o, Gathered& g) {
     auto r = std::make_unique<ObjectRecord>();
     for (uint32_t i = 0; i < info.objectCount; ++i) {
         if (tc_get_object(doc, static_cast<int32_t>(i), r.get()) != 0) continue;
-        if (r->kind == TC_KIND_IMAGE)
+        if (r->kind == TC_KIND_IMAGE) {
             picture_for(doc, g, r->asset);
-        else if (has_text(*r) && !g.face_of_font.count(r->font))
-            g.face_of_font[r->font] = font_for(g, font_source(o, *r));
+        } else if (has_text(*r)) {
+            auto [face, fresh] = g.face_of_font.try_emplace(r->font, -1);
+            if (fresh) face->second = font_for(g, font_source(o, *r));
+            if (face->second >= 0)
+                add_fallbacks(g, face->second, object_whole_text(doc, static_cast<int32_t>(i)));
+        }
     }
 }
 
@@ -343,7 +361,8 @@ std::string readme(const TitleInfo& info, const std::string& manifest, const Gat
     t += "title.mjs     the title's data: layers, their look and animation, fonts and pictures.\n";
     if (!g.pictures.empty()) t += "pictures/     the pictures of the picture layers, as PNG.\n";
     if (!g.fonts.empty()) {
-        t += "fonts/        the font files of the text layers, copied from the exporting machine:\n";
+        t += "fonts/        the font files of the text layers and the fonts that stand in for\n"
+             "              characters those lack, copied from the exporting machine:\n";
         for (size_t i = 0; i < g.fonts.size(); ++i)
             t += "                " + g.fonts[i].file + "   " + g.font_names[i] + "\n";
         t += "              Check that their licences allow you to pass them on with the graphic.\n";

@@ -36,6 +36,7 @@ struct FontData {
     int units_per_em = 0;
     int ascent = 0;
     int descent = 0;
+    std::vector<int> fallbacks; // fonts for the characters this one lacks, in the editor's order
 };
 
 // The title's data: size, In and Out lengths and fonts; the exporter writes its "layers" array

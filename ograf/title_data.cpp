@@ -104,11 +104,13 @@ Json make_title_data(const TitleInfo& info, float in_length, float out_length,
     d["inLength"] = number(in_length);
     d["outLength"] = number(out_length);
     Json f = Json::array();
-    for (const FontData& font : fonts)
+    for (const FontData& font : fonts) {
         f.push_back(Json{{"file", font.file},
                          {"unitsPerEm", font.units_per_em},
                          {"ascent", font.ascent},
                          {"descent", font.descent}});
+        if (!font.fallbacks.empty()) f.back()["fallbacks"] = font.fallbacks;
+    }
     d["fonts"] = f;
     return d;
 }

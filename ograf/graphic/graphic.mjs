@@ -101,7 +101,8 @@ function fileUrl(file) { return new URL(file, import.meta.url).href; }
 
 // Each face gets a family name of its own, so that two graphics on one page never share one.
 // The files load together; one that cannot be loaded is listed in failed, and its layers are
-// drawn with the browser's generic sans-serif face.
+// drawn with the browser's generic sans-serif face. A face's fallbacks (the fonts the exporter
+// copied for characters it lacks) follow it in its font stack.
 async function loadFaces(fonts) {
     const prefix = `hvf-${Math.random().toString(36).slice(2, 10)}-`;
     const loaded = await Promise.all(fonts.map(async (f, i) => {
@@ -115,8 +116,9 @@ async function loadFaces(fonts) {
     }));
     const added = loaded.filter((face) => face);
     for (const face of added) document.fonts.add(face);
-    const faces = fonts.map(
-            (f, i) => new Face(loaded[i] ? prefix + i : null, f.unitsPerEm, f.ascent, f.descent));
+    const family = (i) => (loaded[i] ? prefix + i : null);
+    const faces = fonts.map((f, i) => new Face(family(i), f.unitsPerEm, f.ascent, f.descent,
+            (f.fallbacks || []).map(family).filter((name) => name)));
     const failed = fonts.filter((f, i) => !loaded[i]).map((f) => f.file);
     return { faces, added, failed };
 }

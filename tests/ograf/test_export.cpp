@@ -2,6 +2,7 @@
 // live fields as schema properties, the folder's files, names made safe, and failures reported.
 #include "codecs.h"
 #include "document.h" // to give a layer a text longer than a record holds
+#include "fallback.h"
 #include "ograf_export.h"
 #include "run_program.h"
 #include "panels/starters.h"
@@ -218,6 +219,16 @@ TEST_F(OgrafExport, TheGraphicsConstantsAreTheHeadersNumbers) {
     }
 }
 
+// The data module of the graphic in folder: "export default" and one JSON value (a discarded
+// value when it is not).
+json title_data(const fs::path& folder) {
+    std::string data = hvtest::read_whole_file(folder / "title.mjs");
+    const size_t at = data.find("export default ");
+    if (at == std::string::npos) return json::value_t::discarded;
+    data = data.substr(at + 15);
+    return json::parse(data.substr(0, data.rfind(';')), nullptr, false);
+}
+
 TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     auto doc = hvtest::new_title(640, 360);
     // A 3 x 2 picture with a transparent pixel, imported as a layer.
@@ -241,14 +252,8 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 1.0f);
 
-    // The data module is "export default" and one JSON value.
-    std::string data = hvtest::read_whole_file(dir / "out" / "Untitled" / "title.mjs");
-    const size_t at = data.find("export default ");
-    ASSERT_NE(at, std::string::npos);
-    data = data.substr(at + 15);
-    data = data.substr(0, data.rfind(';'));
-    const json d = json::parse(data, nullptr, false);
-    ASSERT_TRUE(d.is_object());
+    const json d = title_data(dir / "out" / "Untitled");
+    ASSERT_TRUE(d.is_object()) << "the data module is \"export default\" and one JSON value";
     ASSERT_EQ(d["layers"].size(), 3u);
     EXPECT_EQ(d["layers"][0]["type"], "image"); // the kind as title files spell it
     EXPECT_FALSE(d["layers"][0].contains("fill")) << "a field of other kinds is left out";
@@ -285,6 +290,53 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
         EXPECT_NE(readme.find("Liberation Sans"), std::string::npos) << readme;
     }
     EXPECT_NE(readme.find("Untitled.ograf.json"), std::string::npos) << readme;
+}
+
+// Characters a layer's font lacks are drawn by the fonts the editor falls back on: the export
+// copies those files (only those the texts need) and names them as the face's fallbacks, in the
+// order the texts first use them.
+TEST_F(OgrafExport, FallbackFontsTheTextsNeedAreCopiedAndNamed) {
+    const std::string latin_font =
+            (fs::path(HV_BIN_DIR) / "assets" / "fonts" / "LiberationSans-Regular.ttf").string();
+    if (!fs::exists(latin_font)) GTEST_SKIP() << "Liberation Sans is not in the assets";
+    const std::string arabic = "\u0645\u0631\u062d\u0628\u0627",
+                      japanese = "\u6771\u4eac \u30c6\u30ec\u30d3";
+    const auto needed = hv::fallback_faces_for_text(latin_font, arabic + " " + japanese);
+    if (needed.size() < 2) GTEST_SKIP() << "no installed fonts hold Arabic and Japanese";
+
+    auto doc = hvtest::new_title(640, 360);
+    add_text(doc.get(), "Latin", "Ada Lovelace", 0, 0, 300, 60, no_change);
+    add_text(doc.get(), "Arabic", arabic, 0, 100, 300, 60, no_change);
+    add_text(doc.get(), "Japanese", japanese + " " + arabic, 0, 200, 300, 60, no_change);
+    ograf::ExportOptions options;
+    options.default_font = latin_font;
+    ASSERT_TRUE(ograf::export_title(doc.get(), (dir / "out").string(), options).ok());
+    const fs::path graphic = dir / "out" / "Untitled";
+    const json d = title_data(graphic);
+    ASSERT_TRUE(d.is_object());
+    ASSERT_EQ(d["fonts"].size(), 1 + needed.size()) << d["fonts"].dump();
+    for (const json& layer : d["layers"]) EXPECT_EQ(layer["face"], 0);
+    const json& fallbacks = d["fonts"][0]["fallbacks"];
+    ASSERT_EQ(fallbacks.size(), needed.size()) << d["fonts"].dump();
+    for (size_t i = 0; i < needed.size(); ++i) {
+        const json& font = d["fonts"][fallbacks[i].get<size_t>()];
+        EXPECT_EQ(hvtest::read_whole_file(graphic / font["file"].get<std::string>()),
+                  hvtest::read_whole_file(needed[i].path))
+                << needed[i].path;
+        EXPECT_FALSE(font.contains("fallbacks"));
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(graphic / "fonts")) ++files;
+    EXPECT_EQ(files, 1 + needed.size()) << "only the fonts the texts need";
+
+    // A title of Latin text alone copies its one font.
+    auto latin = hvtest::new_title(640, 360);
+    tc_set_title_name(latin.get(), "Latin");
+    add_text(latin.get(), "Name", "Ada Lovelace", 0, 0, 300, 60, no_change);
+    ASSERT_TRUE(ograf::export_title(latin.get(), (dir / "out").string(), options).ok());
+    const json l = title_data(dir / "out" / "Latin");
+    ASSERT_EQ(l["fonts"].size(), 1u) << l["fonts"].dump();
+    EXPECT_FALSE(l["fonts"][0].contains("fallbacks"));
 }
 
 TEST_F(OgrafExport, FailuresAreReportedWithThePath) {
