@@ -34,6 +34,7 @@ std::string system_text(int err) { return std::error_code(err, std::generic_cate
 
 constexpr const char* kMainModule = "graphic.mjs";
 constexpr const char* kDataModule = "title.mjs";
+constexpr uint64_t kMaxRebuiltFontBytes = 256u << 20; // larger fonts are copied as they are
 
 ExportResult cannot_write(const fs::path& p, const std::string& reason) {
     return {TC_ERROR_IO, "cannot write '" + p.string() + "': " + reason};
@@ -340,9 +341,22 @@ ExportResult write_pictures(const TitleDocument* doc, Staging& staging, const fs
     return {};
 }
 
+// A font as browsers load it: copied as it is, or without the tables they refuse (a font with
+// them would be drawn with the playout machine's own fonts).
+ExportResult copy_font(Staging& staging, const std::string& from, const fs::path& to) {
+    if (!has_tables_browsers_refuse(from)) return copy_file(staging, from, to);
+    std::vector<uint8_t> bytes;
+    hv::FileReadError error;
+    if (!hv::read_whole_file(from, kMaxRebuiltFontBytes, bytes, error))
+        return copy_file(staging, from, to);
+    const std::vector<uint8_t> web = without_tables_browsers_refuse(bytes);
+    return web.empty() ? write_file(staging, to, bytes.data(), bytes.size())
+                       : write_file(staging, to, web.data(), web.size());
+}
+
 ExportResult copy_fonts(Staging& staging, const fs::path& dir, const Gathered& g) {
     for (size_t i = 0; i < g.fonts.size(); ++i) {
-        ExportResult error = copy_file(staging, g.font_sources[i], dir / g.fonts[i].file);
+        ExportResult error = copy_font(staging, g.font_sources[i], dir / g.fonts[i].file);
         if (!error.ok()) return error;
     }
     return {};

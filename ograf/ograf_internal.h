@@ -47,6 +47,14 @@ Json make_title_data(const TitleInfo& info, float in_length, float out_length,
 // One layer of the data's "layers".
 Json layer_data(const LayerData& l);
 
+// Whether the font file at path holds tables browsers refuse to load a font with (an empty table,
+// Visual TrueType's source tables), from its table directory alone.
+bool has_tables_browsers_refuse(const std::string& path);
+
+// A single font's bytes without those tables (none of them is read to draw); empty when the font
+// has none or cannot be rebuilt (a collection, a table beyond the file's end).
+std::vector<uint8_t> without_tables_browsers_refuse(const std::vector<uint8_t>& font);
+
 // A float as the shortest decimal that reads back as the same float (0.92f is written 0.92).
 Json number(float v);
 

@@ -147,10 +147,11 @@ function wrapParagraph(face, size, chars, begin, end, width, lines) {
 
 // [SECTION] Scripts and direction
 
-// Latin, Greek, Cyrillic and the common digits, punctuation and symbols, without combining marks
-// or direction marks: the text the editor draws glyph by glyph.
+// Latin, Greek, Cyrillic and the common digits, punctuation and symbols of the first plane,
+// without combining marks or direction marks: the text the editor draws glyph by glyph.
 const SIMPLE_TEXT = /^[\p{Script=Latin}\p{Script=Greek}\p{Script=Cyrillic}\p{Script=Common}]*$/u;
-const NOT_SIMPLE = /[\p{M}\u200B-\u200F\u202A-\u202E\u2066-\u2069\u3000-\u303F\uFF00-\uFFEF]/u;
+const NOT_SIMPLE =
+        /[\p{M}\u200B-\u200F\u202A-\u202E\u2066-\u2069\u3000-\u303F\uFF00-\uFFEF\u{10000}-\u{10FFFF}]/u;
 
 export function isSimpleText(text) { return SIMPLE_TEXT.test(text) && !NOT_SIMPLE.test(text); }
 

@@ -4,6 +4,7 @@
 #include "document.h" // to give a layer a text longer than a record holds
 #include "fallback.h"
 #include "ograf_export.h"
+#include "ograf_internal.h"
 #include "run_program.h"
 #include "panels/starters.h"
 #include "shell/demo_title.h"
@@ -337,6 +338,36 @@ TEST_F(OgrafExport, FallbackFontsTheTextsNeedAreCopiedAndNamed) {
     const json l = title_data(dir / "out" / "Latin");
     ASSERT_EQ(l["fonts"].size(), 1u) << l["fonts"].dump();
     EXPECT_FALSE(l["fonts"][0].contains("fallbacks"));
+}
+
+// Browsers refuse a font with an empty table (Nanum Gothic's Visual TrueType tables hold one):
+// the copy leaves those tables out and keeps every other table's bytes.
+TEST(OgrafWebFont, TablesBrowsersRefuseAreLeftOut) {
+    const auto font = [](std::vector<std::pair<std::string, std::string>> tables) {
+        std::vector<uint8_t> out = {0, 1, 0, 0, 0, uint8_t(tables.size()), 0, 0, 0, 0, 0, 0};
+        std::string data;
+        for (const auto& [tag, bytes] : tables) {
+            const uint32_t at = uint32_t(12 + 16 * tables.size() + data.size());
+            const uint32_t v[] = {0, at, uint32_t(bytes.size())};
+            out.insert(out.end(), tag.begin(), tag.end());
+            for (uint32_t x : v)
+                for (int k = 3; k >= 0; --k) out.push_back(uint8_t(x >> (8 * k)));
+            data += bytes + std::string((4 - bytes.size() % 4) % 4, '\0');
+        }
+        out.insert(out.end(), data.begin(), data.end());
+        return out;
+    };
+    const auto web = ograf::without_tables_browsers_refuse(
+            font({{"TSI1", "source"}, {"TSI3", ""}, {"cmap", "CMAP"}, {"head", "HEAD+"}}));
+    auto kept = font({{"cmap", "CMAP"}, {"head", "HEAD+"}});
+    kept[7] = 32, kept[9] = 1; // search range 16 x 2, entry selector 1, range shift 0
+    EXPECT_EQ(web, kept);
+    EXPECT_TRUE(ograf::without_tables_browsers_refuse(font({{"cmap", "CMAP"}})).empty())
+            << "nothing to leave out";
+    auto beyond = font({{"TSI3", ""}, {"cmap", "CMAP"}});
+    beyond.resize(beyond.size() - 4);
+    EXPECT_TRUE(ograf::without_tables_browsers_refuse(beyond).empty()) << "a table past the end";
+    EXPECT_TRUE(ograf::without_tables_browsers_refuse({}).empty());
 }
 
 TEST_F(OgrafExport, FailuresAreReportedWithThePath) {
