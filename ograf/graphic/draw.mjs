@@ -186,6 +186,7 @@ function drawTextBody(ctx, R, layer, box, p, paint, reveal) {
     const shown = reveal < 1 ? Math.floor(L.count * clamp01(reveal) + 0.0001) : L.count;
     if (shown === 0) return;
     ctx.font = L.face.css(L.size);
+    if (L.shaped) prepareTextContext(ctx, true);
     // Text shadows are sharp: one copy, offset.
     if (layer.shadowColor[3] > 0 && (layer.shadowX !== 0 || layer.shadowY !== 0)) {
         const shadow = paintColor(layer.shadowColor, p, paint);
@@ -204,6 +205,7 @@ function drawTextBody(ctx, R, layer, box, p, paint, reveal) {
             ? gradientStyle(ctx, box, layer.color, layer.colorGradient, p, paint)
             : paintColor(layer.color, p, paint);
     textPass(ctx, L, shown, 0, 0, style);
+    if (L.shaped) prepareTextContext(ctx);
 }
 
 function drawBody(ctx, R, layer, box, p, paint, reveal) {

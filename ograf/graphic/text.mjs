@@ -26,7 +26,9 @@ export class Face {
         this.emPerSize = height > 0 && unitsPerEm > 0 ? unitsPerEm / height : 1;
         this.ascentPerSize = height > 0 ? ascent / height : 0.8;
         this.widths = new Map(); // string -> width at REFERENCE_SIZE (our size units)
+        this.shapedWidths = new Map(); // the same, shaped with kerning and ligatures
         this.ctx = null;
+        this.shapedCtx = null;
     }
 
     // CSS font shorthand for a size in our units.
@@ -38,37 +40,46 @@ export class Face {
         return `${size * this.emPerSize}px ${stack}`;
     }
 
-    // Width of a string at size as the browser draws it (one character: its advance).
-    width(str, size) {
-        let a = this.widths.get(str);
+    // Width of a string at size as the browser draws it (one character: its advance); shaped, as
+    // shaped text is drawn (prepareTextContext).
+    width(str, size, shaped = false) {
+        const widths = shaped ? this.shapedWidths : this.widths;
+        let a = widths.get(str);
         if (a === undefined) {
-            if (!this.ctx) {
-                this.ctx = new OffscreenCanvas(1, 1).getContext('2d');
-                prepareTextContext(this.ctx);
-                this.ctx.font = this.css(REFERENCE_SIZE);
+            let ctx = shaped ? this.shapedCtx : this.ctx;
+            if (!ctx) {
+                ctx = new OffscreenCanvas(1, 1).getContext('2d');
+                prepareTextContext(ctx, shaped);
+                ctx.font = this.css(REFERENCE_SIZE);
+                if (shaped) this.shapedCtx = ctx;
+                else this.ctx = ctx;
             }
-            if (this.widths.size >= MAX_CACHED_WIDTHS) this.widths.clear();
-            a = str === '\r' ? 0 : this.ctx.measureText(str).width;
-            this.widths.set(str, a);
+            if (widths.size >= MAX_CACHED_WIDTHS) widths.clear();
+            a = str === '\r' ? 0 : ctx.measureText(str).width;
+            widths.set(str, a);
         }
         return a * size / REFERENCE_SIZE;
     }
 
     advance(ch, size) { return this.width(ch, size); }
 
-    // Releases the measuring context (the cache of widths stays valid).
-    dispose() { this.ctx = null; this.widths.clear(); }
+    // Releases the measuring contexts (the caches of widths stay valid).
+    dispose() {
+        this.ctx = this.shapedCtx = null;
+        this.widths.clear();
+        this.shapedWidths.clear();
+    }
 }
 
-// Glyphs one after another at their advances: no kerning, no optional ligatures, so that a
-// drawn line is exactly as wide as its measured advances (shaping that a script requires, such
-// as Arabic joining, still applies).
-export function prepareTextContext(ctx) {
+// Simple text: glyphs one after another at their advances, no kerning, no ligatures, so that a
+// drawn line is exactly as wide as its measured advances (as the editor draws it). Shaped text:
+// kerning and ligatures as the editor's shaper applies them by default.
+export function prepareTextContext(ctx, shaped = false) {
     ctx.textBaseline = 'alphabetic';
     ctx.textAlign = 'left';
     if ('direction' in ctx) ctx.direction = 'ltr';
-    if ('fontKerning' in ctx) ctx.fontKerning = 'none';
-    if ('textRendering' in ctx) ctx.textRendering = 'optimizeSpeed';
+    if ('fontKerning' in ctx) ctx.fontKerning = shaped ? 'normal' : 'none';
+    if ('textRendering' in ctx) ctx.textRendering = shaped ? 'optimizeLegibility' : 'optimizeSpeed';
 }
 
 // [SECTION] Word wrap of simple text
@@ -274,7 +285,7 @@ function clusterEnds(chars, a, b) {
 }
 
 function trimSpacesEnd(chars, s, e) {
-    while (e > s && (chars[e - 1] === ' ' || chars[e - 1] === '\t')) --e;
+    while (e > s && (chars[e - 1] === ' ' || chars[e - 1] === '\t' || chars[e - 1] === '\u3000')) --e;
     return e;
 }
 
@@ -286,7 +297,7 @@ function wrapShapedParagraph(face, size, chars, begin, end, width, lines) {
     let lineStart = begin, lineWidth = 0, s = begin;
     for (const e of breakOpportunities(chars, begin, end)) {
         const body = trimSpacesEnd(chars, s, e);
-        const bodyWidth = face.width(text(s, body), size);
+        const bodyWidth = face.width(text(s, body), size, true);
         if (lineStart < s && lineWidth + bodyWidth > width) {
             lines.push({ start: lineStart, end: trimSpacesEnd(chars, lineStart, s) });
             lineStart = s;
@@ -296,7 +307,7 @@ function wrapShapedParagraph(face, size, chars, begin, end, width, lines) {
             // Cluster by cluster, each measured alone: a word of any length costs one pass.
             let pieceStart = s, pieceEnd = s, pieceWidth = 0;
             for (const c of clusterEnds(chars, s, body)) {
-                const w = face.width(text(pieceEnd, c), size);
+                const w = face.width(text(pieceEnd, c), size, true);
                 if (pieceEnd > pieceStart && pieceWidth + w > width) {
                     lines.push({ start: pieceStart, end: pieceEnd });
                     pieceStart = pieceEnd;
@@ -306,9 +317,9 @@ function wrapShapedParagraph(face, size, chars, begin, end, width, lines) {
                 pieceEnd = c;
             }
             lineStart = pieceStart;
-            lineWidth = pieceWidth + face.width(text(body, e), size);
+            lineWidth = pieceWidth + face.width(text(body, e), size, true);
         } else {
-            lineWidth += face.width(text(s, e), size);
+            lineWidth += face.width(text(s, e), size, true);
         }
         s = e;
     }
@@ -336,7 +347,7 @@ export function layoutLines(face, chars, size, wrap, boxWidth, shaped = false) {
         start = nl + 1;
     }
     for (const l of lines)
-        l.width = shaped ? face.width(chars.slice(l.start, l.end).join(''), size)
+        l.width = shaped ? face.width(chars.slice(l.start, l.end).join(''), size, true)
                          : measure(face, size, chars, l.start, l.end);
     return lines;
 }
@@ -379,5 +390,5 @@ export function layoutText(layer, text, face) {
     // The editor's glyphs hang from the line's top by the ascent rounded up at the baked size.
     const raster = Math.min(s, MAX_RASTER_SIZE);
     const baseline = Math.ceil(face.ascentPerSize * raster) * (s / raster);
-    return { size: s, lines: out, baseline, count, face, block: U };
+    return { size: s, lines: out, baseline, count, face, block: U, shaped };
 }
