@@ -41,6 +41,7 @@ constexpr char32_t kScriptSamples[] = {
         0x0531, // Armenian
         0x05D0, // Hebrew
         0x0627, // Arabic
+        0xFE8D, // Arabic joined forms (names are drawn joined: ui/display_order.h)
         0x0915, // Devanagari
         0x0995, // Bengali
         0x0B95, // Tamil

@@ -1,6 +1,7 @@
 // The interface faces draw names in the scripts broadcasters use: the faces fontconfig chooses
 // for what the interface fonts lack are merged into each of them, so no letter of such a name
-// falls back to the toolkit's "?" glyph where an installed font holds it.
+// falls back to the toolkit's "?" glyph where an installed font holds it; right-to-left names
+// are drawn in reading order, Arabic joined.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "fallback.h"
 #include "headless_imgui.h"
+#include "ui/display_order.h"
 #include "ui/font_cache.h"
 #include "ui/ui_fonts.h"
 #include "ui/widgets.h"
@@ -31,6 +33,9 @@ TEST(InterfaceFonts, NamesInEveryScriptFindTheirGlyphsInEveryFace) {
             {"small bold", f.small_bold}, {"mono", f.mono}, {"mono large", f.mono_large}};
     const std::pair<const char*, const char*> names[] = {
             {"Arabic", "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
+            {"Arabic as drawn",
+             display_order(
+                     "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645")},
             {"Hebrew", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd"},
             {"Devanagari",
              "\u0928\u092e\u0938\u094d\u0924\u0947 \u0926\u0941\u0928\u093f\u092f\u093e"},
@@ -59,6 +64,23 @@ TEST(InterfaceFonts, NamesInEveryScriptFindTheirGlyphsInEveryFace) {
             }
         }
     });
+}
+
+TEST(InterfaceFonts, RightToLeftNamesAreDrawnInReadingOrder) {
+    const char* latin = "Guest name 2026";
+    EXPECT_EQ(display_order(latin), latin) << "left-to-right text is drawn as it is";
+    const std::pair<const char*, const char*> cases[] = {
+            // Hebrew runs right to left; a Latin word and a number inside keep their own order.
+            {"\u05e9\u05dc\u05d5\u05dd", "\u05dd\u05d5\u05dc\u05e9"},
+            {"\u05e9\u05dc\u05d5\u05dd News 24", "News 24 \u05dd\u05d5\u05dc\u05e9"},
+            {"News \u05e9\u05dc\u05d5\u05dd", "News \u05dd\u05d5\u05dc\u05e9"},
+            // Arabic joins: "عام 2026" in presentation forms, the year in reading order.
+            {"\u0639\u0627\u0645 2026", "2026 \ufee1\ufe8e\ufecb"},
+            // Lines apart; bad bytes stay safe.
+            {"\u05d0\u05d1\n\u05d2\u05d3", "\u05d1\u05d0\n\u05d3\u05d2"},
+            {"\u05d0\xff\u05d1", "\u05d1\ufffd\u05d0"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_STREQ(display_order(text), shown) << text;
 }
 
 } // namespace
