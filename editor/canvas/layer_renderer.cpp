@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/font_cache.h"
+#include "canvas/shaped_text.h"
 #include "gl/texture_cache.h"
 #include "utf.h"
 
@@ -129,6 +130,9 @@ void draw_picture_body(LayerRenderer& r, ImDrawList* dl, const TitleDocument* do
 struct TextLayout {
     ImFont* face = nullptr;
     std::string_view text;
+    ShapedRoute route;                      // shaped: drawn from `shaped`, else by the toolkit
+    const hv::ShapedText* shaped = nullptr; // laid out at layoutSize (valid for this frame)
+    float layoutSize = 0.0f;
     std::vector<TextLine> lines;
     std::vector<ImVec2> origins; // title pixels, top-left of each line
     float drawnSize = 0.0f;      // screen pixels
@@ -163,13 +167,28 @@ std::string_view layer_text(const LayerRenderer& r, const ObjectRecord& rec, con
     return std::string_view(rec.text, strnlen(rec.text, sizeof(rec.text)));
 }
 
+// What a text layer's lines are made from: the toolkit's face, or the shaped route.
+struct TextSource {
+    ImFont* face = nullptr;
+    std::string_view text;
+    ShapedRoute route;
+};
+
 // Lines of text at size s (finite, above 0), measured at raster_size_for(s): widths scale with
 // the size, and wrapping at box_width / k at the measuring size is wrapping at box_width at s.
-std::vector<TextLine> lines_at_size(std::string_view text, ImFont* face, float s, bool wrap,
-                                    float box_width) {
+// A shaped text's layout (at the measuring size) goes to shaped.
+std::vector<TextLine> lines_at_size(const TextSource& src, float s, bool wrap, float box_width,
+                                    const hv::ShapedText** shaped = nullptr) {
     const float measured = raster_size_for(s);
     const float k = s / measured;
-    std::vector<TextLine> lines = layout_text_lines(text, face, measured, wrap, box_width / k);
+    std::vector<TextLine> lines;
+    if (src.route.shaped()) {
+        const hv::ShapedText& t = shaped_layout(src.route, src.text, measured, wrap, box_width / k);
+        if (shaped) *shaped = &t;
+        lines = shaped_text_lines(t);
+    } else {
+        lines = layout_text_lines(src.text, src.face, measured, wrap, box_width / k);
+    }
     if (k != 1.0f)
         for (TextLine& l : lines) l.width *= k;
     return lines;
@@ -182,22 +201,23 @@ struct FittedText {
     float size = 0.0f;
     std::vector<TextLine> lines;
     float height = 0.0f;
+    const hv::ShapedText* shaped = nullptr; // the shaped layout of lines, at raster_size_for(size)
 };
 
 // False when nothing can be drawn: no face, an empty text, or a size (from the file or after
 // autofit) that is not a finite number above 0.
-bool fit_text(ImFont* face, std::string_view text, const ObjectRecord& rec, FittedText& out) {
+bool fit_text(const TextSource& src, const ObjectRecord& rec, FittedText& out) {
     float s = rec.fontSize;
-    if (!face || text.empty() || !usable_size(s)) return false;
+    if (!src.face || src.text.empty() || !usable_size(s)) return false;
     const bool wrap = rec.wrap != 0;
-    out.lines = lines_at_size(text, face, s, wrap, rec.w);
+    out.lines = lines_at_size(src, s, wrap, rec.w, &out.shaped);
     float U = block_height(out.lines.size(), rec.lineSpacing, s);
     const float widest = widest_line(out.lines);
     if (rec.autofit && widest > 0.0f && (widest > rec.w || U > rec.h)) { // autofit only shrinks
         s *= std::max(std::min(rec.h / std::max(U, 0.001f), rec.w / std::max(widest, 0.001f)),
                       0.01f);
         if (!usable_size(s)) return false; // a box of no size, or not a number
-        out.lines = lines_at_size(text, face, s, wrap, rec.w);
+        out.lines = lines_at_size(src, s, wrap, rec.w, &out.shaped);
         U = block_height(out.lines.size(), rec.lineSpacing, s);
     }
     out.size = s;
@@ -211,14 +231,27 @@ ImFont* text_face(LayerRenderer& r, const ObjectRecord& rec) {
                    : nullptr;
 }
 
+TextSource text_source(LayerRenderer& r, const ObjectRecord& rec, std::string_view text) {
+    TextSource src{text_face(r, rec), text, {}};
+    if (r.fonts && src.face)
+        src.route = shaped_route(*r.fonts,
+                                 std::string_view(rec.font, strnlen(rec.font, sizeof rec.font)),
+                                 text, src.face);
+    return src;
+}
+
 bool layout_text(LayerRenderer& r, const ObjectRecord& rec, const RenderView& v, float reveal,
                  TextLayout& out) {
-    out.face = text_face(r, rec);
-    out.text = layer_text(r, rec, v);
+    TextSource src = text_source(r, rec, layer_text(r, rec, v));
+    out.face = src.face;
+    out.text = src.text;
     FittedText fitted;
-    if (!fit_text(out.face, out.text, rec, fitted)) return false;
+    if (!fit_text(src, rec, fitted)) return false;
     const float s = fitted.size, U = fitted.height;
     out.lines = std::move(fitted.lines);
+    out.route = std::move(src.route);
+    out.shaped = fitted.shaped;
+    out.layoutSize = raster_size_for(s);
     const float t = s * v.zoom;
     if (!usable_size(t)) return false;
     // The canvas rounds to whole pixels for crisp glyphs; text under a pixel keeps its size, so
@@ -255,8 +288,9 @@ bool layout_text(LayerRenderer& r, const ObjectRecord& rec, const RenderView& v,
 
 float fitted_text_size(LayerRenderer& r, const ObjectRecord& rec) {
     FittedText fitted;
-    if (!fit_text(text_face(r, rec), std::string_view(rec.text, strnlen(rec.text, sizeof rec.text)),
-                  rec, fitted))
+    if (!fit_text(
+                text_source(r, rec, std::string_view(rec.text, strnlen(rec.text, sizeof rec.text))),
+                rec, fitted))
         return 0.0f;
     return fitted.size;
 }
@@ -270,6 +304,13 @@ void draw_text_pass(ImDrawList* dl, const TextLayout& L, const RenderView& v, fl
     const ImVec4 unclipped(-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX);
     size_t left = L.shown;
     for (size_t i = 0; i < L.lines.size() && left > 0; ++i) {
+        if (L.shaped) {
+            const ImVec2 pos(v.origin_x + (L.origins[i].x + dx) * v.zoom,
+                             v.origin_y + (L.origins[i].y + dy) * v.zoom);
+            draw_shaped_line(dl, *L.route.cache, *L.shaped, L.shaped->lines[i],
+                             {pos, L.layoutSize, L.rasterSize, L.drawnSize, col, L.shown});
+            continue;
+        }
         std::string_view line = L.text.substr(L.lines[i].start, L.lines[i].end - L.lines[i].start);
         const size_t n = hv::utf8_count(line);
         const size_t take = std::min(n, left);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "font_list.h" // the hvfonts library, shared with hvtool and the OGraf export
 
 struct ImFont;
+struct ShapedTextCache; // canvas/shaped_text.h
 typedef struct TitleDocument TitleDocument;
 
 // One laid-out line: [start, end) byte offsets into the text, width in pixels at the layout size.
@@ -33,6 +35,9 @@ struct FontCache : FontList {
     ImFont* defaultFace = nullptr;                  // set at start-up by the interface font loader
     std::string defaultPath; // file of defaultFace; empty when an interface face stands in
     char search[64] = {};    // the picker's search text (cleared each time the list opens)
+    // Layouts and glyphs of the texts the toolkit cannot draw (shaped, with fallback faces), made
+    // by the layer renderer on first use; its glyph textures go with it.
+    std::shared_ptr<ShapedTextCache> shaped;
 };
 
 // The face to draw a font name with: defaultFace when the name is empty, unknown, failed or

@@ -12,12 +12,13 @@ set(_layers
   "codecs:core common"
   "fields:core common"
   "fonts:common"
+  "text:common fonts"
   "ograf:core common fields fonts"
-  "editor/ui:core common fonts"
+  "editor/ui:core common fonts text"
   "editor/gl:core common"
   "editor/state:editor/ui editor/gl core common fields fonts"
   "editor/anim:editor/state editor/ui editor/gl core common fields"
-  "editor/canvas:editor/anim editor/state editor/ui editor/gl core common fields fonts"
+  "editor/canvas:editor/anim editor/state editor/ui editor/gl core common fields fonts text"
   "editor/files:editor/canvas editor/anim editor/state editor/ui editor/gl core common fields ograf"
   "editor/import:editor/files editor/canvas editor/state editor/ui editor/gl core common fields"
   "editor/panels:editor/import editor/files editor/canvas editor/anim editor/state editor/ui editor/gl core common fields fonts"
@@ -30,7 +31,7 @@ set(_layers
 list(APPEND _upward "editor/files>editor/import" "editor/canvas>editor/shell"
                     "editor/panels>editor/shell")
 
-set(_libraries common core codecs fields fonts ograf)
+set(_libraries common core codecs fields fonts text ograf)
 
 foreach(_entry ${_layers})
   string(REPLACE ":" ";" _parts "${_entry}X") # X keeps an empty list as a second element
