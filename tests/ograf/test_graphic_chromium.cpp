@@ -7,11 +7,13 @@
 //  - real-time play, stop and dispose; the frame time of a 300-layer title.
 #include "chromium.h"
 #include "codecs.h"
+#include "fallback.h"
 #include "field_name_cases.h"
 #include "http_server.h"
 #include "run_program.h"
 #include "shell/demo_title.h"
 #include "title_builder.h"
+#include "utf.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -124,6 +126,29 @@ double overlap(Rect a, Rect b) { // intersection over union
     const double ua =
             double(a.x1 - a.x0) * (a.y1 - a.y0) + double(b.x1 - b.x0) * (b.y1 - b.y0) - iw * ih;
     return ua > 0 ? iw * ih / ua : 0.0;
+}
+
+// How closely the ink (alpha above 96) of two pictures agrees in region: a Dice coefficient
+// where an inked pixel of either counts as matched when the other has ink within reach pixels of
+// it, so that two rasterisers' edges a pixel apart still agree: 2 |A ~ B| / (|A| + |B|) with ~
+// that tolerance. 1 for the same ink, 0 for ink in different places; 1 when neither has ink.
+double ink_agreement(const Picture& a, const Picture& b, Rect r, int reach) {
+    const auto inked = [](const Picture& p, int x, int y) {
+        return x >= 0 && y >= 0 && x < p.w && y < p.h && p.at(x, y)[3] > 96;
+    };
+    const auto near = [&](const Picture& p, int x, int y) {
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                if (inked(p, x + dx, y + dy)) return true;
+        return false;
+    };
+    long total = 0, matched = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+            if (inked(a, x, y)) ++total, matched += near(b, x, y);
+            if (inked(b, x, y)) ++total, matched += near(a, x, y);
+        }
+    return total ? double(matched) / double(total) : 1.0;
 }
 
 bool all_transparent(const Picture& p) {
@@ -348,13 +373,13 @@ protected:
     }
 
     // The editor's --export-png of a title file; with preview ("in 0.25"), the frame of that
-    // animation at that time, written as <stem>-<tag>.png.
+    // animation at that time, written as <stem>-<tag>.png; options are more arguments, quoted.
     Picture export_png(const fs::path& title, const std::string& preview = {},
-                       const std::string& tag = {}) {
+                       const std::string& tag = {}, const std::string& options = {}) {
         const fs::path png =
                 dir() / (title.stem().string() + (tag.empty() ? "" : "-" + tag) + ".png");
         const std::string lsan = std::string(HV_TEST_FIXTURES) + "/../lsan.supp";
-        const std::string extra = preview.empty() ? "" : " --preview " + preview;
+        const std::string extra = (preview.empty() ? "" : " --preview " + preview) + options;
         const auto r = hvtest::run_program(
                 hvtest::designer_command(hvtest::shell_quote(title.string()) + extra +
                                                  " --export-png " +
@@ -906,6 +931,89 @@ TEST_F(GraphicInChromium, ShapedTextWrapsAtLineBreakOpportunities) {
     EXPECT_EQ(lines[1], Json::array({"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a",
                                      "\u0e17\u0e38\u0e01\u0e04\u0e19"}));
     eval("hv.close()");
+}
+
+// Stills from field data in seven scripts (and Hebrew with a Latin word, Arabic with a year)
+// against the graphic's held state of the same title and texts: the editor and the browser draw
+// each name from the same fonts (the layer's, then the fallbacks the export copied), in the same
+// order, at the same place and size, so their ink agrees closely.
+TEST_F(GraphicInChromium, StillsFromFieldDataMatchTheGraphicInEveryScript) {
+    struct Script {
+        const char* name;
+        const char* text;
+        int align;
+    };
+    const Script scripts[] = {
+            {"Arabic", "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+             2},
+            {"Hebrew", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", 2},
+            {"Devanagari",
+             "\u0928\u092e\u0938\u094d\u0924\u0947 \u0926\u0941\u0928\u093f\u092f\u093e", 0},
+            {"Japanese", "\u6771\u4eac \u30c6\u30ec\u30d3", 1},
+            {"Chinese", "\u5317\u4eac \u65b0\u95fb", 0},
+            {"Korean", "\ub274\uc2a4 \uc18d\ubcf4", 1},
+            {"Thai", "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a", 0},
+            {"Hebrew and Latin", "\u05e2\u05d1\u05e8\u05d9\u05ea Halvorn 24", 2},
+            {"Arabic year", "\u0639\u0627\u0645 2026", 1},
+    };
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Names");
+    Json data = Json::object();
+    std::vector<Rect> cells;
+    for (const Script& s : scripts) {
+        const int i = int(cells.size());
+        const Rect cell{40 + (i % 2) * 620, 20 + (i / 2) * 140, 40 + (i % 2) * 620 + 580,
+                        20 + (i / 2) * 140 + 110};
+        cells.push_back(cell);
+        add_text(doc.get(), s.name, s.text, float(cell.x0), float(cell.y0),
+                 float(cell.x1 - cell.x0), float(cell.y1 - cell.y0), [&](ObjectRecord& t) {
+                     t.fontSize = 56;
+                     t.autofit = 0;
+                     t.wrap = 0;
+                     t.alignH = s.align;
+                     t.alignV = 1;
+                 });
+        data[s.name] = s.text;
+    }
+    const fs::path title = save_and_export(doc.get(), "names");
+    std::ofstream(dir() / "names.json") << data.dump();
+    const Picture still =
+            export_png(title, {}, "still",
+                       " --fields " + hvtest::shell_quote((dir() / "names.json").string()));
+    ASSERT_TRUE(still.ok());
+
+    const Json loaded = open("names/Names/Names.ograf.json", "realtime", data.dump());
+    EXPECT_EQ(loaded, Json({{"statusCode", 200}, {"statusMessage", "OK"}})) << loaded.dump();
+    EXPECT_GT(eval("hv.graphic.res.faces[0].fallbacks.length").get<int>(), 0)
+            << "the copied fallback fonts are in the font stack";
+    eval("hv.graphic.playAction({ skipAnimation: true })");
+    const Picture got = shot("names-graphic");
+    if (const char* keep = std::getenv("HV_OGRAF_SHOTS"); keep && *keep)
+        fs::copy_file(dir() / "names-still.png", fs::path(keep) / "names-still.png",
+                      fs::copy_options::overwrite_existing);
+    ASSERT_EQ(got.w, still.w);
+    ASSERT_EQ(got.h, still.h);
+
+    std::printf("stills vs the graphic, ink agreement (Dice with a 1-px tolerance):\n");
+    int compared = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const std::string_view text = scripts[i].text;
+        if (!hv::fallback_face_for("", hv::utf8_decode(text, 0).codepoint)) {
+            std::printf("  %-16s no installed font\n", scripts[i].name);
+            continue;
+        }
+        const double agreement = ink_agreement(still, got, cells[i], 1);
+        const double exact = ink_agreement(still, got, cells[i], 0);
+        const Rect a = ink_bounds(still, cells[i], 96), b = ink_bounds(got, cells[i], 96);
+        std::printf("  %-16s %.3f (%.3f pixel for pixel)  ink (%d,%d)-(%d,%d) vs (%d,%d)-(%d,%d)\n",
+                    scripts[i].name, agreement, exact, a.x0, a.y0, a.x1, a.y1, b.x0, b.y0, b.x1,
+                    b.y1);
+        EXPECT_GT(a.x1 - a.x0, 40) << scripts[i].name << ": the still has no text";
+        EXPECT_GT(agreement, 0.85) << scripts[i].name;
+        ++compared;
+    }
+    eval("hv.close()");
+    if (compared == 0) GTEST_SKIP() << "no installed font holds these scripts";
 }
 
 // [SECTION] Real time
