@@ -933,15 +933,17 @@ TEST_F(GraphicInChromium, ShapedTextWrapsAtLineBreakOpportunities) {
     eval("hv.close()");
 }
 
-// Stills from field data in seven scripts (and Hebrew with a Latin word, Arabic with a year)
-// against the graphic's held state of the same title and texts: the editor and the browser draw
-// each name from the same fonts (the layer's, then the fallbacks the export copied), in the same
-// order, at the same place and size, so their ink agrees closely.
+// Stills from field data in seven scripts (and Hebrew with a Latin word, Arabic with a year,
+// Japanese wrapped in a narrow box) against the graphic's held state of the same title and texts:
+// the editor and the browser draw each name from the same fonts (the layer's, then the fallbacks
+// the export copied), in the same order, at the same place and size, so their ink agrees closely.
 TEST_F(GraphicInChromium, StillsFromFieldDataMatchTheGraphicInEveryScript) {
     struct Script {
         const char* name;
         const char* text;
         int align;
+        float size = 56;
+        int width = 580; // narrower: wrapped
     };
     const Script scripts[] = {
             {"Arabic", "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
@@ -955,6 +957,10 @@ TEST_F(GraphicInChromium, StillsFromFieldDataMatchTheGraphicInEveryScript) {
             {"Thai", "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a", 0},
             {"Hebrew and Latin", "\u05e2\u05d1\u05e8\u05d9\u05ea Halvorn 24", 2},
             {"Arabic year", "\u0639\u0627\u0645 2026", 1},
+            {"Japanese wrapped",
+             "\u6771\u4eac\u30c6\u30ec\u30d3\u306e\u30cb\u30e5\u30fc\u30b9\u3067\u3059\u3002"
+             "Halvorn\u306e\u65b0\u3057\u3044\u756a\u7d44",
+             0, 30, 300},
     };
     auto doc = hvtest::new_title(kW, kH);
     tc_set_title_name(doc.get(), "Names");
@@ -965,11 +971,11 @@ TEST_F(GraphicInChromium, StillsFromFieldDataMatchTheGraphicInEveryScript) {
         const Rect cell{40 + (i % 2) * 620, 20 + (i / 2) * 140, 40 + (i % 2) * 620 + 580,
                         20 + (i / 2) * 140 + 110};
         cells.push_back(cell);
-        add_text(doc.get(), s.name, s.text, float(cell.x0), float(cell.y0),
-                 float(cell.x1 - cell.x0), float(cell.y1 - cell.y0), [&](ObjectRecord& t) {
-                     t.fontSize = 56;
+        add_text(doc.get(), s.name, s.text, float(cell.x0), float(cell.y0), float(s.width),
+                 float(cell.y1 - cell.y0), [&](ObjectRecord& t) {
+                     t.fontSize = s.size;
                      t.autofit = 0;
-                     t.wrap = 0;
+                     t.wrap = s.width < 580;
                      t.alignH = s.align;
                      t.alignV = 1;
                  });
