@@ -314,6 +314,13 @@ ExportResult write_layers(const TitleDocument* doc, const TitleInfo& info, const
             l->text = object_whole_text(doc, static_cast<int32_t>(i));
             const auto it = g.face_of_font.find(l->record.font);
             if (it != g.face_of_font.end()) l->face = it->second;
+            l->fallbacks.clear();
+            if (l->face >= 0)
+                for (const hv::FallbackFace& f :
+                     hv::fallback_faces_for_text(g.font_sources[size_t(l->face)], l->text))
+                    if (const auto font = g.font_index.find(f.path);
+                        font != g.font_index.end() && font->second >= 0)
+                        l->fallbacks.push_back(font->second);
         }
         out.layer(*l);
     }

@@ -25,9 +25,10 @@ Json field_property(const std::string& name, const std::string& text);
 // One layer as the graphic's data describes it.
 struct LayerData {
     ObjectRecord record;
-    std::string text;    // whole text (not cut at a record's 4095 bytes)
-    std::string picture; // file of the layer's picture, relative to the graphic; "" for none
-    int face = -1;       // index into the data's fonts; -1 for none
+    std::string text;           // whole text (not cut at a record's 4095 bytes)
+    std::string picture;        // file of the layer's picture, relative to the graphic; "" for none
+    int face = -1;              // index into the data's fonts; -1 for none
+    std::vector<int> fallbacks; // fonts for the characters of text the face lacks, in order
 };
 
 // One font file of the graphic.

@@ -84,6 +84,7 @@ Json layer_data(const LayerData& l) {
         if (!(f.kinds & (1u << kind)) || (f.flags & TC_FIELD_EDITING)) continue;
         if (f.type == TC_FIELD_FONT) {
             if (l.face >= 0) j["face"] = l.face;
+            if (!l.fallbacks.empty()) j["fallbacks"] = l.fallbacks;
         } else if (f.type == TC_FIELD_ASSET) {
             j["picture"] = l.picture.empty() ? Json(nullptr) : Json(l.picture);
         } else {

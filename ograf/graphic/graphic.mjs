@@ -155,6 +155,24 @@ class Resources {
         this.fieldTexts = new Map();
         // Without a font file of its own a layer is drawn with the browser's sans-serif face.
         this.fallbackFace = new Face(null, 2048, 1854, -434);
+        this.layerFaces = new Map(); // "face:fallbacks" -> the face with the layer's font stack
+    }
+
+    // A layer's face: its font, then the fallbacks its own text uses in the order the editor
+    // chose them (so that where two fallbacks hold a character, the editor's choice comes
+    // first), then the font's other fallbacks for texts changed live.
+    face(layer) {
+        const base = this.faces[layer.face];
+        if (!base || !layer.fallbacks || !layer.fallbacks.length) return base || this.fallbackFace;
+        const key = `${layer.face}:${layer.fallbacks.join(',')}`;
+        let face = this.layerFaces.get(key);
+        if (!face) {
+            const own = layer.fallbacks.map((i) => this.faces[i] && this.faces[i].family)
+                    .filter((family) => family);
+            face = base.withFallbacks([...own, ...base.fallbacks.filter((f) => !own.includes(f))]);
+            this.layerFaces.set(key, face);
+        }
+        return face;
     }
 
     text(layer) {
@@ -167,8 +185,7 @@ class Resources {
         const text = this.text(layer);
         if (this.texts.get(layer) !== text) {
             this.texts.set(layer, text);
-            const face = this.faces[layer.face] || this.fallbackFace;
-            this.layouts.set(layer, layoutText(layer, text, face));
+            this.layouts.set(layer, layoutText(layer, text, this.face(layer)));
         }
         return this.layouts.get(layer);
     }
@@ -211,6 +228,8 @@ class Resources {
 
     dispose() {
         for (const f of this.faces) f.dispose();
+        for (const f of this.layerFaces.values()) f.dispose();
+        this.layerFaces.clear();
         this.pictures.clear();
         this.tinted.clear();
         this.layouts.clear();

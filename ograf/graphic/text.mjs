@@ -63,6 +63,14 @@ export class Face {
 
     advance(ch, size) { return this.width(ch, size); }
 
+    // The same face with another list of fallback families.
+    withFallbacks(fallbacks) {
+        const face = Object.create(Face.prototype);
+        Object.assign(face, this, { fallbacks, widths: new Map(), shapedWidths: new Map() });
+        face.ctx = face.shapedCtx = null;
+        return face;
+    }
+
     // Releases the measuring contexts (the caches of widths stay valid).
     dispose() {
         this.ctx = this.shapedCtx = null;

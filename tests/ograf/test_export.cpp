@@ -295,7 +295,7 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
 
 // Characters a layer's font lacks are drawn by the fonts the editor falls back on: the export
 // copies those files (only those the texts need) and names them as the face's fallbacks, in the
-// order the texts first use them.
+// order the texts first use them, and as each layer's own.
 TEST_F(OgrafExport, FallbackFontsTheTextsNeedAreCopiedAndNamed) {
     const std::string latin_font =
             (fs::path(HV_BIN_DIR) / "assets" / "fonts" / "LiberationSans-Regular.ttf").string();
@@ -326,6 +326,18 @@ TEST_F(OgrafExport, FallbackFontsTheTextsNeedAreCopiedAndNamed) {
                 << needed[i].path;
         EXPECT_FALSE(font.contains("fallbacks"));
     }
+    // Each layer names the fallbacks of its own text, in the order the editor chose them.
+    const std::string texts[] = {"Ada Lovelace", arabic, japanese + " " + arabic};
+    for (size_t i = 0; i < 3; ++i) {
+        std::vector<std::string> want, got;
+        for (const hv::FallbackFace& f : hv::fallback_faces_for_text(latin_font, texts[i]))
+            want.push_back(hvtest::read_whole_file(f.path));
+        for (const json& index : d["layers"][i].value("fallbacks", json::array()))
+            got.push_back(hvtest::read_whole_file(
+                    graphic / d["fonts"][index.get<size_t>()]["file"].get<std::string>()));
+        EXPECT_EQ(got, want) << "layer " << i;
+    }
+    EXPECT_FALSE(d["layers"][0].contains("fallbacks"));
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(graphic / "fonts")) ++files;
     EXPECT_EQ(files, 1 + needed.size()) << "only the fonts the texts need";

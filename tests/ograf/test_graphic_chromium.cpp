@@ -951,9 +951,11 @@ TEST_F(GraphicInChromium, StillsFromFieldDataMatchTheGraphicInEveryScript) {
             {"Hebrew", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", 2},
             {"Devanagari",
              "\u0928\u092e\u0938\u094d\u0924\u0947 \u0926\u0941\u0928\u093f\u092f\u093e", 0},
+            // Korean first: its fallback holds Chinese characters too, but the Chinese and
+            // Japanese names are drawn with the faces chosen for their own languages.
+            {"Korean", "\ub274\uc2a4 \uc18d\ubcf4 \u97d3\u570b", 1},
             {"Japanese", "\u6771\u4eac \u30c6\u30ec\u30d3", 1},
             {"Chinese", "\u5317\u4eac \u65b0\u95fb", 0},
-            {"Korean", "\ub274\uc2a4 \uc18d\ubcf4", 1},
             {"Thai", "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a", 0},
             {"Hebrew and Latin", "\u05e2\u05d1\u05e8\u05d9\u05ea Halvorn 24", 2},
             {"Arabic year", "\u0639\u0627\u0645 2026", 1},
