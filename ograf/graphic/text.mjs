@@ -71,7 +71,7 @@ export class Face {
         return face;
     }
 
-    // Releases the measuring contexts (the caches of widths stay valid).
+    // Releases the measuring contexts and their widths.
     dispose() {
         this.ctx = this.shapedCtx = null;
         this.widths.clear();
