@@ -38,7 +38,8 @@ PatternPtr query_font(const std::string& path) {
             FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count));
 }
 
-// The request that stands for a font in fontconfig's sort: its families and look, a language.
+// The request that stands for a font in fontconfig's sort: its families and look, a language
+// (fontconfig's substitutions still to be made).
 PatternPtr sort_request(const FcPattern* font, const std::string& language) {
     PatternPtr req(FcPatternCreate());
     if (font) {
@@ -53,9 +54,15 @@ PatternPtr sort_request(const FcPattern* font, const std::string& language) {
     }
     if (!language.empty())
         FcPatternAddString(req.get(), FC_LANG, reinterpret_cast<const FcChar8*>(language.c_str()));
-    FcConfigSubstitute(nullptr, req.get(), FcMatchPattern);
-    FcDefaultSubstitute(req.get());
     return req;
+}
+
+// The request as text: fonts of one family and look share their sorted lists.
+std::string request_key(const FcPattern* req) {
+    FcChar8* text = FcNameUnparse(const_cast<FcPattern*>(req));
+    std::string key = text ? reinterpret_cast<const char*>(text) : "";
+    FcStrFree(text);
+    return key;
 }
 
 class FallbackCache {
@@ -92,13 +99,15 @@ private:
     }
 
     const FcFontSet* sorted_locked(const std::string& path, const std::string& language) {
-        const auto key = std::make_pair(path, language);
+        PatternPtr req = sort_request(font_locked(path), language);
+        const std::string key = request_key(req.get());
         auto it = sorted_.find(key);
         if (it != sorted_.end()) return it->second.get();
         if (!initialised_) initialised_ = FcInit() == FcTrue;
         FontSetPtr set;
         if (initialised_) {
-            PatternPtr req = sort_request(font_locked(path), language);
+            FcConfigSubstitute(nullptr, req.get(), FcMatchPattern);
+            FcDefaultSubstitute(req.get());
             FcResult result = FcResultNoMatch;
             set.reset(FcFontSort(nullptr, req.get(), FcFalse, nullptr, &result));
         }
@@ -127,7 +136,7 @@ private:
     std::mutex mutex_;
     bool initialised_ = false;
     std::map<std::string, PatternPtr> fonts_;
-    std::map<std::pair<std::string, std::string>, FontSetPtr> sorted_;
+    std::map<std::string, FontSetPtr> sorted_; // by request_key
     std::map<std::tuple<std::string, char32_t, std::string>, std::optional<FallbackFace>> answers_;
 };
 

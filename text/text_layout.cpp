@@ -337,6 +337,13 @@ void layout_paragraph(Paragraph& p, ShapedText& out, float size, bool wrapping, 
     }
 }
 
+// What a character is shaped as: a tab as a space, other controls as a zero-width space (which
+// HarfBuzz hides), so that none draws the font's missing-glyph box.
+uint32_t drawn_char(uint32_t cp) {
+    if (cp == '\t') return ' ';
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) ? 0x200B : cp;
+}
+
 void init_libraries() {
     static std::once_flag once;
     std::call_once(once, [] { init_linebreak(); });
@@ -354,7 +361,7 @@ void read_primary_metrics(ShapedText& out) {
 } // namespace
 
 bool char_needs_shaping(char32_t cp) {
-    if (cp == '\n') return false;
+    if (cp == '\n' || cp == '\r' || cp == '\t') return false; // the toolkit's text handles them
     if (cp > 0xFFFF || is_invisible_char(cp) || is_mark(cp)) return true;
     if (FRIBIDI_IS_RTL(fribidi_get_bidi_type(cp)) || fribidi_get_bidi_type(cp) == FRIBIDI_TYPE_AN)
         return true;
@@ -390,7 +397,7 @@ ShapedText layout_shaped_text(std::string_view font_path, std::string_view text,
             continue;
         }
         const Utf8Char c = utf8_decode(text, i);
-        p.chars.push_back(c.codepoint);
+        p.chars.push_back(drawn_char(c.codepoint));
         p.bytes.push_back(i);
         i += c.length;
     }

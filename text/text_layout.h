@@ -56,8 +56,8 @@ ShapedText layout_shaped_text(std::string_view font_path, std::string_view text,
 
 // Whether a character needs more than one font's glyphs placed side by side: right-to-left,
 // joining or complex scripts, combining marks, Chinese, Japanese and Korean (broken between
-// characters), characters beyond U+FFFF, and characters never drawn (joiners, direction marks;
-// but '\n').
+// characters), characters beyond U+FFFF, and characters never drawn (joiners, direction marks,
+// controls; but '\n', '\r' and '\t', which the toolkit's text handles).
 bool char_needs_shaping(char32_t cp);
 
 } // namespace hv

@@ -1,11 +1,14 @@
 // Layer drawing, PNG export and font scanning costs.
 //   BM_DrawLayers/300   CPU time to draw 300 effect-heavy layers into a draw list (one frame)
+//   BM_DrawLayersMixedScripts/300   the same with the texts in Latin, Arabic, Hebrew,
+//                       Devanagari, Japanese, Chinese, Korean and Thai (shaped, fallback faces)
 //   BM_ExportPng4K      off-screen rasterisation and read-back of a 3840 x 2160 title (needs a
 //                       display: run under xvfb-run; skipped otherwise)
 //   BM_ScanFontFolders  building the installed-font list from the system font folders
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <vector>
 
@@ -21,8 +24,21 @@
 
 namespace {
 
-// Layers with blurred shadows, soft edges and reflections, mixed kinds, over a title of w x h.
-void fill_title(TitleDocument* doc, int count, float w, float h) {
+// The texts of the mixed-scripts title, in turn.
+const char* const kMixedTexts[] = {
+        "Layer %d",
+        "\u0645\u0631\u062D\u0628\u0627 %d",
+        "\u05E9\u05DC\u05D5\u05DD %d",
+        "\u0928\u092E\u0938\u094D\u0924\u0947 %d",
+        "\u6771\u4EAC\u30C6\u30EC\u30D3 %d",
+        "\u5317\u4EAC\u65B0\u95FB %d",
+        "\uB274\uC2A4 %d",
+        "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 %d",
+};
+
+// Layers with blurred shadows, soft edges and reflections, mixed kinds, over a title of w x h;
+// with mixed_scripts the texts go through kMixedTexts, else they are all Latin.
+void fill_title(TitleDocument* doc, int count, float w, float h, bool mixed_scripts = false) {
     for (int i = 0; i < count; ++i) {
         const uint32_t kind = i % 3 == 0   ? TC_KIND_RECT
                               : i % 3 == 1 ? TC_KIND_ELLIPSE
@@ -44,7 +60,8 @@ void fill_title(TitleDocument* doc, int count, float w, float h) {
         r.reflect = 0.4f;
         r.reflectSize = 0.5f;
         r.rotation = static_cast<float>(i % 7) * 3.0f;
-        std::snprintf(r.text, sizeof r.text, "Layer %d", i);
+        const size_t script = mixed_scripts ? size_t(i / 3) % std::size(kMixedTexts) : 0;
+        std::snprintf(r.text, sizeof r.text, kMixedTexts[script], i);
         r.fontSize = 40;
         tc_set_object(doc, index, &r);
     }
@@ -65,10 +82,11 @@ public:
     ImFont* face = nullptr;
 };
 
-void BM_DrawLayers(benchmark::State& state) {
+// One frame's drawing, again and again: after the first, a mixed-scripts title shapes nothing.
+void draw_layers_frame(benchmark::State& state, bool mixed_scripts) {
     ToolkitContext ui;
     TitleDocument* doc = tc_new_title(1920, 1080);
-    fill_title(doc, static_cast<int>(state.range(0)), 1920, 1080);
+    fill_title(doc, static_cast<int>(state.range(0)), 1920, 1080, mixed_scripts);
     FontCache fonts;
     fonts.defaultFace = ui.face;
     LayerRenderer renderer{&fonts, nullptr, nullptr};
@@ -88,7 +106,12 @@ void BM_DrawLayers(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(vertices);
     tc_free_title(doc);
 }
+
+void BM_DrawLayers(benchmark::State& state) { draw_layers_frame(state, false); }
 BENCHMARK(BM_DrawLayers)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void BM_DrawLayersMixedScripts(benchmark::State& state) { draw_layers_frame(state, true); }
+BENCHMARK(BM_DrawLayersMixedScripts)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_ExportPng4K(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");

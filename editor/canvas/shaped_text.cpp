@@ -28,7 +28,7 @@ bool needs_shaping(std::string_view text, ImFont* face) {
     for (size_t i = 0; i < text.size();) {
         const hv::Utf8Char c = hv::utf8_decode(text, i);
         i += c.length;
-        if (c.codepoint == '\n') continue;
+        if (c.codepoint == '\n' || c.codepoint == '\r' || c.codepoint == '\t') continue;
         if (hv::char_needs_shaping(c.codepoint) || !toolkit_draws(face, c.codepoint)) return true;
     }
     return false;
@@ -120,15 +120,18 @@ void draw_shaped_line(ImDrawList* dl, ShapedTextCache& cache, const hv::ShapedTe
     const float baseline = std::ceil(text.ascentPerSize * how.rasterSize);
     const float em = how.rasterSize * text.emPerSize;
     uint32_t bound = 0;
+    bool pushed = false;
     for (const hv::PlacedGlyph& g : line.glyphs) {
         if (g.character >= how.shown || g.face >= text.faces.size()) continue;
         const hv::FallbackFace& face = text.faces[g.face];
         const GlyphImage& img = cache.atlas.glyph(face.path, face.index, g.glyph, em);
-        if (!img.texture) continue;
-        if (img.texture != bound) {
-            if (bound) dl->PopTexture();
+        if (img.x1 <= img.x0) continue; // no ink (a space), or no picture
+        // Without GL (tests, benchmarks) the quads are still made, with no texture to draw from.
+        if (!pushed || img.texture != bound) {
+            if (pushed) dl->PopTexture();
             dl->PushTexture(ImTextureRef(static_cast<ImTextureID>(img.texture)));
             bound = img.texture;
+            pushed = true;
         }
         const float x = g.x * f, y = baseline + g.y * f;
         dl->PrimReserve(6, 4);
@@ -136,6 +139,6 @@ void draw_shaped_line(ImDrawList* dl, ShapedTextCache& cache, const hv::ShapedTe
                        ImVec2(o.x + (x + float(img.x1)) * k, o.y + (y + float(img.y1)) * k),
                        ImVec2(img.u0, img.v0), ImVec2(img.u1, img.v1), how.colour);
     }
-    if (bound) dl->PopTexture();
+    if (pushed) dl->PopTexture();
     cache.atlas.upload();
 }

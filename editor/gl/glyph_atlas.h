@@ -17,9 +17,9 @@
 // One glyph's picture: where it lies in a page and where it is drawn from the pen position on the
 // baseline (pixels at the size it was rasterised at, y down).
 struct GlyphImage {
-    uint32_t texture = 0; // GL texture name; 0 for a glyph with no ink or when GL is not loaded
+    uint32_t texture = 0; // GL texture name; 0 when GL is not loaded (the box is still set)
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // x1 == x0: no ink (a space) or no picture
 };
 
 class GlyphAtlas {

@@ -160,6 +160,9 @@ TEST(TextLayout, BadInputStaysSafe) {
     EXPECT_GE(glyphs, 4u);
     const hv::ShapedText noFont = hv::layout_shaped_text("/no/such.ttf", "News", 40, false, 0);
     for (const hv::PlacedGlyph& g : noFont.lines[0].glyphs) EXPECT_NE(g.glyph, 0u);
+    // Controls draw no missing-glyph box; a tab is a space.
+    const hv::ShapedText controls = lay_out("\u0645\ta\rb\x01c\xC2\x85");
+    for (const hv::PlacedGlyph& g : controls.lines[0].glyphs) EXPECT_NE(g.glyph, 0u);
     std::string marks = "e";
     for (int i = 0; i < 10000; ++i) marks += "\u0301";
     const auto start = std::chrono::steady_clock::now();
