@@ -2,6 +2,7 @@
 // fonts and README.
 #include "ograf_export.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "embedded_files.h"
+#include "fallback.h"
 #include "file_write.h"
 #include "utf.h"
 #include "whole_file.h"
@@ -33,6 +35,7 @@ std::string system_text(int err) { return std::error_code(err, std::generic_cate
 
 constexpr const char* kMainModule = "graphic.mjs";
 constexpr const char* kDataModule = "title.mjs";
+constexpr uint64_t kMaxRebuiltFontBytes = 256u << 20; // larger fonts are copied as they are
 
 ExportResult cannot_write(const fs::path& p, const std::string& reason) {
     return {TC_ERROR_IO, "cannot write '" + p.string() + "': " + reason};
@@ -194,14 +197,30 @@ bool has_text(const ObjectRecord& r) {
     return r.kind != TC_KIND_IMAGE && r.kind != TC_KIND_RECT && r.kind != TC_KIND_ELLIPSE;
 }
 
+// The fonts that stand in for the characters of text that the font of face lacks, as the editor
+// chooses them, copied and named in face's fallbacks in order of first use: a playout machine
+// without them draws the same letters.
+void add_fallbacks(Gathered& g, int face, const std::string& text) {
+    for (const hv::FallbackFace& f : hv::fallback_faces_for_text(g.font_sources[face], text)) {
+        const int index = font_for(g, f.path);
+        std::vector<int>& list = g.fonts[face].fallbacks; // after font_for, which may add a font
+        if (index >= 0 && index != face && std::find(list.begin(), list.end(), index) == list.end())
+            list.push_back(index);
+    }
+}
+
 void gather(const TitleDocument* doc, const TitleInfo& info, const ExportOptions& o, Gathered& g) {
     auto r = std::make_unique<ObjectRecord>();
     for (uint32_t i = 0; i < info.objectCount; ++i) {
         if (tc_get_object(doc, static_cast<int32_t>(i), r.get()) != 0) continue;
-        if (r->kind == TC_KIND_IMAGE)
+        if (r->kind == TC_KIND_IMAGE) {
             picture_for(doc, g, r->asset);
-        else if (has_text(*r) && !g.face_of_font.count(r->font))
-            g.face_of_font[r->font] = font_for(g, font_source(o, *r));
+        } else if (has_text(*r)) {
+            auto [face, fresh] = g.face_of_font.try_emplace(r->font, -1);
+            if (fresh) face->second = font_for(g, font_source(o, *r));
+            if (face->second >= 0)
+                add_fallbacks(g, face->second, object_whole_text(doc, static_cast<int32_t>(i)));
+        }
     }
 }
 
@@ -296,6 +315,13 @@ ExportResult write_layers(const TitleDocument* doc, const TitleInfo& info, const
             l->text = object_whole_text(doc, static_cast<int32_t>(i));
             const auto it = g.face_of_font.find(l->record.font);
             if (it != g.face_of_font.end()) l->face = it->second;
+            l->fallbacks.clear();
+            if (l->face >= 0)
+                for (const hv::FallbackFace& f :
+                     hv::fallback_faces_for_text(g.font_sources[size_t(l->face)], l->text))
+                    if (const auto font = g.font_index.find(f.path);
+                        font != g.font_index.end() && font->second >= 0)
+                        l->fallbacks.push_back(font->second);
         }
         out.layer(*l);
     }
@@ -323,9 +349,22 @@ ExportResult write_pictures(const TitleDocument* doc, Staging& staging, const fs
     return {};
 }
 
+// A font as browsers load it: copied as it is, or without the tables they refuse (a font with
+// them would be drawn with the playout machine's own fonts).
+ExportResult copy_font(Staging& staging, const std::string& from, const fs::path& to) {
+    if (!has_tables_browsers_refuse(from)) return copy_file(staging, from, to);
+    std::vector<uint8_t> bytes;
+    hv::FileReadError error;
+    if (!hv::read_whole_file(from, kMaxRebuiltFontBytes, bytes, error))
+        return copy_file(staging, from, to);
+    const std::vector<uint8_t> web = without_tables_browsers_refuse(bytes);
+    return web.empty() ? write_file(staging, to, bytes.data(), bytes.size())
+                       : write_file(staging, to, web.data(), web.size());
+}
+
 ExportResult copy_fonts(Staging& staging, const fs::path& dir, const Gathered& g) {
     for (size_t i = 0; i < g.fonts.size(); ++i) {
-        ExportResult error = copy_file(staging, g.font_sources[i], dir / g.fonts[i].file);
+        ExportResult error = copy_font(staging, g.font_sources[i], dir / g.fonts[i].file);
         if (!error.ok()) return error;
     }
     return {};
@@ -344,7 +383,8 @@ std::string readme(const TitleInfo& info, const std::string& manifest, const Gat
     t += "title.mjs     the title's data: layers, their look and animation, fonts and pictures.\n";
     if (!g.pictures.empty()) t += "pictures/     the pictures of the picture layers, as PNG.\n";
     if (!g.fonts.empty()) {
-        t += "fonts/        the font files of the text layers, copied from the exporting machine:\n";
+        t += "fonts/        the font files of the text layers and the fonts that stand in for\n"
+             "              characters those lack, copied from the exporting machine:\n";
         for (size_t i = 0; i < g.fonts.size(); ++i)
             t += "                " + g.fonts[i].file + "   " + g.font_names[i] + "\n";
         t += "              Check that their licences allow you to pass them on with the graphic.\n";

@@ -19,6 +19,7 @@ Json layer_data(const LayerData& l) {
         if (!(f.kinds & (1u << kind)) || (f.flags & TC_FIELD_EDITING)) continue;
         if (f.type == TC_FIELD_FONT) {
             if (l.face >= 0) j["face"] = l.face;
+            if (!l.fallbacks.empty()) j["fallbacks"] = l.fallbacks;
         } else if (f.type == TC_FIELD_ASSET) {
             j["picture"] = l.picture.empty() ? Json(nullptr) : Json(l.picture);
         } else {
@@ -39,11 +40,13 @@ Json make_title_data(const TitleInfo& info, float in_length, float out_length,
     d["inLength"] = json_number(in_length);
     d["outLength"] = json_number(out_length);
     Json f = Json::array();
-    for (const FontData& font : fonts)
+    for (const FontData& font : fonts) {
         f.push_back(Json{{"file", font.file},
                          {"unitsPerEm", font.units_per_em},
                          {"ascent", font.ascent},
                          {"descent", font.descent}});
+        if (!font.fallbacks.empty()) f.back()["fallbacks"] = font.fallbacks;
+    }
     d["fonts"] = f;
     return d;
 }

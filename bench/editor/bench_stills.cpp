@@ -138,7 +138,7 @@ void BM_StillsFromData(benchmark::State& state) {
         EditorState editor;
         editor.unattended = true;
         replace_document(editor, tc_new_title(1920, 1080), std::string());
-        editor.fonts.defaultFace = ImGui::GetIO().Fonts->AddFontDefault();
+        editor.fonts.default_face = ImGui::GetIO().Fonts->AddFontDefault();
         add_starter_layers(editor.document, 1, 1920, 1080);
         const FieldStillsPlan plan = plan_field_stills_file(
                 editor.document, (dir / "data.json").string(), (dir / "still-{n}.png").string());

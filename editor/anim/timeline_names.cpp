@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "anim/timeline_internal.h"
+#include "ui/display_order.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -56,7 +57,7 @@ void draw_name_button(TimelineFrame& f, const TimelineRow& row, const ObjectReco
     if (ImGui::IsItemHovered())
         f.dl->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
                             IM_COL32(255, 255, 255, 8));
-    const char* name = r.name[0] ? r.name : "(unnamed)";
+    const char* name = r.name[0] ? display_order(r.name) : "(unnamed)";
     const ImU32 colour = r.visible ? text_colour() : disabled_text_colour();
     const float y = row.top + (row.height - ImGui::GetTextLineHeight()) * 0.5f;
     const float right = f.area_left - 30.0f; // clear of the keyframe icon

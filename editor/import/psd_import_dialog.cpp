@@ -5,6 +5,7 @@
 
 #include "files/file_commands.h"
 #include "gl/gl_helpers.h"
+#include "ui/display_order.h"
 #include "ui/widgets.h"
 #include "state/editor_state.h"
 
@@ -88,7 +89,7 @@ void draw_row(PsdImportDialog& d, int32_t i) {
     const std::string label = std::string(L.isGroup   ? "[Group] "
                                           : L.hasText ? "[T] "
                                                       : "") +
-                              L.name;
+                              display_order(L.name);
     if (ImGui::Selectable(label.c_str(), d.preview_index == i)) d.preview_index = i;
     if (ImGui::IsItemHovered()) draw_row_tooltip(L);
     if (dim) ImGui::PopStyleColor();

@@ -13,6 +13,7 @@
 #include "imgui.h"
 #include "panels/layer_thumbnail.h"
 #include "panels/live_fields.h"
+#include "ui/display_order.h"
 #include "ui/widgets.h"
 #include "state/editor_state.h"
 #include "utf.h"
@@ -61,7 +62,9 @@ std::vector<int32_t> listed_layers(const EditorState& s) {
 
 // [SECTION] Row parts
 
-const char* shown_name(const ObjectRecord& r) { return r.name[0] ? r.name : "(unnamed)"; }
+const char* shown_name(const ObjectRecord& r) {
+    return r.name[0] ? display_order(r.name) : "(unnamed)";
+}
 
 // Shift extends the selection from the last selected layer to this row (by index, hidden rows
 // included); otherwise the row is selected alone, or toggled with Ctrl.

@@ -6,6 +6,7 @@
 
 #include "imgui.h"
 #include "panels/panel_text.h"
+#include "ui/display_order.h"
 #include "ui/widgets.h"
 #include "state/editor_state.h"
 #include "utf.h"
@@ -73,7 +74,7 @@ void make_test_texts(EditorState& s, int32_t mode) {
 namespace {
 
 const char* shown_name(const LiveFieldEntry& f) {
-    return f.name.empty() ? "(unnamed)" : f.name.c_str();
+    return f.name.empty() ? "(unnamed)" : display_order(f.name.c_str());
 }
 
 // One row of the list: a selectable that selects the layer alone, its dot, name and warning.

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "fallback.h"
 
 struct FontCache;
 
@@ -13,3 +16,9 @@ struct FontCache;
 // the regular face with an empty path when neither loads). Call before the renderer back end
 // is initialised, with a toolkit context.
 void load_ui_fonts(FontCache& fonts, const std::string& assets_dir, float content_scale);
+
+// The installed faces, chosen through fontconfig for face_file, that draw the scripts of names it
+// lacks (Arabic, Hebrew, Devanagari, Thai, Chinese, Japanese, Korean and others), each once.
+// load_ui_fonts merges them into every interface face, so no name shows a "?" where an installed
+// font has its characters.
+std::vector<hv::FallbackFace> interface_fallback_faces(const std::string& face_file);

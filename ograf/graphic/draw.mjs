@@ -151,7 +151,8 @@ function drawPictureBody(ctx, R, layer, box, p, paint) {
 }
 
 // One pass of all shown lines at (dx, dy). Each line starts at whole pixels, as the editor's
-// glyph runs do.
+// glyph runs do. A right-to-left line is laid from its right end, so that its first characters
+// show first where it begins.
 function textPass(ctx, L, shown, dx, dy, style) {
     ctx.fillStyle = style;
     let left = shown;
@@ -161,7 +162,16 @@ function textPass(ctx, L, shown, dx, dy, style) {
         left -= take;
         if (take === 0) continue;
         const str = take === line.chars.length ? line.text : line.chars.slice(0, take).join('');
-        ctx.fillText(str, Math.trunc(line.x + dx), Math.trunc(line.y + dy) + L.baseline);
+        const y = Math.trunc(line.y + dy) + L.baseline;
+        if (line.rtl) {
+            ctx.direction = 'rtl';
+            ctx.textAlign = 'right';
+            ctx.fillText(str, Math.trunc(line.x + dx) + line.width, y);
+            ctx.direction = 'ltr';
+            ctx.textAlign = 'left';
+        } else {
+            ctx.fillText(str, Math.trunc(line.x + dx), y);
+        }
     }
 }
 
@@ -176,6 +186,7 @@ function drawTextBody(ctx, R, layer, box, p, paint, reveal) {
     const shown = reveal < 1 ? Math.floor(L.count * clamp01(reveal) + 0.0001) : L.count;
     if (shown === 0) return;
     ctx.font = L.face.css(L.size);
+    if (L.shaped) prepareTextContext(ctx, true);
     // Text shadows are sharp: one copy, offset.
     if (layer.shadowColor[3] > 0 && (layer.shadowX !== 0 || layer.shadowY !== 0)) {
         const shadow = paintColor(layer.shadowColor, p, paint);
@@ -194,6 +205,7 @@ function drawTextBody(ctx, R, layer, box, p, paint, reveal) {
             ? gradientStyle(ctx, box, layer.color, layer.colorGradient, p, paint)
             : paintColor(layer.color, p, paint);
     textPass(ctx, L, shown, 0, 0, style);
+    if (L.shaped) prepareTextContext(ctx);
 }
 
 function drawBody(ctx, R, layer, box, p, paint, reveal) {

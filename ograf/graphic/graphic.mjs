@@ -101,7 +101,8 @@ function fileUrl(file) { return new URL(file, import.meta.url).href; }
 
 // Each face gets a family name of its own, so that two graphics on one page never share one.
 // The files load together; one that cannot be loaded is listed in failed, and its layers are
-// drawn with the browser's generic sans-serif face.
+// drawn with the browser's generic sans-serif face. A face's fallbacks (the fonts the exporter
+// copied for characters it lacks) follow it in its font stack.
 async function loadFaces(fonts) {
     const prefix = `hvf-${Math.random().toString(36).slice(2, 10)}-`;
     const loaded = await Promise.all(fonts.map(async (f, i) => {
@@ -115,8 +116,9 @@ async function loadFaces(fonts) {
     }));
     const added = loaded.filter((face) => face);
     for (const face of added) document.fonts.add(face);
-    const faces = fonts.map(
-            (f, i) => new Face(loaded[i] ? prefix + i : null, f.unitsPerEm, f.ascent, f.descent));
+    const family = (i) => (loaded[i] ? prefix + i : null);
+    const faces = fonts.map((f, i) => new Face(family(i), f.unitsPerEm, f.ascent, f.descent,
+            (f.fallbacks || []).map(family).filter((name) => name)));
     const failed = fonts.filter((f, i) => !loaded[i]).map((f) => f.file);
     return { faces, added, failed };
 }
@@ -153,6 +155,24 @@ class Resources {
         this.fieldTexts = new Map();
         // Without a font file of its own a layer is drawn with the browser's sans-serif face.
         this.fallbackFace = new Face(null, 2048, 1854, -434);
+        this.layerFaces = new Map(); // "face:fallbacks" -> the face with the layer's font stack
+    }
+
+    // A layer's face: its font, then the fallbacks its own text uses in the order the editor
+    // chose them (so that where two fallbacks hold a character, the editor's choice comes
+    // first), then the font's other fallbacks for texts changed live.
+    face(layer) {
+        const base = this.faces[layer.face];
+        if (!base || !layer.fallbacks || !layer.fallbacks.length) return base || this.fallbackFace;
+        const key = `${layer.face}:${layer.fallbacks.join(',')}`;
+        let face = this.layerFaces.get(key);
+        if (!face) {
+            const own = layer.fallbacks.map((i) => this.faces[i] && this.faces[i].family)
+                    .filter((family) => family);
+            face = base.withFallbacks([...own, ...base.fallbacks.filter((f) => !own.includes(f))]);
+            this.layerFaces.set(key, face);
+        }
+        return face;
     }
 
     text(layer) {
@@ -165,8 +185,7 @@ class Resources {
         const text = this.text(layer);
         if (this.texts.get(layer) !== text) {
             this.texts.set(layer, text);
-            const face = this.faces[layer.face] || this.fallbackFace;
-            this.layouts.set(layer, layoutText(layer, text, face));
+            this.layouts.set(layer, layoutText(layer, text, this.face(layer)));
         }
         return this.layouts.get(layer);
     }
@@ -209,6 +228,8 @@ class Resources {
 
     dispose() {
         for (const f of this.faces) f.dispose();
+        for (const f of this.layerFaces.values()) f.dispose();
+        this.layerFaces.clear();
         this.pictures.clear();
         this.tinted.clear();
         this.layouts.clear();

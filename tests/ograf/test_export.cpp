@@ -2,7 +2,9 @@
 // live fields as schema properties, the folder's files, names made safe, and failures reported.
 #include "codecs.h"
 #include "document.h" // to give a layer a text longer than a record holds
+#include "fallback.h"
 #include "ograf_export.h"
+#include "ograf_internal.h"
 #include "run_program.h"
 #include "panels/starters.h"
 #include "shell/demo_title.h"
@@ -210,6 +212,16 @@ TEST_F(OgrafExport, TheGraphicsConstantsAreTheHeadersNumbers) {
     }
 }
 
+// The data module of the graphic in folder: "export default" and one JSON value (a discarded
+// value when it is not).
+json title_data(const fs::path& folder) {
+    std::string data = hvtest::read_whole_file(folder / "title.mjs");
+    const size_t at = data.find("export default ");
+    if (at == std::string::npos) return json::value_t::discarded;
+    data = data.substr(at + 15);
+    return json::parse(data.substr(0, data.rfind(';')), nullptr, false);
+}
+
 TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     auto doc = hvtest::new_title(640, 360);
     // A 3 x 2 picture with a transparent pixel, imported as a layer.
@@ -233,14 +245,8 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 1.0f);
 
-    // The data module is "export default" and one JSON value.
-    std::string data = hvtest::read_whole_file(dir / "out" / "Untitled" / "title.mjs");
-    const size_t at = data.find("export default ");
-    ASSERT_NE(at, std::string::npos);
-    data = data.substr(at + 15);
-    data = data.substr(0, data.rfind(';'));
-    const json d = json::parse(data, nullptr, false);
-    ASSERT_TRUE(d.is_object());
+    const json d = title_data(dir / "out" / "Untitled");
+    ASSERT_TRUE(d.is_object()) << "the data module is \"export default\" and one JSON value";
     ASSERT_EQ(d["layers"].size(), 3u);
     EXPECT_EQ(d["layers"][0]["type"], "image"); // the kind as title files spell it
     EXPECT_FALSE(d["layers"][0].contains("fill")) << "a field of other kinds is left out";
@@ -277,6 +283,95 @@ TEST_F(OgrafExport, FolderHoldsModulesDataPicturesFontsAndReadme) {
         EXPECT_NE(readme.find("Liberation Sans"), std::string::npos) << readme;
     }
     EXPECT_NE(readme.find("Untitled.ograf.json"), std::string::npos) << readme;
+}
+
+// Characters a layer's font lacks are drawn by the fonts the editor falls back on: the export
+// copies those files (only those the texts need) and names them as the face's fallbacks, in the
+// order the texts first use them, and as each layer's own.
+TEST_F(OgrafExport, FallbackFontsTheTextsNeedAreCopiedAndNamed) {
+    const std::string latin_font =
+            (fs::path(HV_BIN_DIR) / "assets" / "fonts" / "LiberationSans-Regular.ttf").string();
+    if (!fs::exists(latin_font)) GTEST_SKIP() << "Liberation Sans is not in the assets";
+    const std::string arabic = "\u0645\u0631\u062d\u0628\u0627",
+                      japanese = "\u6771\u4eac \u30c6\u30ec\u30d3";
+    const auto needed = hv::fallback_faces_for_text(latin_font, arabic + " " + japanese);
+    if (needed.size() < 2) GTEST_SKIP() << "no installed fonts hold Arabic and Japanese";
+
+    auto doc = hvtest::new_title(640, 360);
+    add_text(doc.get(), "Latin", "Ada Lovelace", 0, 0, 300, 60, no_change);
+    add_text(doc.get(), "Arabic", arabic, 0, 100, 300, 60, no_change);
+    add_text(doc.get(), "Japanese", japanese + " " + arabic, 0, 200, 300, 60, no_change);
+    ograf::ExportOptions options;
+    options.default_font = latin_font;
+    ASSERT_TRUE(ograf::export_title(doc.get(), (dir / "out").string(), options).ok());
+    const fs::path graphic = dir / "out" / "Untitled";
+    const json d = title_data(graphic);
+    ASSERT_TRUE(d.is_object());
+    ASSERT_EQ(d["fonts"].size(), 1 + needed.size()) << d["fonts"].dump();
+    for (const json& layer : d["layers"]) EXPECT_EQ(layer["face"], 0);
+    const json& fallbacks = d["fonts"][0]["fallbacks"];
+    ASSERT_EQ(fallbacks.size(), needed.size()) << d["fonts"].dump();
+    for (size_t i = 0; i < needed.size(); ++i) {
+        const json& font = d["fonts"][fallbacks[i].get<size_t>()];
+        EXPECT_EQ(hvtest::read_whole_file(graphic / font["file"].get<std::string>()),
+                  hvtest::read_whole_file(needed[i].path))
+                << needed[i].path;
+        EXPECT_FALSE(font.contains("fallbacks"));
+    }
+    // Each layer names the fallbacks of its own text, in the order the editor chose them.
+    const std::string texts[] = {"Ada Lovelace", arabic, japanese + " " + arabic};
+    for (size_t i = 0; i < 3; ++i) {
+        std::vector<std::string> want, got;
+        for (const hv::FallbackFace& f : hv::fallback_faces_for_text(latin_font, texts[i]))
+            want.push_back(hvtest::read_whole_file(f.path));
+        for (const json& index : d["layers"][i].value("fallbacks", json::array()))
+            got.push_back(hvtest::read_whole_file(
+                    graphic / d["fonts"][index.get<size_t>()]["file"].get<std::string>()));
+        EXPECT_EQ(got, want) << "layer " << i;
+    }
+    EXPECT_FALSE(d["layers"][0].contains("fallbacks"));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(graphic / "fonts")) ++files;
+    EXPECT_EQ(files, 1 + needed.size()) << "only the fonts the texts need";
+
+    // A title of Latin text alone copies its one font.
+    auto latin = hvtest::new_title(640, 360);
+    tc_set_title_name(latin.get(), "Latin");
+    add_text(latin.get(), "Name", "Ada Lovelace", 0, 0, 300, 60, no_change);
+    ASSERT_TRUE(ograf::export_title(latin.get(), (dir / "out").string(), options).ok());
+    const json l = title_data(dir / "out" / "Latin");
+    ASSERT_EQ(l["fonts"].size(), 1u) << l["fonts"].dump();
+    EXPECT_FALSE(l["fonts"][0].contains("fallbacks"));
+}
+
+// Browsers refuse a font with an empty table (Nanum Gothic's Visual TrueType tables hold one):
+// the copy leaves those tables out and keeps every other table's bytes.
+TEST(OgrafWebFont, TablesBrowsersRefuseAreLeftOut) {
+    const auto font = [](std::vector<std::pair<std::string, std::string>> tables) {
+        std::vector<uint8_t> out = {0, 1, 0, 0, 0, uint8_t(tables.size()), 0, 0, 0, 0, 0, 0};
+        std::string data;
+        for (const auto& [tag, bytes] : tables) {
+            const uint32_t at = uint32_t(12 + 16 * tables.size() + data.size());
+            const uint32_t v[] = {0, at, uint32_t(bytes.size())};
+            out.insert(out.end(), tag.begin(), tag.end());
+            for (uint32_t x : v)
+                for (int k = 3; k >= 0; --k) out.push_back(uint8_t(x >> (8 * k)));
+            data += bytes + std::string((4 - bytes.size() % 4) % 4, '\0');
+        }
+        out.insert(out.end(), data.begin(), data.end());
+        return out;
+    };
+    const auto web = ograf::without_tables_browsers_refuse(
+            font({{"TSI1", "source"}, {"TSI3", ""}, {"cmap", "CMAP"}, {"head", "HEAD+"}}));
+    auto kept = font({{"cmap", "CMAP"}, {"head", "HEAD+"}});
+    kept[7] = 32, kept[9] = 1; // search range 16 x 2, entry selector 1, range shift 0
+    EXPECT_EQ(web, kept);
+    EXPECT_TRUE(ograf::without_tables_browsers_refuse(font({{"cmap", "CMAP"}})).empty())
+            << "nothing to leave out";
+    auto beyond = font({{"TSI3", ""}, {"cmap", "CMAP"}});
+    beyond.resize(beyond.size() - 4);
+    EXPECT_TRUE(ograf::without_tables_browsers_refuse(beyond).empty()) << "a table past the end";
+    EXPECT_TRUE(ograf::without_tables_browsers_refuse({}).empty());
 }
 
 TEST_F(OgrafExport, FailuresAreReportedWithThePath) {

@@ -7,11 +7,13 @@
 //  - real-time play, stop and dispose; the frame time of a 300-layer title.
 #include "chromium.h"
 #include "codecs.h"
+#include "fallback.h"
 #include "field_name_cases.h"
 #include "http_server.h"
 #include "run_program.h"
 #include "shell/demo_title.h"
 #include "title_builder.h"
+#include "utf.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -124,6 +126,29 @@ double overlap(Rect a, Rect b) { // intersection over union
     const double ua =
             double(a.x1 - a.x0) * (a.y1 - a.y0) + double(b.x1 - b.x0) * (b.y1 - b.y0) - iw * ih;
     return ua > 0 ? iw * ih / ua : 0.0;
+}
+
+// How closely the ink (alpha above 96) of two pictures agrees in region: a Dice coefficient
+// where an inked pixel of either counts as matched when the other has ink within reach pixels of
+// it, so that two rasterisers' edges a pixel apart still agree: 2 |A ~ B| / (|A| + |B|) with ~
+// that tolerance. 1 for the same ink, 0 for ink in different places; 1 when neither has ink.
+double ink_agreement(const Picture& a, const Picture& b, Rect r, int reach) {
+    const auto inked = [](const Picture& p, int x, int y) {
+        return x >= 0 && y >= 0 && x < p.w && y < p.h && p.at(x, y)[3] > 96;
+    };
+    const auto near = [&](const Picture& p, int x, int y) {
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                if (inked(p, x + dx, y + dy)) return true;
+        return false;
+    };
+    long total = 0, matched = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+            if (inked(a, x, y)) ++total, matched += near(b, x, y);
+            if (inked(b, x, y)) ++total, matched += near(a, x, y);
+        }
+    return total ? double(matched) / double(total) : 1.0;
 }
 
 bool all_transparent(const Picture& p) {
@@ -348,13 +373,13 @@ protected:
     }
 
     // The editor's --export-png of a title file; with preview ("in 0.25"), the frame of that
-    // animation at that time, written as <stem>-<tag>.png.
+    // animation at that time, written as <stem>-<tag>.png; options are more arguments, quoted.
     Picture export_png(const fs::path& title, const std::string& preview = {},
-                       const std::string& tag = {}) {
+                       const std::string& tag = {}, const std::string& options = {}) {
         const fs::path png =
                 dir() / (title.stem().string() + (tag.empty() ? "" : "-" + tag) + ".png");
         const std::string lsan = std::string(HV_TEST_FIXTURES) + "/../lsan.supp";
-        const std::string extra = preview.empty() ? "" : " --preview " + preview;
+        const std::string extra = (preview.empty() ? "" : " --preview " + preview) + options;
         const auto r = hvtest::run_program(
                 hvtest::designer_command(hvtest::shell_quote(title.string()) + extra +
                                                  " --export-png " +
@@ -790,6 +815,213 @@ TEST_F(GraphicInChromium, FontsLoadTogether) {
     eval("hv.close()");
     if (faces < 2) GTEST_SKIP() << "DejaVu Serif is not installed: the title has one font";
     EXPECT_EQ(eval("hvLoads.most").get<int>(), faces);
+}
+
+// [SECTION] Text in every script
+
+// Installed font files the script tests name by their family; "" when missing.
+std::string installed(const char* file) {
+    const fs::path p = fs::path("/usr/share/fonts/truetype") / file;
+    return fs::is_regular_file(p) ? p.string() : std::string();
+}
+
+// Right-to-left and joined text is measured as the browser draws it: aligned Arabic ends at its
+// box's edge and centres on its middle, and Hebrew with a Latin word inside keeps its Hebrew at
+// the right.
+TEST_F(GraphicInChromium, ShapedTextSitsWhereItsAlignmentPutsIt) {
+    if (installed("noto/NotoSansArabic-Regular.ttf").empty() ||
+        installed("dejavu/DejaVuSans.ttf").empty())
+        GTEST_SKIP() << "Noto Sans Arabic or DejaVu Sans is not installed";
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Scripts");
+    const char* arabic =
+            "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+            "\u0645\u0646 \u0627\u0644\u0642\u0627\u0647\u0631\u0629";
+    const Rect right{140, 40, 1140, 120}, centre{140, 160, 1140, 240}, hebrew{140, 300, 1140, 380};
+    const auto layer = [&](const char* name, const char* text, Rect r, int align,
+                           const char* font) {
+        add_text(doc.get(), name, text, float(r.x0), float(r.y0), float(r.x1 - r.x0),
+                 float(r.y1 - r.y0), [&](ObjectRecord& t) {
+                     t.fontSize = 44;
+                     t.autofit = 0;
+                     t.wrap = 0;
+                     t.alignH = align;
+                     t.alignV = 1;
+                     hvtest::set_string(t.font, sizeof t.font, font);
+                 });
+    };
+    layer("Right", arabic, right, 2, "NotoSansArabic-Regular");
+    layer("Centre", arabic, centre, 1, "NotoSansArabic-Regular");
+    layer("Hebrew", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", hebrew, 2, "DejaVuSans");
+    save_and_export(doc.get(), "scripts");
+    open("scripts/Scripts/Scripts.ograf.json", "realtime");
+    eval("hv.graphic.playAction({ skipAnimation: true })");
+    const Picture alone = shot("scripts-graphic");
+    const Rect r = ink_bounds(alone, right, 64), c = ink_bounds(alone, centre, 64);
+    std::printf("right-aligned Arabic ink %d..%d (box ends at %d); centred %d..%d (middle %d)\n",
+                r.x0, r.x1, right.x1, c.x0, c.x1, (centre.x0 + centre.x1) / 2);
+    EXPECT_GT(r.x1 - r.x0, 150) << "the Arabic was drawn";
+    EXPECT_NEAR(r.x1, right.x1, 4);
+    EXPECT_NEAR((c.x0 + c.x1) / 2.0, (centre.x0 + centre.x1) / 2.0, 4);
+
+    // The Hebrew words alone, then with a Latin word after them: read right to left, the Latin
+    // word comes last, at the left, and the Hebrew stays where it was.
+    const Rect he = ink_bounds(alone, hebrew, 64);
+    eval("hv.graphic.updateAction({ data: { hebrew: '\u05e9\u05dc\u05d5\u05dd "
+         "\u05e2\u05d5\u05dc\u05dd Halvorn' } })");
+    const Picture mixed = shot("scripts-mixed");
+    const Rect both = ink_bounds(mixed, hebrew, 64);
+    std::printf("Hebrew alone %d..%d; with a Latin word %d..%d\n", he.x0, he.x1, both.x0, both.x1);
+    EXPECT_NEAR(both.x1, he.x1, 2);
+    EXPECT_LT(both.x0, he.x0 - 60) << "the Latin word is at the left";
+    // Every inked pixel of the Hebrew alone is inked within a pixel of it in the mixed line.
+    long differing = 0, inked = 0;
+    for (int y = hebrew.y0 + 1; y < hebrew.y1 - 1; ++y)
+        for (int x = he.x0; x < he.x1; ++x) {
+            if (alone.at(x, y)[3] <= 128) continue;
+            ++inked;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = mixed.at(x + dx, y + dy)[3] > 64;
+            differing += !near;
+        }
+    EXPECT_LT(double(differing), 0.1 * double(inked)) << "the Hebrew words were moved";
+    eval("hv.close()");
+}
+
+// Lines of shaped text break where the line-breaking rules allow: Japanese between characters
+// (never before its closing punctuation or small kana, never inside a Latin word), Thai only at
+// spaces.
+TEST_F(GraphicInChromium, ShapedTextWrapsAtLineBreakOpportunities) {
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Wrap");
+    add_text(doc.get(), "Name", "-", 100, 100, 150, 600, no_change);
+    save_and_export(doc.get(), "wrap");
+    open("wrap/Wrap/Wrap.ograf.json", "realtime");
+    const std::string japanese = "\u6771\u4eac\u30c6\u30ec\u30d3\u306e\u30cb\u30e5\u30fc"
+                                 "\u30b9\u3067\u3059\u3002Halvorn\u306e\u65b0\u756a\u7d44"
+                                 "\u3063\u3066\u3001\u3069\u3046\u3067\u3059\u304b";
+    const std::string thai = "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a "
+                             "\u0e17\u0e38\u0e01\u0e04\u0e19";
+    const Json lines = eval(
+            "(async () => { const t = await import('./wrap/Wrap/text.mjs');"
+            " const title = (await import('./wrap/Wrap/title.mjs')).default;"
+            " const layer = { ...title.layers[0], fontSize: 40, wrap: 1, autofit: 0 };"
+            " return ['" +
+            japanese + "', '" + thai +
+            "'].map((s) =>"
+            " t.layoutText(layer, s, hv.graphic.res.fallbackFace).lines.map((l) => l.text)); })()");
+    ASSERT_EQ(lines.size(), 2u) << lines.dump();
+    const Json& ja = lines[0];
+    std::string joined;
+    for (const Json& l : ja) {
+        const std::string text = l.get<std::string>();
+        joined += text;
+        EXPECT_NE(text.rfind("\u3002", 0), 0u) << "a line begins with a full stop";
+        EXPECT_NE(text.rfind("\u3063", 0), 0u) << "a line begins with a small tsu";
+        EXPECT_NE(text.rfind("\u3001", 0), 0u) << "a line begins with a comma";
+    }
+    EXPECT_GE(ja.size(), 4u) << ja.dump();
+    EXPECT_EQ(joined, japanese) << "Japanese lines break between characters, nothing lost";
+    EXPECT_NE(joined.find("Halvorn"), std::string::npos);
+    bool whole = false;
+    for (const Json& l : ja)
+        whole = whole || l.get<std::string>().find("Halvorn") != std::string::npos;
+    EXPECT_TRUE(whole) << "the Latin word stays on one line: " << ja.dump();
+    EXPECT_EQ(lines[1], Json::array({"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a",
+                                     "\u0e17\u0e38\u0e01\u0e04\u0e19"}));
+    eval("hv.close()");
+}
+
+// Stills from field data in seven scripts (and Hebrew with a Latin word, Arabic with a year,
+// Japanese wrapped in a narrow box) against the graphic's held state of the same title and texts:
+// the editor and the browser draw each name from the same fonts (the layer's, then the fallbacks
+// the export copied), in the same order, at the same place and size, so their ink agrees closely.
+TEST_F(GraphicInChromium, StillsFromFieldDataMatchTheGraphicInEveryScript) {
+    struct Script {
+        const char* name;
+        const char* text;
+        int align;
+        float size = 56;
+        int width = 580; // narrower: wrapped
+    };
+    const Script scripts[] = {
+            {"Arabic", "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+             2},
+            {"Hebrew", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", 2},
+            {"Devanagari",
+             "\u0928\u092e\u0938\u094d\u0924\u0947 \u0926\u0941\u0928\u093f\u092f\u093e", 0},
+            // Korean first: its fallback holds Chinese characters too, but the Chinese and
+            // Japanese names are drawn with the faces chosen for their own languages.
+            {"Korean", "\ub274\uc2a4 \uc18d\ubcf4 \u97d3\u570b", 1},
+            {"Japanese", "\u6771\u4eac \u30c6\u30ec\u30d3", 1},
+            {"Chinese", "\u5317\u4eac \u65b0\u95fb", 0},
+            {"Thai", "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a", 0},
+            {"Hebrew and Latin", "\u05e2\u05d1\u05e8\u05d9\u05ea Halvorn 24", 2},
+            {"Arabic year", "\u0639\u0627\u0645 2026", 1},
+            {"Japanese wrapped",
+             "\u6771\u4eac\u30c6\u30ec\u30d3\u306e\u30cb\u30e5\u30fc\u30b9\u3067\u3059\u3002"
+             "Halvorn\u306e\u65b0\u3057\u3044\u756a\u7d44",
+             0, 30, 300},
+    };
+    auto doc = hvtest::new_title(kW, kH);
+    tc_set_title_name(doc.get(), "Names");
+    Json data = Json::object();
+    std::vector<Rect> cells;
+    for (const Script& s : scripts) {
+        const int i = int(cells.size());
+        const Rect cell{40 + (i % 2) * 620, 20 + (i / 2) * 140, 40 + (i % 2) * 620 + 580,
+                        20 + (i / 2) * 140 + 110};
+        cells.push_back(cell);
+        add_text(doc.get(), s.name, s.text, float(cell.x0), float(cell.y0), float(s.width),
+                 float(cell.y1 - cell.y0), [&](ObjectRecord& t) {
+                     t.fontSize = s.size;
+                     t.autofit = 0;
+                     t.wrap = s.width < 580;
+                     t.alignH = s.align;
+                     t.alignV = 1;
+                 });
+        data[s.name] = s.text;
+    }
+    const fs::path title = save_and_export(doc.get(), "names");
+    std::ofstream(dir() / "names.json") << data.dump();
+    const Picture still =
+            export_png(title, {}, "still",
+                       " --fields " + hvtest::shell_quote((dir() / "names.json").string()));
+    ASSERT_TRUE(still.ok());
+
+    const Json loaded = open("names/Names/Names.ograf.json", "realtime", data.dump());
+    EXPECT_EQ(loaded, Json({{"statusCode", 200}, {"statusMessage", "OK"}})) << loaded.dump();
+    EXPECT_GT(eval("hv.graphic.res.faces[0].fallbacks.length").get<int>(), 0)
+            << "the copied fallback fonts are in the font stack";
+    eval("hv.graphic.playAction({ skipAnimation: true })");
+    const Picture got = shot("names-graphic");
+    if (const char* keep = std::getenv("HV_OGRAF_SHOTS"); keep && *keep)
+        fs::copy_file(dir() / "names-still.png", fs::path(keep) / "names-still.png",
+                      fs::copy_options::overwrite_existing);
+    ASSERT_EQ(got.w, still.w);
+    ASSERT_EQ(got.h, still.h);
+
+    std::printf("stills vs the graphic, ink agreement (Dice with a 1-px tolerance):\n");
+    int compared = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const std::string_view text = scripts[i].text;
+        if (!hv::fallback_face_for("", hv::utf8_decode(text, 0).codepoint)) {
+            std::printf("  %-16s no installed font\n", scripts[i].name);
+            continue;
+        }
+        const double agreement = ink_agreement(still, got, cells[i], 1);
+        const double exact = ink_agreement(still, got, cells[i], 0);
+        const Rect a = ink_bounds(still, cells[i], 96), b = ink_bounds(got, cells[i], 96);
+        std::printf("  %-16s %.3f (%.3f pixel for pixel)  ink (%d,%d)-(%d,%d) vs (%d,%d)-(%d,%d)\n",
+                    scripts[i].name, agreement, exact, a.x0, a.y0, a.x1, a.y1, b.x0, b.y0, b.x1,
+                    b.y1);
+        EXPECT_GT(a.x1 - a.x0, 40) << scripts[i].name << ": the still has no text";
+        EXPECT_GT(agreement, 0.85) << scripts[i].name;
+        ++compared;
+    }
+    eval("hv.close()");
+    if (compared == 0) GTEST_SKIP() << "no installed font holds these scripts";
 }
 
 // [SECTION] Real time
