@@ -31,8 +31,9 @@
 #include "live_field_rules.h"
 
 struct ImDrawList;
-struct PsdImportDialog; // editor/import: the Photoshop import dialog's state
-struct TextureCache;    // editor/gl: asset id -> GPU texture; its destructor deletes them
+struct LayerGeometryCache; // editor/canvas: the canvas's layer triangles kept between frames
+struct PsdImportDialog;    // editor/import: the Photoshop import dialog's state
+struct TextureCache;       // editor/gl: asset id -> GPU texture; its destructor deletes them
 
 using ObjectId = int32_t;
 
@@ -374,6 +375,7 @@ struct EditorState {
     // Created by their owners on first use; dropping them frees their resources.
     std::shared_ptr<TextureCache> textures; // emptied by replace_document
     std::shared_ptr<PsdImportDialog> psd_import;
+    std::shared_ptr<LayerGeometryCache> layer_geometry;
 };
 
 // [SECTION] Process-wide state outside EditorState --------------------------------------------
