@@ -144,6 +144,14 @@ void draw_layer_cached(LayerGeometryCache& cache, LayerRenderer& r, ImDrawList* 
         e.test_text = test ? *test : std::string();
         store_layer(e, r, dl, doc, rec, view, sample);
         ++cache.rebuilt;
+        if (!(context_of(r, dl, rec) == context)) {
+            // The atlas moved to a new texture while this layer's glyphs were baked: what was
+            // stored refers to the old one, which goes at the end of the frame. Drawn directly,
+            // the toolkit points the layer at the new texture; it is stored again next frame.
+            e.filled = false;
+            draw_layer(r, dl, doc, rec, view, &sample);
+            return;
+        }
     }
     append_draw_list(dl, e.list);
 }

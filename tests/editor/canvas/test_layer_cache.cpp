@@ -164,4 +164,37 @@ TEST(LayerCache, OnlyWhatChangedIsDrawnAnew) {
     tc_free_title(doc);
 }
 
+TEST(LayerCache, AtlasMovingToANewTextureWhileLayersAreStored) {
+    RenderFixture f;
+    TitleDocument* doc = tc_new_title(1920, 1080);
+    for (int i = 0; i < 24; ++i) { // glyphs at many sizes: the atlas outgrows its texture
+        const int32_t index = tc_add_object(doc, TC_KIND_TEXT);
+        ObjectRecord r;
+        tc_get_object(doc, index, &r);
+        r.w = 1900, r.h = 400;
+        r.fontSize = 24.0f + static_cast<float>(i) * 17.0f;
+        std::snprintf(r.text, sizeof r.text, "%s",
+                      "Grow ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789");
+        tc_set_object(doc, index, &r);
+    }
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const ImTextureData* first_texture = atlas->TexData;
+    LayerGeometryCache cache;
+    LayerRenderer cached = f.renderer;
+    cached.geometry = &cache;
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame plain(ImDrawListFlags_AllowVtxOffset), through(ImDrawListFlags_AllowVtxOffset);
+        // A layer stored under the old texture and appended would be pushed with a texture
+        // that is going: the toolkit stops on it.
+        draw_layers(cached, through.dl, doc, RenderView{}, TC_PHASE_EDIT, 0.0f);
+        draw_layers(f.renderer, plain.dl, doc, RenderView{}, TC_PHASE_EDIT, 0.0f);
+        if (frame > 0) EXPECT_TRUE(same_corners(corners(*plain.dl), corners(*through.dl)));
+        f.ui.end_frame();
+        f.ui.begin_raw();
+    }
+    EXPECT_NE(atlas->TexData, first_texture) << "the atlas moved";
+    EXPECT_EQ(cache.rebuilt, 0u);
+    tc_free_title(doc);
+}
+
 } // namespace
