@@ -113,7 +113,7 @@ void draw_ellipse_body(ImDrawList* dl, const ObjectRecord& rec, const Box& b, fl
 void draw_picture_body(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc,
                        const ObjectRecord& rec, const Box& b, float p) {
     ImTextureID tex = r.textures ? texture_for_asset(*r.textures, doc, rec.asset, b.W * b.growth,
-                                                     b.H * b.growth)
+                                                     b.H * b.growth, r.exact_textures)
                                  : ImTextureID_Invalid;
     if (tex == ImTextureID_Invalid) {
         dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom),
@@ -635,7 +635,8 @@ std::shared_ptr<ImDrawList> render_for_export(LayerRenderer& r, const TitleDocum
     dl->PushClipRect(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)),
                      false);
     const RenderView view{0.0f, 0.0f, 1.0f, false};
-    LayerRenderer plain{r.fonts, r.textures, nullptr}; // own text, never test text; no cache
+    // The title's own text, never test text; no geometry kept; pictures at the export's detail.
+    LayerRenderer plain{r.fonts, r.textures, nullptr, nullptr, true};
     draw_layers(plain, dl.get(), doc, view, phase, time);
     return dl;
 }

@@ -37,6 +37,7 @@ struct LayerRenderer {
     TextureCache* textures = nullptr;
     const std::map<int32_t, std::string>* test_texts = nullptr;
     LayerGeometryCache* geometry = nullptr;
+    bool exact_textures = false; // export: pictures at exactly the detail drawn (texture_cache.h)
 };
 
 // Draws every layer from the bottom up, each sampled with tc_evaluate_animation at phase/time.

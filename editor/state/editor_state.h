@@ -32,6 +32,7 @@
 
 struct ImDrawList;
 struct LayerGeometryCache; // editor/canvas: the canvas's layer triangles kept between frames
+struct PictureImports;     // editor/files: pictures being read on a worker
 struct PsdImportDialog;    // editor/import: the Photoshop import dialog's state
 struct TextureCache;       // editor/gl: asset id -> GPU texture; its destructor deletes them
 
@@ -376,6 +377,7 @@ struct EditorState {
     std::shared_ptr<TextureCache> textures; // emptied by replace_document
     std::shared_ptr<PsdImportDialog> psd_import;
     std::shared_ptr<LayerGeometryCache> layer_geometry;
+    std::shared_ptr<PictureImports> picture_import;
 };
 
 // [SECTION] Process-wide state outside EditorState --------------------------------------------
