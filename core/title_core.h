@@ -530,6 +530,17 @@ int32_t tc_cancel_step(TitleDocument* doc);
  *   "the title has no free ids left (the largest is 2147483647)"       TC_ERROR_TOO_LARGE
  *   "a title holds at most 10000 layers"                               TC_ERROR_TOO_LARGE */
 int32_t tc_import_image(TitleDocument* doc, const char* path);
+/* tc_import_image in two steps, so that a large picture can be read and decoded on another
+ * thread while the title stays in use: tc_read_picture touches no title (errors are kept per
+ * thread) and returns a handle, or null with the reading and decoding errors above set;
+ * tc_add_picture then adds it to the title as tc_import_image would, moving its pixels into the
+ * title (index of the object, or -1 with the id and layer errors above set, the picture kept).
+ * tc_picture_pixels gives its width x height x 4 RGBA bytes until it is added (null after). */
+typedef struct PictureHandle PictureHandle;
+PictureHandle* tc_read_picture(const char* path);
+const uint8_t* tc_picture_pixels(const PictureHandle* picture, uint32_t* width, uint32_t* height);
+int32_t tc_add_picture(TitleDocument* doc, PictureHandle* picture);
+void tc_free_picture(PictureHandle* picture);
 /* Fills out for the asset with that id. Status (-1 when no asset has it). */
 int32_t tc_asset_info(const TitleDocument* doc, int32_t id, AssetInfo* out);
 /* The asset's width x height x 4 RGBA bytes, or null. Valid while the asset stays in the

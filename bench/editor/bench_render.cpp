@@ -1,6 +1,8 @@
 // Layer drawing, PNG export and font scanning costs.
-//   BM_DrawLayers/300   CPU time to draw 300 effect-heavy layers into a draw list (one frame)
-//   BM_DrawLayersMixedScripts/300   the same with the texts in Latin, Arabic, Hebrew,
+//   BM_DrawLayers/300   CPU time to draw 300 effect-heavy layers into a draw list (one canvas
+//                       frame: through the layer cache, as the canvas draws them)
+//   BM_DrawLayersPanning/300  the same while the view moves every frame (every layer drawn anew)
+//   BM_DrawLayersMixedScripts/300   BM_DrawLayers with the texts in Latin, Arabic, Hebrew,
 //                       Devanagari, Japanese, Chinese, Korean and Thai (shaped, fallback faces)
 //   BM_ExportPng4K      off-screen rasterisation and read-back of a 3840 x 2160 title (needs a
 //                       display: run under xvfb-run; skipped otherwise)
@@ -14,6 +16,7 @@
 
 
 #include "ui/font_cache.h"
+#include "canvas/layer_cache.h"
 #include "canvas/layer_renderer.h"
 #include "gl/gl_functions.h"
 #include "files/png_export.h"
@@ -82,22 +85,27 @@ public:
     ImFont* face = nullptr;
 };
 
-// One frame's drawing, again and again: after the first, a mixed-scripts title shapes nothing.
-void draw_layers_frame(benchmark::State& state, bool mixed_scripts) {
+// One frame of the title per iteration; with pan set the view moves every frame, so that every
+// layer is drawn anew (the cache's worst case). After the first, a mixed-scripts title shapes
+// nothing.
+void draw_layer_frames(benchmark::State& state, bool pan, bool mixed_scripts) {
     ToolkitContext ui;
     TitleDocument* doc = tc_new_title(1920, 1080);
     fill_title(doc, static_cast<int>(state.range(0)), 1920, 1080, mixed_scripts);
     FontCache fonts;
     fonts.default_face = ui.face;
-    LayerRenderer renderer{&fonts, nullptr, nullptr};
+    LayerGeometryCache geometry; // as the canvas draws: layers that did not change are kept
+    LayerRenderer renderer{&fonts, nullptr, nullptr, &geometry};
     ImGui::NewFrame();
     ImDrawList list(ImGui::GetDrawListSharedData());
     size_t vertices = 0;
+    int frame = 0;
     for (auto _ : state) {
         list._ResetForNewFrame();
         list.PushTexture(ImGui::GetIO().Fonts->TexRef);
         list.PushClipRectFullScreen();
-        draw_layers(renderer, &list, doc, RenderView{0, 0, 0.5f, true}, TC_PHASE_EDIT, 0.0f);
+        const float x = pan ? static_cast<float>(frame++ % 2) : 0.0f;
+        draw_layers(renderer, &list, doc, RenderView{x, 0, 0.5f, true}, TC_PHASE_EDIT, 0.0f);
         vertices = static_cast<size_t>(list.VtxBuffer.Size);
         benchmark::DoNotOptimize(list.VtxBuffer.Data);
     }
@@ -107,10 +115,12 @@ void draw_layers_frame(benchmark::State& state, bool mixed_scripts) {
     tc_free_title(doc);
 }
 
-void BM_DrawLayers(benchmark::State& state) { draw_layers_frame(state, false); }
+void BM_DrawLayers(benchmark::State& state) { draw_layer_frames(state, false, false); }
 BENCHMARK(BM_DrawLayers)->Arg(300)->Unit(benchmark::kMillisecond);
+void BM_DrawLayersPanning(benchmark::State& state) { draw_layer_frames(state, true, false); }
+BENCHMARK(BM_DrawLayersPanning)->Arg(300)->Unit(benchmark::kMillisecond);
 
-void BM_DrawLayersMixedScripts(benchmark::State& state) { draw_layers_frame(state, true); }
+void BM_DrawLayersMixedScripts(benchmark::State& state) { draw_layer_frames(state, false, true); }
 BENCHMARK(BM_DrawLayersMixedScripts)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_ExportPng4K(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "canvas/canvas_interaction.h"
+#include "canvas/layer_cache.h"
 #include "canvas/canvas_math.h"
 #include "canvas/canvas_parts.h"
 #include "gl/texture_cache.h"
@@ -119,7 +120,9 @@ void draw_layers_of_canvas(EditorState& s, ImDrawList* dl, const RenderView& v) 
     if (s.live.test_text_on && s.live.test_text_title != s.document_serial)
         s.live.test_text_on = false;
     if (!s.textures) s.textures = std::make_shared<TextureCache>();
-    LayerRenderer r{&s.fonts, s.textures.get(), s.live.test_text_on ? &s.live.test_texts : nullptr};
+    if (!s.layer_geometry) s.layer_geometry = std::make_shared<LayerGeometryCache>();
+    LayerRenderer r{&s.fonts, s.textures.get(), s.live.test_text_on ? &s.live.test_texts : nullptr,
+                    s.layer_geometry.get()};
     int32_t phase = TC_PHASE_EDIT;
     float time = s.playhead;
     if (s.preview.mode != PreviewMode::Off) {

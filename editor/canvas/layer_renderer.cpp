@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "canvas/layer_cache.h"
 #include "ui/font_cache.h"
 #include "canvas/shaped_text.h"
 #include "gl/texture_cache.h"
@@ -113,7 +114,7 @@ void draw_ellipse_body(ImDrawList* dl, const ObjectRecord& rec, const Box& b, fl
 void draw_picture_body(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc,
                        const ObjectRecord& rec, const Box& b, float p) {
     ImTextureID tex = r.textures ? texture_for_asset(*r.textures, doc, rec.asset, b.W * b.growth,
-                                                     b.H * b.growth)
+                                                     b.H * b.growth, r.exact_textures)
                                  : ImTextureID_Invalid;
     if (tex == ImTextureID_Invalid) {
         dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom),
@@ -646,13 +647,21 @@ void draw_layers(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, con
     TitleInfo info{};
     if (!doc || tc_title_info(doc, &info) != 0) return;
     auto rec = std::make_unique<ObjectRecord>(); // 7.8 KB: keep it off the stack
+    if (r.geometry) begin_layer_pass(*r.geometry);
     for (uint32_t i = 0; i < info.objectCount; ++i) {
+        // Zeroed first: the bytes a record leaves unused (after a text's end, beyond a track's
+        // keys) would otherwise carry the last layer's and spoil the cache's comparison.
+        std::memset(static_cast<void*>(rec.get()), 0, sizeof *rec);
         if (tc_get_object(doc, static_cast<int32_t>(i), rec.get()) != 0) continue;
         AnimSample s{};
         if (tc_evaluate_animation(rec.get(), info.width, info.height, phase, time, &s) != 0)
             continue;
-        draw_layer(r, dl, doc, *rec, view, &s);
+        if (r.geometry)
+            draw_layer_cached(*r.geometry, r, dl, doc, *rec, view, s);
+        else
+            draw_layer(r, dl, doc, *rec, view, &s);
     }
+    if (r.geometry) end_layer_pass(*r.geometry);
 }
 
 std::shared_ptr<ImDrawList> render_for_export(LayerRenderer& r, const TitleDocument* doc,
@@ -665,7 +674,8 @@ std::shared_ptr<ImDrawList> render_for_export(LayerRenderer& r, const TitleDocum
     dl->PushClipRect(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)),
                      false);
     const RenderView view{0.0f, 0.0f, 1.0f, false};
-    LayerRenderer plain{r.fonts, r.textures, nullptr}; // the title's own text, never test text
+    // The title's own text, never test text; no geometry kept; pictures at the export's detail.
+    LayerRenderer plain{r.fonts, r.textures, nullptr, nullptr, true};
     draw_layers(plain, dl.get(), doc, view, phase, time);
     return dl;
 }

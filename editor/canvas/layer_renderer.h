@@ -17,6 +17,7 @@
 #include "title_core.h"
 
 struct FontCache;
+struct LayerGeometryCache;
 struct TextureCache;
 
 // Where the title lands: title point (x, y) is drawn at (origin_x + x * zoom, origin_y + y * zoom).
@@ -29,11 +30,14 @@ struct RenderView {
 
 // The renderer's references for one pass. fonts is required; textures may be null (pictures
 // then show the placeholder); test_texts, when set, replaces the text of the layers it names
-// (the canvas sets it only while test text is on for the open title).
+// (the canvas sets it only while test text is on for the open title); geometry, when set, keeps
+// each layer's triangles between passes of draw_layers (canvas/layer_cache.h).
 struct LayerRenderer {
     FontCache* fonts = nullptr;
     TextureCache* textures = nullptr;
     const std::map<int32_t, std::string>* test_texts = nullptr;
+    LayerGeometryCache* geometry = nullptr;
+    bool exact_textures = false; // export: pictures at exactly the detail drawn (texture_cache.h)
 };
 
 // Draws every layer from the bottom up, each sampled with tc_evaluate_animation at phase/time.

@@ -11,6 +11,7 @@
 #include "files/autosave.h"
 #include "files/file_dialogs.h"
 #include "files/ograf_command.h"
+#include "files/picture_import.h"
 #include "files/png_export.h"
 #include "files/recent_list.h"
 #include "state/editor_state.h"
@@ -235,19 +236,15 @@ void open_recent(EditorState& s, const std::string& path) {
 
 bool import_image_file(EditorState& s, const std::string& path) {
     if (!s.document) return false;
-    tc_checkpoint(s.document);
-    const int32_t index = tc_import_image(s.document, path.c_str());
-    if (index < 0) {
-        const std::string details = file_name_of(path) + ": " + tc_last_error();
-        // Cannot fail (the checkpoint was just taken): the title stays exactly as it was.
-        tc_drop_checkpoint(s.document);
-        set_status(s, "Could not import the picture", true);
-        show_error(s, "Could not import the picture", details);
-        return false;
+    if (!s.unattended && picture_is_large(path)) { // read on a worker: the editor keeps going
+        start_picture_import(s, path);
+        return true;
     }
-    select_layer_at(s, index);
-    set_status(s, "Imported " + file_name_of(path), false);
-    return true;
+    PictureHandle* picture = tc_read_picture(path.c_str());
+    const std::string why = picture ? std::string() : tc_last_error();
+    const int32_t index = add_read_picture(s, path, picture, why);
+    tc_free_picture(picture);
+    return index >= 0;
 }
 
 bool open_path(EditorState& s, const std::string& path) {

@@ -164,6 +164,7 @@ void GlyphAtlas::next_frame(int frame) {
     frame_ = frame;
     if (pages_.size() <= kPageBudget) return;
     glyphs_.clear();
+    ++generation_;
     const GlFunctions& gl = gl_functions();
     for (size_t i = 1; i < pages_.size(); ++i)
         if (gl.loaded && pages_[i]->texture) delete_texture(pages_[i]->texture);

@@ -43,6 +43,9 @@ public:
     void next_frame(int frame);
 
     size_t glyph_count() const { return glyphs_.size(); }
+    // Counts the times every glyph was dropped: texture coordinates handed out before a change
+    // of it point at other glyphs now.
+    uint32_t generation() const { return generation_; }
 
 private:
     struct Face;
@@ -55,4 +58,5 @@ private:
     std::vector<std::unique_ptr<Page>> pages_;
     std::map<std::tuple<Face*, uint32_t, uint32_t>, GlyphImage> glyphs_; // face, glyph, em bits
     int frame_ = -1;
+    uint32_t generation_ = 0;
 };

@@ -18,6 +18,7 @@ struct AssetTexture {
 // Keyed by asset id only: a picture whose asset vanished by undo stays cached until then.
 struct TextureCache {
     std::unordered_map<uint32_t, AssetTexture> textures; // asset id -> its texture
+    std::unordered_map<uint32_t, AssetTexture> exact;    // asset id -> its export's texture
     TextureCache() = default;
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -34,5 +35,15 @@ void clear_texture_cache(TextureCache& cache);
 // so growing the view makes it again only a few times) and fits the graphics card.
 // ImTextureID_Invalid when the asset is missing, the OpenGL functions are not loaded or the
 // texture can't be made.
+// With exact set (export) the texture is one of exactly the level shown_w x shown_h needs, kept
+// apart from the one the interface draws with, so that an export never depends on how far the
+// canvas was zoomed before, and the canvas never keeps the export's finer texture.
 ImTextureID texture_for_asset(TextureCache& cache, const TitleDocument* document, uint32_t asset,
-                              float shown_w, float shown_h);
+                              float shown_w, float shown_h, bool exact = false);
+
+// Makes asset's interface texture from the picture already reduced by 2^level a side (as
+// reduce_rgba makes it: width x height pixels), the texture texture_for_asset would make at that
+// level, so that a large picture's reduction can be done on a worker. Keeps a finer texture
+// already there. False when the texture cannot be made.
+bool adopt_asset_texture(TextureCache& cache, uint32_t asset, int level, const uint8_t* reduced,
+                         int width, int height);

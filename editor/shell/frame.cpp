@@ -2,6 +2,7 @@
 
 #include "files/autosave.h"
 #include "files/file_dialogs.h"
+#include "files/picture_import.h"
 #include "files/modal_dialogs.h"
 #include "import/psd_import_dialog.h"
 #include "panels/new_title_dialog.h"
@@ -122,6 +123,7 @@ void build_frame(EditorState& s) {
     begin_paced_frame(s); // the preview transport ticks here, before input
     autosave_tick(s);
     poll_file_dialog(s); // a file dialog program's answer is acted on inside the frame
+    poll_picture_import(s);
     report_key_refusal(s);
     handle_shortcuts(s);
     draw_main_menu(s);

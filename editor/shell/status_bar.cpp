@@ -1,7 +1,9 @@
 // status_bar.cpp — the one-line status bar: title size, layer count and selection, the status
-// message for 12 seconds, and the mouse position and zoom at the right.
+// message for 12 seconds, a picture import's progress, and the mouse position and zoom at the
+// right.
 #include "shell/frame.h"
 
+#include "files/picture_import.h"
 #include "state/transport.h"
 #include "ui/widgets.h"
 #include "state/editor_state.h"
@@ -104,6 +106,7 @@ void draw_status_bar(EditorState& s) {
     draw_title_summary(s);
     draw_transport_time(s);
     draw_message(s);
+    draw_picture_import_progress(s);
     draw_position_and_zoom(s);
     ImGui::End();
     ImGui::PopStyleColor();

@@ -32,9 +32,11 @@
 #include "state/shell_hooks.h"
 
 struct ImDrawList;
-struct PsdImportDialog; // editor/import: the Photoshop import dialog's state
-struct TextureCache;    // editor/gl: asset id -> GPU texture; its destructor deletes them
-class ReadbackTarget;   // editor/gl: an off-screen target and its read-back buffer, freed likewise
+struct LayerGeometryCache; // editor/canvas: the canvas's layer triangles kept between frames
+struct PictureImports;     // editor/files: pictures being read on a worker
+struct PsdImportDialog;    // editor/import: the Photoshop import dialog's state
+struct TextureCache;       // editor/gl: asset id -> GPU texture; its destructor deletes them
+class ReadbackTarget;      // editor/gl: an off-screen target and its read-back buffer, freed likewise
 
 using ObjectId = int32_t;
 
@@ -378,6 +380,8 @@ struct EditorState {
     // Created by their owners on first use; dropping them frees their resources.
     std::shared_ptr<TextureCache> textures; // emptied by replace_document
     std::shared_ptr<PsdImportDialog> psd_import;
+    std::shared_ptr<LayerGeometryCache> layer_geometry;
+    std::shared_ptr<PictureImports> picture_import;
     ShellHooks hooks; // installed by the shell (connect_shell)
 };
 

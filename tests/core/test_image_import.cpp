@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -202,6 +203,38 @@ TEST_F(ImportTest, FailuresLeaveTheTitleUnchanged) {
         EXPECT_TRUE(tc::content_of(*doc).assets.empty());
         EXPECT_EQ(tc::content_of(*doc).nextId, 2u);
     }
+}
+
+TEST_F(ImportTest, ReadOnAnotherThreadThenAdded) {
+    const std::string path = picture("Sky.png", 400, 100);
+    PictureHandle* read = nullptr;
+    std::string worker_error;
+    std::thread([&] {
+        read = tc_read_picture(path.c_str());
+        PictureHandle* missing = tc_read_picture((dir / "none.png").string().c_str());
+        EXPECT_EQ(missing, nullptr);
+        worker_error = tc_last_error();
+    }).join();
+    EXPECT_NE(worker_error.find("none.png"), std::string::npos) << "the worker's own error";
+    ASSERT_NE(read, nullptr);
+    uint32_t w = 0, h = 0;
+    const uint8_t* px = tc_picture_pixels(read, &w, &h);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 400u);
+    EXPECT_EQ(px[0], 0x5A);
+
+    const int32_t index = tc_add_picture(doc.get(), read);
+    ASSERT_EQ(index, 0);
+    EXPECT_EQ(tc_picture_pixels(read, &w, &h), nullptr) << "the pixels moved into the title";
+    EXPECT_EQ(tc_add_picture(doc.get(), read), -1);
+    tc_free_picture(read);
+    const ObjectRecord r = get(index);
+    EXPECT_STREQ(r.name, "Sky");
+    AssetInfo info{};
+    ASSERT_EQ(tc_asset_info(doc.get(), static_cast<int32_t>(r.asset), &info), 0);
+    EXPECT_EQ(info.width, 400u);
+    EXPECT_EQ(tc_asset_pixels(doc.get(), static_cast<int32_t>(r.asset))[0], 0x5A);
+    EXPECT_EQ(r.w, 400.0f);
 }
 
 } // namespace

@@ -272,7 +272,8 @@ TEST_F(PngExportGl, PicturesExportThroughTheTextureCache) {
     EXPECT_EQ(p[2], 255);
     EXPECT_EQ(p[3], 255);
     ASSERT_TRUE(state->textures);
-    EXPECT_EQ(state->textures->textures.size(), 1u);
+    EXPECT_EQ(state->textures->exact.size(), 1u);
+    EXPECT_TRUE(state->textures->textures.empty()) << "the interface's textures are its own";
 }
 
 // A large picture's texture holds no more texels than it is drawn with: made small for a small
@@ -295,6 +296,17 @@ TEST_F(PngExportGl, PictureTexturesAreNoLargerThanTheyAreShown) {
     texture_for_asset(cache, state->document, r.asset, 26, 26);
     EXPECT_EQ(cache.textures[r.asset].level, 1) << "the finer texture serves the small box too";
     EXPECT_EQ(cache.textures.size(), 1u);
+
+    // An export draws at exactly the detail it needs, whatever the canvas holds, and leaves the
+    // canvas's texture as it was.
+    const ImTextureID canvas = static_cast<ImTextureID>(cache.textures[r.asset].name);
+    const ImTextureID exported = texture_for_asset(cache, state->document, r.asset, 26, 26, true);
+    EXPECT_NE(exported, canvas);
+    EXPECT_EQ(cache.exact[r.asset].level, 5);
+    EXPECT_EQ(texture_for_asset(cache, state->document, r.asset, 26, 26, true), exported);
+    texture_for_asset(cache, state->document, r.asset, 2000, 1000, true);
+    EXPECT_EQ(cache.exact[r.asset].level, 0);
+    EXPECT_EQ(cache.textures[r.asset].level, 1);
 }
 
 // The mirror image fades to nothing over reflectSize of the height for boxes and pictures too,
