@@ -120,8 +120,7 @@ bool FfmpegSink::open_encoder(std::string& error) {
         codec_->color_trc = AVCOL_TRC_BT709;
         codec_->color_range = AVCOL_RANGE_MPEG;
     }
-    if (format_->oformat->flags & AVFMT_GLOBALHEADER)
-        codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     switch (s_.kind) {
     case VideoKind::ProRes4444:
@@ -191,8 +190,8 @@ bool FfmpegSink::start(const VideoSettings& settings, std::string& error) {
     stream_->avg_frame_rate = codec_->framerate;
     if (recipe_.format == AV_PIX_FMT_YUVA420P) // players keep the alpha only when told
         av_dict_set(&stream_->metadata, "alpha_mode", "1", 0);
-    sws_ = sws_getContext(s_.width, s_.height, AV_PIX_FMT_RGBA, s_.width, s_.height,
-                          recipe_.format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    sws_ = sws_getContext(s_.width, s_.height, AV_PIX_FMT_RGBA, s_.width, s_.height, recipe_.format,
+                          SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws_) {
         error = "cannot convert the frames for " + std::string(recipe_.encoder);
         return false;

@@ -44,8 +44,7 @@ void straight_alpha(const std::vector<uint8_t>& rgba, bool premultiplied,
 void over_background(const std::vector<uint8_t>& rgba, bool premultiplied, uint32_t background,
                      std::vector<uint8_t>& out) {
     out.resize(rgba.size());
-    const unsigned bg[3] = {(background >> 16) & 0xff, (background >> 8) & 0xff,
-                            background & 0xff};
+    const unsigned bg[3] = {(background >> 16) & 0xff, (background >> 8) & 0xff, background & 0xff};
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
         const unsigned a = rgba[i + 3];
         for (size_t c = 0; c < 3; ++c) {

@@ -27,8 +27,8 @@ struct NumberSlot {
 NumberSlot find_slot(const std::string& name) {
     for (size_t i = name.find('%'); i != std::string::npos; i = name.find('%', i + 1)) {
         if (name.compare(i, 2, "%d") == 0) return {i, 2, 0};
-        if (i + 3 < name.size() && name[i + 1] == '0' && name[i + 2] >= '1' &&
-            name[i + 2] <= '9' && name[i + 3] == 'd')
+        if (i + 3 < name.size() && name[i + 1] == '0' && name[i + 2] >= '1' && name[i + 2] <= '9' &&
+            name[i + 3] == 'd')
             return {i, 4, name[i + 2] - '0'};
     }
     return {};

@@ -64,8 +64,10 @@ void VideoWriter::Impl::work() {
         const bool ok = sink->write(job.index, *job.frame, job.repeat, why);
         job.frame.reset(); // the pixels go before the next frame is waited for
         lock.lock();
-        if (!ok) fail(why);
-        else ++written;
+        if (!ok)
+            fail(why);
+        else
+            ++written;
     }
     // The last worker out ends the file, unless writing stopped early.
     if (--running == 0) {
@@ -119,6 +121,12 @@ bool VideoWriter::push(Frame frame) {
     m.queue.push_back(Job{m.pushed++, std::move(frame), repeat});
     m.changed.notify_all();
     return true;
+}
+
+bool VideoWriter::has_room() const {
+    const Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    return m.queue.size() < m.capacity || !m.error.empty();
 }
 
 void VideoWriter::close() {

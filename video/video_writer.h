@@ -78,6 +78,8 @@ public:
     // for a frame that repeats the last, which is then not converted again). Waits while the
     // workers are a few frames behind. False once writing failed (the error is kept for close).
     bool push(Frame frame);
+    // Whether push would take a frame now without waiting.
+    bool has_room() const;
     // After the last frame: the workers flush the encoder and end the file in the background.
     void close();
     // The frames encoded so far; done once close's work is over (or writing failed).

@@ -57,7 +57,9 @@ void unpremultiply(std::vector<uint8_t>& px) {
     }
 }
 
-void render_list(ImDrawList* list, int w, int h) {
+} // namespace
+
+void render_export_list(ImDrawList* list, int w, int h) {
     ImDrawData data;
     data.Valid = true;
     data.DisplayPos = ImVec2(0, 0);
@@ -67,8 +69,6 @@ void render_list(ImDrawList* list, int w, int h) {
     data.AddDrawList(list);
     ImGui_ImplOpenGL3_RenderDrawData(&data);
 }
-
-} // namespace
 
 bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& width, int& height,
                       std::string* why) {
@@ -98,7 +98,7 @@ bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& wid
     gl.Viewport(0, 0, w, h);
     gl.ClearColor(0, 0, 0, 0);
     gl.Clear(HV_GL_COLOR_BUFFER_BIT);
-    render_list(list.get(), w, h);
+    render_export_list(list.get(), w, h);
     gl.Finish();
     pixels = read_rgba_top_down(w, h);
     destroy_offscreen(target);

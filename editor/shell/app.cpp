@@ -12,6 +12,7 @@
 #include "gl/gl_helpers.h"
 #include "files/layout_file.h"
 #include "files/png_export.h"
+#include "files/video_export.h"
 #include "shell/apply_options.h"
 #include "shell/desktop_integration.h"
 #include "state/editor_state.h"
@@ -33,6 +34,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -46,6 +48,10 @@ namespace {
 constexpr int kShotPasses = 40;
 // Export runs draw a few frames first so that faces requested by the canvas are in the atlas.
 constexpr int kExportPass = 3;
+// Video frames rendered per pass: an export run spreads the interface's own drawing over many;
+// the editor keeps a few so that it stays responsive.
+constexpr int kVideoFramesPerRun = 24;
+constexpr int kVideoFramesPerEditorFrame = 2;
 
 void on_glfw_error(int code, const char* description) {
     std::fprintf(stderr, "GLFW error %d: %s\n", code, description ? description : "");
@@ -97,8 +103,7 @@ void set_up_toolkit(Session& s) {
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_DockingEnable;
     const bool own_windows = !s.options.hidden_run() || s.options.real_dialogs;
-    if (own_windows && s.options.export_png.empty())
-        io.ConfigFlags |= ImGuiConfigFlags_ViewportsEnable;
+    if (own_windows && !s.options.exporting()) io.ConfigFlags |= ImGuiConfigFlags_ViewportsEnable;
     io.IniFilename = nullptr; // hidden runs use the default dock layout, always
     if (!s.options.hidden_run()) {
         s.layout.path = prepare_layout_file();
@@ -122,9 +127,14 @@ int fail_early(GLFWwindow* window, const char* message) {
     return 1;
 }
 
-// Where this pass's export goes: the --export-png path, or the path of the current still.
+// Where this pass's export goes: the --export-png or --export-video path, or the path of the
+// current still (for a video without the ".png" the stills' paths are given).
 std::string export_target(const Session& s) {
-    return s.still < s.stills.stills.size() ? s.stills.stills[s.still].path : s.options.export_png;
+    if (s.still >= s.stills.stills.size()) return s.options.export_path();
+    const std::string& path = s.stills.stills[s.still].path;
+    const std::string& pattern = s.options.export_path();
+    const bool png_added = png_export_path(pattern) != pattern && path.size() >= 4;
+    return s.options.export_video.empty() || !png_added ? path : path.substr(0, path.size() - 4);
 }
 
 // --fields: reads the data and plans one still per entry before anything is drawn or written.
@@ -132,10 +142,10 @@ bool prepare_stills(Session& s, const EditorState& state) {
     const std::string& file = s.options.fields_path;
     if (file.empty()) return true;
     std::string error;
-    if (s.options.export_png.empty()) {
-        error = "--fields needs --export-png";
+    if (!s.options.exporting()) {
+        error = "--fields needs --export-png or --export-video";
     } else {
-        s.stills = plan_field_stills_file(state.document, file, s.options.export_png);
+        s.stills = plan_field_stills_file(state.document, file, s.options.export_path());
         error = s.stills.error;
     }
     if (!error.empty()) {
@@ -150,10 +160,10 @@ bool prepare_stills(Session& s, const EditorState& state) {
 // An export run writes nothing when a file it was given could not be opened: a picture of the
 // empty or half-made title would pass for the one asked for.
 bool refuse_unopened_export(const Session& s, const std::vector<std::string>& unopened) {
-    if (unopened.empty() || s.options.export_png.empty()) return true;
+    if (unopened.empty() || !s.options.exporting()) return true;
     for (const std::string& file : unopened)
         std::fprintf(stderr, "nothing written to %s: could not open %s\n",
-                     s.options.export_png.c_str(), file.c_str());
+                     s.options.export_path().c_str(), file.c_str());
     return false;
 }
 
@@ -199,13 +209,15 @@ void render_frame(Session& s, EditorState& state, int pass) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     note_new_input(s.pacing);
-    const bool exporting = !s.options.export_png.empty() && pass >= kExportPass;
+    const bool video = !s.options.export_video.empty();
+    const bool exporting = s.options.exporting() && pass >= kExportPass;
     run_input_frame([&] {
         ImGui::NewFrame();
         build_frame(state);
-        if (exporting && s.still < s.stills.stills.size())
+        if (exporting && !video && s.still < s.stills.stills.size())
             apply_field_still(state.document, s.stills, s.stills.stills[s.still]);
-        if (exporting) request_png_export(state, export_target(s));
+        if (exporting && !video) request_png_export(state, export_target(s));
+        request_video_frames(state, video ? kVideoFramesPerRun : kVideoFramesPerEditorFrame);
         ImGui::Render();
     });
     if (!exporting) catch_up_queued_input([&] { catch_up_frame(s, state); });
@@ -217,6 +229,7 @@ void render_frame(Session& s, EditorState& state, int pass) {
     gl.Clear(HV_GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (!exporting) finish_png_export(state);
+    finish_video_frames(state, video);
     note_frame_end(s.pacing);
 }
 
@@ -235,6 +248,60 @@ void write_export(Session& s, EditorState& state) {
     } else {
         std::fprintf(stderr, "wrote %s\n", path.c_str());
     }
+}
+
+// --export-video: starts the video of the current still (or the one video) before its frames
+// are drawn; false when it could not start.
+bool start_video(Session& s, EditorState& state) {
+    if (s.still < s.stills.stills.size())
+        apply_field_still(state.document, s.stills, s.stills.stills[s.still]);
+    const RunOptions& o = s.options;
+    VideoExportOptions v;
+    v.path = export_target(s);
+    v.codec = o.video_codec;
+    v.hold = o.video_hold;
+    v.phase = o.video_phase == 0   ? VideoPhase::In
+              : o.video_phase == 1 ? VideoPhase::Out
+                                   : VideoPhase::All;
+    v.fps = o.video_fps;
+    if (o.size_given) {
+        v.width = o.new_width;
+        v.height = o.new_height;
+    }
+    std::string error, note;
+    if (!parse_background(o.background, v.background)) {
+        error = "--background takes a colour as RRGGBB, not \"" + o.background + "\"";
+    } else if (start_video_export(state, v, max_texture_side(), error, note)) {
+        if (!note.empty()) std::fprintf(stderr, "%s: %s\n", v.path.c_str(), note.c_str());
+        return true;
+    }
+    std::fprintf(stderr, "could not write %s: %s\n", v.path.c_str(), error.c_str());
+    s.exit_status = 1;
+    return false;
+}
+
+// After a pass of --export-video: reports a finished video and starts the next still's; false
+// once the last has ended.
+bool video_pass_done(Session& s, EditorState& state) {
+    if (video_export_progress(state).running) return true;
+    if (state.video_export) { // this still's video ended in this pass
+        const std::string why = video_export_result(state);
+        if (why.empty()) {
+            std::fprintf(stderr, "wrote %s\n", export_target(s).c_str());
+        } else {
+            std::fprintf(stderr, "could not write %s: %s\n", export_target(s).c_str(), why.c_str());
+            s.exit_status = 1;
+        }
+        state.video_export.reset();
+        ++s.still;
+    }
+    while (s.still < std::max<size_t>(1, s.stills.stills.size())) {
+        if (start_video(s, state)) return true;
+        ++s.still; // a failing still is reported; the others are still written
+    }
+    if (!s.stills.stills.empty())
+        apply_field_still(state.document, s.stills, FieldStill{}); // the title as designed again
+    return false;
 }
 
 void capture_shot(Session& s) {
@@ -278,6 +345,7 @@ bool run_pass(Session& s, EditorState& state, int pass) {
     }
     render_frame(s, state, pass);
     save_layout_file(s.layout, false);
+    if (!s.options.export_video.empty() && pass >= kExportPass) return video_pass_done(s, state);
     if (!s.options.export_png.empty() && pass >= kExportPass) {
         write_export(s, state);
         if (++s.still < s.stills.stills.size()) return true;

@@ -32,6 +32,7 @@
 
 struct ImDrawList;
 struct PsdImportDialog; // editor/import: the Photoshop import dialog's state
+struct VideoExportJob;  // editor/files: a running or ended Export Video
 struct TextureCache;    // editor/gl: asset id -> GPU texture; its destructor deletes them
 
 using ObjectId = int32_t;
@@ -374,6 +375,7 @@ struct EditorState {
     // Created by their owners on first use; dropping them frees their resources.
     std::shared_ptr<TextureCache> textures; // emptied by replace_document
     std::shared_ptr<PsdImportDialog> psd_import;
+    std::shared_ptr<VideoExportJob> video_export; // the last Export Video, running or ended
 };
 
 // [SECTION] Process-wide state outside EditorState --------------------------------------------

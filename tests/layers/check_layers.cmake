@@ -13,15 +13,16 @@ set(_layers
   "fields:core common"
   "fonts:common"
   "ograf:core common fields fonts"
+  "video:core common"
   "editor/ui:core common fonts"
   "editor/gl:core common"
   "editor/state:editor/ui editor/gl core common fields fonts"
   "editor/anim:editor/state editor/ui editor/gl core common fields"
   "editor/canvas:editor/anim editor/state editor/ui editor/gl core common fields fonts"
-  "editor/files:editor/canvas editor/anim editor/state editor/ui editor/gl core common fields ograf"
+  "editor/files:editor/canvas editor/anim editor/state editor/ui editor/gl core common fields ograf video"
   "editor/import:editor/files editor/canvas editor/state editor/ui editor/gl core common fields"
-  "editor/panels:editor/import editor/files editor/canvas editor/anim editor/state editor/ui editor/gl core common fields fonts"
-  "editor/shell:editor/panels editor/import editor/files editor/canvas editor/anim editor/state editor/ui editor/gl core common codecs fields fonts ograf"
+  "editor/panels:editor/import editor/files editor/canvas editor/anim editor/state editor/ui editor/gl core common fields fonts video"
+  "editor/shell:editor/panels editor/import editor/files editor/canvas editor/anim editor/state editor/ui editor/gl core common codecs fields fonts ograf video"
   "tools/hvtool:core common codecs fields fonts ograf"
   "tools/brand:editor/shell editor/ui editor/gl core common codecs"
   "tools/desktop:editor/shell")
@@ -30,7 +31,7 @@ set(_layers
 list(APPEND _upward "editor/files>editor/import" "editor/canvas>editor/shell"
                     "editor/panels>editor/shell")
 
-set(_libraries common core codecs fields fonts ograf)
+set(_libraries common core codecs fields fonts ograf video)
 
 foreach(_entry ${_layers})
   string(REPLACE ":" ";" _parts "${_entry}X") # X keeps an empty list as a second element

@@ -20,12 +20,12 @@ namespace hvtest {
 struct DecodedVideo {
     bool ok = false;
     std::string error;
-    std::string codec;             // the decoder's name: "prores", "qtrle", "libvpx-vp9", "h264"
-    std::string format;            // the container: "mov,mp4,m4a,3gp,3g2,mj2", "matroska,webm"
-    int profile = -1;              // of the stream (ProRes 4444 is 4)
-    std::string pixel_format;      // of the decoded frames
-    bool alpha_plane = false;      // the decoded frames carry alpha
-    std::string alpha_mode;        // the stream's "alpha_mode" tag ("" when absent)
+    std::string codec;        // the decoder's name: "prores", "qtrle", "libvpx-vp9", "h264"
+    std::string format;       // the container: "mov,mp4,m4a,3gp,3g2,mj2", "matroska,webm"
+    int profile = -1;         // of the stream (ProRes 4444 is 4)
+    std::string pixel_format; // of the decoded frames
+    bool alpha_plane = false; // the decoded frames carry alpha
+    std::string alpha_mode;   // the stream's "alpha_mode" tag ("" when absent)
     int width = 0, height = 0;
     double fps = 0;
     std::vector<std::vector<uint8_t>> frames; // RGBA, straight alpha, top row first
@@ -77,8 +77,7 @@ inline DecodedVideo decode_video(const std::string& path, size_t* counted = null
                                        AVPixelFormat(frame->format), frame->width, frame->height,
                                        AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             const bool full = frame->color_range == AVCOL_RANGE_JPEG;
-            const int space =
-                    frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
+            const int space = frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
             sws_setColorspaceDetails(sws, sws_getCoefficients(space), full ? 1 : 0,
                                      sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
             std::vector<uint8_t> rgba(size_t(frame->width) * frame->height * 4);

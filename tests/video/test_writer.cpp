@@ -52,9 +52,8 @@ std::vector<uint8_t> over(const std::vector<uint8_t>& pre, uint32_t bg) {
     for (size_t i = 0; i < pre.size(); i += 4) {
         const unsigned a = pre[i + 3];
         for (size_t c = 0; c < 3; ++c)
-            s[i + c] = uint8_t((pre[i + c] * 255u + ((bg >> (16 - 8 * c)) & 255) * (255 - a) +
-                                127) /
-                               255);
+            s[i + c] = uint8_t(
+                    (pre[i + c] * 255u + ((bg >> (16 - 8 * c)) & 255) * (255 - a) + 127) / 255);
         s[i + 3] = 255;
     }
     return s;
@@ -139,13 +138,17 @@ TEST_F(VideoWriterTest, EachFormatReadsBackWithItsCodecAlphaFrameCountAndPixels)
             EXPECT_EQ(v.profile, 4) << "ProRes 4444";
             EXPECT_EQ(v.pixel_format.rfind("yuva444p", 0), 0u) << v.pixel_format;
         }
-        if (c.kind == hv::VideoKind::Vp9) EXPECT_EQ(v.alpha_mode, "1");
+        if (c.kind == hv::VideoKind::Vp9) {
+            EXPECT_EQ(v.alpha_mode, "1");
+        }
         for (int k = 0; k < kFrames; ++k) {
             const std::vector<uint8_t> pre = premultiplied_frame(k == 3 ? 2 : k);
             const std::vector<uint8_t> want = c.alpha ? straight(pre) : over(pre, s.background);
             const double diff = hvtest::mean_difference(v.frames[size_t(k)], want);
             EXPECT_LE(diff, c.tolerance) << "frame " << k;
-            if (c.tolerance == 0.0) EXPECT_EQ(v.frames[size_t(k)], want) << "frame " << k;
+            if (c.tolerance == 0.0) {
+                EXPECT_EQ(v.frames[size_t(k)], want) << "frame " << k;
+            }
         }
     }
     EXPECT_EQ(files(), (std::vector<std::string>{"a.mov", "b.mov", "c.webm", "d.mp4"}));
@@ -156,13 +159,12 @@ TEST_F(VideoWriterTest, PngSequencesWriteEveryFrameExactlyByPatternOrIntoAFolder
         SCOPED_TRACE(name);
         std::string error;
         ASSERT_TRUE(write(settings(name, hv::VideoKind::PngSequence), error)) << error;
-        const fs::path first = name == "frames/" ? dir / "frames" / "0000.png"
-                                                  : dir / "strap_0000.png";
+        const fs::path first =
+                name == "frames/" ? dir / "frames" / "0000.png" : dir / "strap_0000.png";
         for (int k = 0; k < kFrames; ++k) {
             fs::path p = first;
-            p.replace_filename(
-                    first.filename().string().replace(first.filename().string().find("0000"), 4,
-                                                      "000" + std::to_string(k)));
+            p.replace_filename(first.filename().string().replace(
+                    first.filename().string().find("0000"), 4, "000" + std::to_string(k)));
             const hvtest::DecodedVideo v = hvtest::decode_video(p.string());
             ASSERT_TRUE(v.ok) << p;
             EXPECT_EQ(v.frames[0], straight(premultiplied_frame(k == 3 ? 2 : k))) << p;
@@ -177,12 +179,13 @@ TEST_F(VideoWriterTest, ACancelOrAFullDiskLeavesTheOldFileAndNoPartialOne) {
         SCOPED_TRACE(name);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        const fs::path old = name.find('%') != std::string::npos ? dir / "old_0001.png" : dir / name;
+        const fs::path old =
+                name.find('%') != std::string::npos ? dir / "old_0001.png" : dir / name;
         std::ofstream(old) << "the old file";
-        hv::VideoSettings s = settings(name, name.find('%') != std::string::npos
-                                                     ? hv::VideoKind::PngSequence
-                                             : name.ends_with(".mov") ? hv::VideoKind::ProRes4444
-                                                                      : hv::VideoKind::Vp9);
+        hv::VideoSettings s =
+                settings(name, name.find('%') != std::string::npos ? hv::VideoKind::PngSequence
+                               : name.ends_with(".mov")            ? hv::VideoKind::ProRes4444
+                                                                   : hv::VideoKind::Vp9);
         s.width = 640;
         s.height = 360;
         {
@@ -251,8 +254,8 @@ TEST(VideoFormats, NamesChooseTheFormatAndOthersAreRefusedWithTheList) {
                     << error;
         }
     }
-    for (hv::VideoKind k : {hv::VideoKind::ProRes4444, hv::VideoKind::QtRle, hv::VideoKind::Vp9,
-                            hv::VideoKind::H264})
+    for (hv::VideoKind k :
+         {hv::VideoKind::ProRes4444, hv::VideoKind::QtRle, hv::VideoKind::Vp9, hv::VideoKind::H264})
         EXPECT_EQ(hv::video_encoder_problem(k), "");
 
     int w = 321, h = 180;
