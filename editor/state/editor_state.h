@@ -311,6 +311,19 @@ struct ExportState {
     float time = 0.0f;
 };
 
+// File > Export Video...: the form's choices, kept between exports of a run.
+struct VideoDialogState {
+    bool open_request = false;
+    int format = 0;         // files/video_export_dialog.h: kVideoFormats index
+    float hold = 3.0f;      // seconds
+    int range = 2;          // 0 the In and the hold, 1 the hold and the Out, 2 all three
+    bool title_size = true; // else width x height
+    int width = 1920;
+    int height = 1080;
+    char path[1024] = {};
+    std::string error; // why the last Export did not start, shown in the form
+};
+
 // What the frame loop needs to know to sleep between frames (shell/frame_pacing.h). build_frame
 // clears it at its start; a part that shows something moving asks for the frames it needs.
 struct RedrawState {
@@ -369,6 +382,7 @@ struct EditorState {
     AutosaveState autosave;
     ShellState shell;
     ExportState png_export;
+    VideoDialogState video_dialog;
     RedrawState redraw;
 
     FontCache fonts;
