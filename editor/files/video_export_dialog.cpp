@@ -172,11 +172,14 @@ void draw_video_export_dialog(EditorState& s) {
     bool closed = false;
     const VideoExportProgress p = video_export_progress(s);
     if (!modal_window(kDialogTitle, &closed, ImVec2(0, 0), 440.0f)) {
-        if (p.running) cancel_video_export(s); // the dialog went away under a running export
+        // The dialog went away under the export it showed (a command line export has none).
+        if (p.running && d.showing_progress) cancel_video_export(s);
+        d.showing_progress = false;
         return;
     }
     if (closed && p.running) cancel_video_export(s);
-    if (p.running)
+    d.showing_progress = p.running && !closed;
+    if (d.showing_progress)
         progress(s, p);
     else if (s.video_export && !closed) // it ended: the status line (or error dialog) says how
         ImGui::CloseCurrentPopup();

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -50,7 +51,7 @@ constexpr int kShotPasses = 40;
 constexpr int kExportPass = 3;
 // Video frames rendered per pass: an export run spreads the interface's own drawing over many;
 // the editor keeps a few so that it stays responsive.
-constexpr int kVideoFramesPerRun = 24;
+constexpr int kVideoFramesPerRun = 8;
 constexpr int kVideoFramesPerEditorFrame = 2;
 
 void on_glfw_error(int code, const char* description) {
@@ -283,7 +284,13 @@ bool start_video(Session& s, EditorState& state) {
 // After a pass of --export-video: reports a finished video and starts the next still's; false
 // once the last has ended.
 bool video_pass_done(Session& s, EditorState& state) {
-    if (video_export_progress(state).running) return true;
+    if (const VideoExportProgress p = video_export_progress(state); p.running) {
+        if (::isatty(2))
+            std::fprintf(stderr, "\r%s: frame %lld of %lld", export_target(s).c_str(),
+                         static_cast<long long>(p.written), static_cast<long long>(p.total));
+        return true;
+    }
+    if (state.video_export && ::isatty(2)) std::fprintf(stderr, "\n");
     if (state.video_export) { // this still's video ended in this pass
         const std::string why = video_export_result(state);
         if (why.empty()) {
@@ -345,7 +352,10 @@ bool run_pass(Session& s, EditorState& state, int pass) {
     }
     render_frame(s, state, pass);
     save_layout_file(s.layout, false);
-    if (!s.options.export_video.empty() && pass >= kExportPass) return video_pass_done(s, state);
+    if (!s.options.export_video.empty() && pass >= kExportPass) {
+        glfwSwapBuffers(s.window); // the driver lets go of each pass's resources at the swap
+        return video_pass_done(s, state);
+    }
     if (!s.options.export_png.empty() && pass >= kExportPass) {
         write_export(s, state);
         if (++s.still < s.stills.stills.size()) return true;

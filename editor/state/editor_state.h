@@ -321,7 +321,8 @@ struct VideoDialogState {
     int width = 1920;
     int height = 1080;
     char path[1024] = {};
-    std::string error; // why the last Export did not start, shown in the form
+    std::string error;             // why the last Export did not start, shown in the form
+    bool showing_progress = false; // the dialog shows the running export
 };
 
 // What the frame loop needs to know to sleep between frames (shell/frame_pacing.h). build_frame
