@@ -22,7 +22,7 @@ bool has_font_extension(const fs::path& p) {
 bool key_less(const FontEntry& a, const FontEntry& b) {
     if (a.family != b.family)
         return a.family < b.family; // char_traits<char> compares bytes unsigned
-    return a.displayName < b.displayName;
+    return a.display_name < b.display_name;
 }
 
 bool is_file(const fs::path& p) {
@@ -45,7 +45,7 @@ void build_font_list(FontList& list) { build_font_list(list, system_font_folders
 
 void build_font_list(FontList& list, const std::vector<std::string>& folders) {
     list.entries.clear();
-    list.nameIndex.clear();
+    list.name_index.clear();
     for (const std::string& folder : folders) {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) continue;
@@ -65,28 +65,28 @@ void build_font_list(FontList& list, const std::vector<std::string>& folders) {
     std::stable_sort(list.entries.begin(), list.entries.end(), key_less);
     list.entries.erase(std::unique(list.entries.begin(), list.entries.end(),
                                    [](const FontEntry& a, const FontEntry& b) {
-                                       return a.displayName == b.displayName;
+                                       return a.display_name == b.display_name;
                                    }),
                        list.entries.end());
     for (size_t i = 0; i < list.entries.size(); ++i) {
         const FontEntry& e = list.entries[i];
         const fs::path p(e.path);
         for (const std::string& name :
-             {e.postScriptName, e.displayName, p.stem().string(), p.filename().string()}) {
+             {e.postscript_name, e.display_name, p.stem().string(), p.filename().string()}) {
             std::string key = normalize_font_key(name);
-            if (!key.empty()) list.nameIndex.emplace(std::move(key), i);
+            if (!key.empty()) list.name_index.emplace(std::move(key), i);
         }
     }
 }
 
 const FontEntry* find_font(const FontList& list, std::string_view name) {
     if (name.empty()) return nullptr;
-    auto it = list.nameIndex.find(normalize_font_key(name));
-    if (it == list.nameIndex.end()) {
+    auto it = list.name_index.find(normalize_font_key(name));
+    if (it == list.name_index.end()) {
         const size_t dash = name.find('-');
         if (dash == std::string_view::npos) return nullptr;
-        it = list.nameIndex.find(normalize_font_key(name.substr(0, dash)));
-        if (it == list.nameIndex.end()) return nullptr;
+        it = list.name_index.find(normalize_font_key(name.substr(0, dash)));
+        if (it == list.name_index.end()) return nullptr;
     }
     return &list.entries[it->second];
 }

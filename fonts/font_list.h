@@ -17,23 +17,23 @@
 // One installed font file.
 struct FontEntry {
     std::string path;
-    std::string family;         // name ID 16, else 1
-    std::string style;          // name ID 17, else 2
-    std::string displayName;    // name ID 4, else family + " " + style
-    std::string postScriptName; // name ID 6, may be empty
+    std::string family;          // name ID 16, else 1
+    std::string style;           // name ID 17, else 2
+    std::string display_name;    // name ID 4, else family + " " + style
+    std::string postscript_name; // name ID 6, may be empty
 };
 
 // The installed fonts and their name index.
 struct FontList {
-    std::vector<FontEntry> entries;                    // sorted by family, then displayName
-    std::unordered_map<std::string, size_t> nameIndex; // normalised key -> index into entries
+    std::vector<FontEntry> entries;                     // sorted by family, then display_name
+    std::unordered_map<std::string, size_t> name_index; // normalised key -> index into entries
 };
 
 // The Linux font folders, in scan order: /usr/share/fonts, /usr/local/share/fonts,
 // ~/.local/share/fonts, ~/.fonts (HOME taken from the environment).
 std::vector<std::string> system_font_folders();
 
-// Fills entries and nameIndex from the font files found in folders (recursively); folders that
+// Fills entries and name_index from the font files found in folders (recursively); folders that
 // do not exist are skipped. The one-argument form scans system_font_folders().
 void build_font_list(FontList& list, const std::vector<std::string>& folders);
 void build_font_list(FontList& list);
@@ -49,7 +49,7 @@ std::optional<FontEntry> read_font_names_from_memory(const uint8_t* data, size_t
 // ascender and descender (negative below the baseline) from "hhea", in font units. The editor's
 // rasteriser sizes text so that ascender - descender is the size in pixels.
 struct FontMetrics {
-    int unitsPerEm = 0;
+    int units_per_em = 0;
     int ascent = 0;
     int descent = 0;
 };

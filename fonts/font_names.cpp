@@ -193,8 +193,8 @@ std::optional<FontEntry> read_names(FontSource& file, const std::string& path) {
     entry.path = path;
     entry.family = !slots[16].text.empty() ? slots[16].text : slots[1].text;
     entry.style = !slots[17].text.empty() ? slots[17].text : slots[2].text;
-    entry.displayName = !slots[4].text.empty() ? slots[4].text : entry.family + " " + entry.style;
-    entry.postScriptName = slots[6].text;
+    entry.display_name = !slots[4].text.empty() ? slots[4].text : entry.family + " " + entry.style;
+    entry.postscript_name = slots[6].text;
     if (entry.family.empty()) return std::nullopt;
     return entry;
 }
@@ -203,7 +203,7 @@ std::optional<FontMetrics> read_metrics(FontSource& file) {
     std::vector<uint8_t> head;
     const auto start = file.ok() ? font_start(file, head) : std::nullopt;
     if (!start) return std::nullopt;
-    // unitsPerEm is the u16 at byte 18 of "head"; ascender and descender the i16s at bytes 4
+    // units_per_em is the u16 at byte 18 of "head"; ascender and descender the i16s at bytes 4
     // and 6 of "hhea".
     auto read_i16 = [&](uint32_t want, uint32_t at, int& out) {
         for (const auto& t : table_directory(file, *start, head)) {
@@ -217,11 +217,11 @@ std::optional<FontMetrics> read_metrics(FontSource& file) {
         return false;
     };
     FontMetrics m;
-    if (!read_i16(0x68656164u /* head */, 18, m.unitsPerEm) ||
+    if (!read_i16(0x68656164u /* head */, 18, m.units_per_em) ||
         !read_i16(0x68686561u /* hhea */, 4, m.ascent) || !read_i16(0x68686561u, 6, m.descent))
         return std::nullopt;
-    m.unitsPerEm = static_cast<uint16_t>(m.unitsPerEm);
-    if (m.unitsPerEm == 0 || m.ascent - m.descent <= 0) return std::nullopt;
+    m.units_per_em = static_cast<uint16_t>(m.units_per_em);
+    if (m.units_per_em == 0 || m.ascent - m.descent <= 0) return std::nullopt;
     return m;
 }
 

@@ -21,6 +21,7 @@
 #include "whole_file.h"
 #include "font_list.h"
 #include "ograf_internal.h"
+#include "safe_file_name.h"
 
 namespace fs = std::filesystem;
 
@@ -167,11 +168,11 @@ int font_for(Gathered& g, const std::string& source) {
         index = static_cast<int>(g.fonts.size());
         const std::string name =
                 std::to_string(index) + "-" + safe_file_name(fs::path(source).filename().string());
-        g.fonts.push_back(
-                FontData{"fonts/" + name, metrics->unitsPerEm, metrics->ascent, metrics->descent});
+        g.fonts.push_back(FontData{"fonts/" + name, metrics->units_per_em, metrics->ascent,
+                                   metrics->descent});
         g.font_sources.push_back(source);
         const auto names = read_font_names(source);
-        g.font_names.push_back(names ? names->displayName : fs::path(source).filename().string());
+        g.font_names.push_back(names ? names->display_name : fs::path(source).filename().string());
     }
     g.font_index[source] = index;
     return index;
@@ -383,23 +384,6 @@ void report(const ExportOptions& o, float fraction, const std::string& step) {
 }
 
 } // namespace
-
-std::string safe_file_name(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        const bool bad = c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' ||
-                         c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
-        out += bad ? '_' : static_cast<char>(c);
-    }
-    const size_t first = out.find_first_not_of(" .");
-    if (first == std::string::npos) return "_";
-    out = out.substr(first, out.find_last_not_of(" .") - first + 1);
-    if (out.size() > 100) {
-        out.resize(hv::utf8_cut_length(out, 100));
-        out.erase(out.find_last_not_of(" .") + 1);
-    }
-    return out.empty() ? "_" : out;
-}
 
 std::string manifest_file_name(std::string_view title_name) {
     return safe_file_name(title_name.empty() ? std::string_view("Untitled") : title_name) +

@@ -89,9 +89,4 @@ ExportResult export_title(const TitleDocument* doc, const std::string& out_dir,
 // The manifest's file name for a title name: safe_file_name(name) + ".ograf.json".
 std::string manifest_file_name(std::string_view title_name);
 
-// text made safe as one file name in any common file system: control characters and
-// / \ : * ? " < > | become "_", spaces and dots are trimmed from both ends, the result is cut
-// to at most 100 bytes on a UTF-8 character boundary, and an empty result becomes "_".
-std::string safe_file_name(std::string_view text);
-
 } // namespace ograf

@@ -46,7 +46,4 @@ Json make_title_data(const TitleInfo& info, float in_length, float out_length,
 // One layer of the data's "layers".
 Json layer_data(const LayerData& l);
 
-// A float as the shortest decimal that reads back as the same float (0.92f is written 0.92).
-Json number(float v);
-
 } // namespace ograf

@@ -70,7 +70,7 @@ void BM_DrawLayers(benchmark::State& state) {
     TitleDocument* doc = tc_new_title(1920, 1080);
     fill_title(doc, static_cast<int>(state.range(0)), 1920, 1080);
     FontCache fonts;
-    fonts.defaultFace = ui.face;
+    fonts.default_face = ui.face;
     LayerRenderer renderer{&fonts, nullptr, nullptr};
     ImGui::NewFrame();
     ImDrawList list(ImGui::GetDrawListSharedData());
@@ -116,7 +116,7 @@ void BM_ExportPng4K(benchmark::State& state) {
         EditorState editor;
         editor.unattended = true;
         replace_document(editor, tc_new_title(3840, 2160), std::string());
-        editor.fonts.defaultFace = io.Fonts->AddFontDefault();
+        editor.fonts.default_face = io.Fonts->AddFontDefault();
         fill_title(editor.document, 60, 3840, 2160);
         std::vector<uint8_t> pixels;
         for (auto _ : state) {

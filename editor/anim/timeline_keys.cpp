@@ -11,7 +11,6 @@
 namespace {
 
 constexpr float kDragThreshold = 2.0f; // pixels the mouse travels before keys move
-constexpr float kMaxTime = 600.0f;
 
 bool same_key(const KeyRef& a, ObjectId layer, int32_t property, float time) {
     return a.layer == layer && a.property == property &&
@@ -49,7 +48,7 @@ void move_keys(ObjectRecord& r, const std::vector<KeyRef>& selection, float delt
             for (int32_t i = 0; i < n; ++i) {
                 if (moved[i] || std::fabs(track.keys[i].time - k.time) >= kKeyMatchDistance)
                     continue;
-                track.keys[i].time = std::clamp(track.keys[i].time + delta, 0.0f, kMaxTime);
+                track.keys[i].time = std::clamp(track.keys[i].time + delta, 0.0f, TC_MAX_ANIM_TIME);
                 moved[i] = true;
                 break;
             }
@@ -125,7 +124,7 @@ const char* property_name(int32_t property) {
 
 void go_to_key(EditorState& s, float time) {
     stop_preview(s);
-    s.playhead = std::clamp(time, 0.0f, kMaxTime);
+    s.playhead = std::clamp(time, 0.0f, TC_MAX_ANIM_TIME);
 }
 
 // [SECTION] Pressing and dragging keys
@@ -164,7 +163,7 @@ void update_key_drag(TimelineFrame& f) {
         std::fabs(f.mouse.y - t.drag_start[1]) <= kDragThreshold)
         return;
     t.drag_moved = true;
-    float earliest = kMaxTime;
+    float earliest = TC_MAX_ANIM_TIME;
     for (const KeyRef& k : t.drag_selection) earliest = std::min(earliest, k.time);
     const KeyDragMove m =
             key_drag_move((f.mouse.x - t.drag_start[0]) / f.sec.zoom, t.drag_anchor, earliest,
@@ -182,7 +181,7 @@ void update_key_drag(TimelineFrame& f) {
         tc_set_object(s.document, index, &r); // cannot fail: the index was found above
     }
     t.key_selection = t.drag_selection;
-    for (KeyRef& k : t.key_selection) k.time = std::clamp(k.time + m.delta, 0.0f, kMaxTime);
+    for (KeyRef& k : t.key_selection) k.time = std::clamp(k.time + m.delta, 0.0f, TC_MAX_ANIM_TIME);
 }
 
 // [SECTION] Context menu

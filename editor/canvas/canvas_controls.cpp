@@ -7,7 +7,6 @@
 #include "canvas/canvas_math.h"
 #include "canvas/canvas_parts.h"
 #include "ui/widgets.h"
-#include "shell/commands.h"
 #include "state/editor_state.h"
 
 namespace {
@@ -19,12 +18,12 @@ constexpr const char* kTips[] = {"Transparent (checkerboard)", "Black background
 
 // A card button that runs row id of the command table, as the menu does, enabled by its rule.
 void card_command_button(EditorState& s, const char* label, const char* id, bool primary) {
-    const Command* c = find_command(id);
-    if (!c) return;
-    ImGui::BeginDisabled(!command_enabled(s, *c));
-    const bool clicked = text_button(label, c->icon, ImVec2(0, 32), primary);
+    const CommandRowView c = command_row(s, id);
+    if (!c.exists) return;
+    ImGui::BeginDisabled(!c.enabled);
+    const bool clicked = text_button(label, c.icon, ImVec2(0, 32), primary);
     ImGui::EndDisabled();
-    if (clicked) run_command(s, *c);
+    if (clicked) run_command_id(s, id);
 }
 
 void card_buttons(EditorState& s, ImVec2 at) {

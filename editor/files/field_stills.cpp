@@ -3,15 +3,17 @@
 #include "files/field_stills.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "csv_table.h"
 #include "files/png_export.h"
 #include "live_field_rules.h"
-#include "ograf_export.h"
+#include "safe_file_name.h"
 #include "utf.h"
 #include "whole_file.h"
 
@@ -39,6 +41,25 @@ bool parse_data(const std::string& data, Json& root, std::string& error) {
         error = "not enough memory to read the data";
     }
     return false;
+}
+
+// A CSV table as the JSON data it stands for: an array of one object per row, by header cell.
+bool parse_csv_data(const std::string& data, Json& root, std::string& error) {
+    CsvTable table;
+    if (!read_csv_table(data, table, error)) return false;
+    std::set<std::string> names;
+    for (const std::string& name : table.header)
+        if (!names.insert(name).second) {
+            error = "the header names \"" + name + "\" twice";
+            return false;
+        }
+    root = Json::array();
+    for (const std::vector<std::string>& row : table.rows) {
+        Json entry = Json::object();
+        for (size_t i = 0; i < row.size(); ++i) entry[table.header[i]] = row[i];
+        root.push_back(std::move(entry));
+    }
+    return true;
 }
 
 // The keys of the title's fields, with each one's designed text (the bottom layer's).
@@ -110,8 +131,7 @@ bool fill_path(const std::string& pattern, size_t number, const FieldStill& stil
                 error = "{" + name + "} in the output path names no live field of the title";
                 return false;
             }
-            out += ograf::safe_file_name(given != still.values.end() ? given->second
-                                                                     : field->second);
+            out += safe_file_name(given != still.values.end() ? given->second : field->second);
         }
         i = close + 1;
     }
@@ -122,10 +142,12 @@ bool fill_path(const std::string& pattern, size_t number, const FieldStill& stil
 } // namespace
 
 FieldStillsPlan plan_field_stills(const TitleDocument* doc, const std::string& data,
-                                  const std::string& path_pattern) {
+                                  const std::string& path_pattern, FieldDataFormat format) {
     FieldStillsPlan plan;
     Json root;
-    if (!parse_data(data, root, plan.error)) return plan;
+    if (format == FieldDataFormat::csv ? !parse_csv_data(data, root, plan.error)
+                                       : !parse_data(data, root, plan.error))
+        return plan;
     const bool many = root.is_array();
     if (!many && !root.is_object()) {
         plan.error = "the data is neither an object of field texts nor an array of them";
@@ -172,7 +194,10 @@ FieldStillsPlan plan_field_stills_file(const TitleDocument* doc, const std::stri
         plan.error = read_error.message(hv::sanitize_utf8(data_path));
         return plan;
     }
-    return plan_field_stills(doc, std::string(bytes.begin(), bytes.end()), path_pattern);
+    const bool csv =
+            hv::ascii_lower(std::filesystem::path(data_path).extension().string()) == ".csv";
+    return plan_field_stills(doc, std::string(bytes.begin(), bytes.end()), path_pattern,
+                             csv ? FieldDataFormat::csv : FieldDataFormat::json);
 }
 
 void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const FieldStill& still) {
@@ -192,4 +217,19 @@ void apply_field_still(TitleDocument* doc, const FieldStillsPlan& plan, const Fi
         r->text[n] = '\0';
         tc_set_object(doc, int32_t(i), r.get()); // cannot fail: the index was read above
     }
+}
+
+std::string still_report(size_t index, size_t count, const std::string& path,
+                         const std::string& why, bool terminal) {
+    const std::string number = std::to_string(index + 1);
+    std::string out;
+    if (!why.empty())
+        out = (terminal ? "\r" : "") +
+              ("entry " + number + ": could not write " + path + ": " + why + "\n");
+    else if (!terminal)
+        out = "wrote " + path + "\n";
+    if (terminal)
+        out += "\rentry " + number + " of " + std::to_string(count) +
+               (index + 1 == count ? "\n" : "");
+    return out;
 }

@@ -13,7 +13,6 @@
 #include "files/ograf_command.h"
 #include "files/png_export.h"
 #include "files/recent_list.h"
-#include "import/psd_import_dialog.h"
 #include "state/editor_state.h"
 #include "utf.h"
 
@@ -171,7 +170,7 @@ void perform_file_action(EditorState& s, FileAction action, const std::string& p
     case FileAction::Open: open_path(s, path); break;
     case FileAction::SaveTitleAs: save_to_path(s, path); break;
     case FileAction::ImportImage: import_image_file(s, path); break;
-    case FileAction::ImportPhotoshop: open_psd_dialog(s, path); break;
+    case FileAction::ImportPhotoshop: open_psd_file(s, path); break;
     case FileAction::ExportPng: request_png_export(s, path); break;
     case FileAction::ExportOgraf: export_ograf_folder(s, path); break;
     }
@@ -253,7 +252,7 @@ bool import_image_file(EditorState& s, const std::string& path) {
 
 bool open_path(EditorState& s, const std::string& path) {
     const std::string ext = lower_extension(path);
-    if (ext == ".psd" || ext == ".psb") return open_psd_dialog(s, path);
+    if (ext == ".psd" || ext == ".psb") return open_psd_file(s, path);
     if (ext != ".hvnt") return import_image_file(s, path);
     if (!is_dirty(s)) return open_title(s, path);
     guard_unsaved(s, [&s, path] { open_title(s, path); });

@@ -46,7 +46,7 @@ PathRequest file_action_request(const EditorState& s, FileAction action);
 // Asks for a path (file_dialogs.h) and then performs the action with it.
 void choose_file(EditorState& s, FileAction action);
 // Performs the action with a chosen path: open_path, save_to_path, import_image_file,
-// open_psd_dialog, or request_png_export (".png" appended unless present in any case).
+// open_psd_file, or request_png_export (".png" appended unless present in any case).
 void perform_file_action(EditorState& s, FileAction action, const std::string& path);
 
 // replace_document, and this editor's autosave of the title it replaces goes (remove_autosave):

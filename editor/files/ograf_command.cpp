@@ -8,7 +8,7 @@ bool export_ograf_folder(EditorState& s, const std::string& folder, bool replace
     if (!s.document) return false;
     ograf::ExportOptions options;
     options.fonts = &s.fonts;
-    options.default_font = s.fonts.defaultPath;
+    options.default_font = s.fonts.default_path;
     options.source = s.path;
     options.replace_other = replace;
     if (!replace && ograf::holds_other_title(s.document, folder, options)) {

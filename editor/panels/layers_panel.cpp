@@ -14,7 +14,6 @@
 #include "panels/layer_thumbnail.h"
 #include "panels/live_fields.h"
 #include "ui/widgets.h"
-#include "shell/commands.h"
 #include "state/editor_state.h"
 #include "utf.h"
 
@@ -30,10 +29,6 @@ struct ListActions {
     int32_t drop_to = -1;
     const char* command = nullptr; // a command table row chosen in a context menu
 };
-
-void run_command_id(EditorState& s, const char* id) {
-    if (const Command* c = find_command(id)) run_command(s, *c);
-}
 
 // [SECTION] Filter
 
@@ -324,9 +319,8 @@ void add_menu(EditorState& s) {
                           {"Image...", nullptr, "img"},
                           {"Photoshop file...", "Ctrl+I", "psd"}};
     for (const Item& it : items) {
-        const Command* c = find_command(it.command);
-        if (ImGui::MenuItem(it.label, it.shortcut, false, c && command_enabled(s, *c)))
-            run_command(s, *c);
+        if (ImGui::MenuItem(it.label, it.shortcut, false, command_row(s, it.command).enabled))
+            run_command_id(s, it.command);
     }
     ImGui::EndPopup();
 }

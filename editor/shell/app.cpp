@@ -14,6 +14,7 @@
 #include "files/png_export.h"
 #include "files/video_export.h"
 #include "shell/apply_options.h"
+#include "shell/connect_shell.h"
 #include "shell/desktop_integration.h"
 #include "state/editor_state.h"
 #include "shell/frame.h"
@@ -36,11 +37,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -234,25 +236,36 @@ void render_frame(Session& s, EditorState& state, int pass) {
     note_frame_end(s.pacing);
 }
 
+// Says on standard error how the export of this pass (a still's, or the only one) ended; a
+// failure (why not empty) sets the exit status and leaves the other stills to be written.
+void report_export(Session& s, const std::string& path, const std::string& why) {
+    if (!why.empty()) s.exit_status = 1;
+    if (!s.stills.stills.empty())
+        std::fputs(still_report(s.still, s.stills.stills.size(), path, why, ::isatty(STDERR_FILENO))
+                           .c_str(),
+                   stderr);
+    else if (why.empty())
+        std::fprintf(stderr, "wrote %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), why.c_str());
+}
+
 // Rasterises the export requested in this pass and writes it; sets the exit status.
 void write_export(Session& s, EditorState& state) {
     const std::string path = png_export_path(export_target(s));
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
     std::string why;
-    if (!rasterize_export(state, pixels, w, h, &why)) {
-        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), why.c_str());
-        s.exit_status = 1;
-    } else if (tc_write_png(path.c_str(), w, h, pixels.data()) != 0) {
-        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), tc_last_error());
-        s.exit_status = 1;
-    } else {
-        std::fprintf(stderr, "wrote %s\n", path.c_str());
+    bool ok = rasterize_export(state, pixels, w, h, &why);
+    if (ok && tc_write_png(path.c_str(), w, h, pixels.data()) != 0) {
+        ok = false;
+        why = tc_last_error();
     }
+    report_export(s, path, ok ? "" : why);
 }
 
 // --export-video: starts the video of the current still (or the one video) before its frames
-// are drawn; false when it could not start.
+// are drawn; false (reported) when it could not start.
 bool start_video(Session& s, EditorState& state) {
     if (s.still < s.stills.stills.size())
         apply_field_still(state.document, s.stills, s.stills.stills[s.still]);
@@ -276,29 +289,24 @@ bool start_video(Session& s, EditorState& state) {
         if (!note.empty()) std::fprintf(stderr, "%s: %s\n", v.path.c_str(), note.c_str());
         return true;
     }
-    std::fprintf(stderr, "could not write %s: %s\n", v.path.c_str(), error.c_str());
-    s.exit_status = 1;
+    report_export(s, v.path, error);
     return false;
 }
 
 // After a pass of --export-video: reports a finished video and starts the next still's; false
 // once the last has ended.
 bool video_pass_done(Session& s, EditorState& state) {
+    // A single video shows its frames on a terminal; stills show their entries (still_report).
+    const bool frames_line = ::isatty(STDERR_FILENO) && s.stills.stills.empty();
     if (const VideoExportProgress p = video_export_progress(state); p.running) {
-        if (::isatty(2))
+        if (frames_line)
             std::fprintf(stderr, "\r%s: frame %lld of %lld", export_target(s).c_str(),
                          static_cast<long long>(p.written), static_cast<long long>(p.total));
         return true;
     }
-    if (state.video_export && ::isatty(2)) std::fprintf(stderr, "\n");
     if (state.video_export) { // this still's video ended in this pass
-        const std::string why = video_export_result(state);
-        if (why.empty()) {
-            std::fprintf(stderr, "wrote %s\n", export_target(s).c_str());
-        } else {
-            std::fprintf(stderr, "could not write %s: %s\n", export_target(s).c_str(), why.c_str());
-            s.exit_status = 1;
-        }
+        if (frames_line) std::fputc('\n', stderr);
+        report_export(s, export_target(s), video_export_result(state));
         state.video_export.reset();
         ++s.still;
     }
@@ -471,6 +479,7 @@ int run_editor(const RunOptions& options) {
     state->file_dialog.owner_window = x11_window_id(s.window);
     state->dialogs.test_press = options.test_press;
     start_up(*state);
+    connect_shell(*state);
     scan_for_recovery(*state); // not in unattended runs
     if (!s.layout_note.empty()) set_status(*state, s.layout_note, true);
     const std::vector<std::string> unopened = apply_run_options(*state, options);

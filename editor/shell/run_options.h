@@ -15,7 +15,7 @@ struct RunOptions {
     std::string dialog_name; // --dialog NAME: open a named modal dialog at start
     std::string splash_shot; // --splash-shot PATH (the run ends right after parsing)
     std::string export_png;  // --export-png PATH: write the title as PNG, exit (automation)
-    std::string fields_path; // --fields DATA.json: live field texts for --export-png (stills)
+    std::string fields_path; // --fields DATA: live field texts for --export-png (stills)
     std::string test_press;  // --test-press LABEL: press that button in the first dialog showing it
                              // (tests)
     bool demo = false;       // --demo

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr float kMaxPlayhead = 600.0f; // seconds
-
 bool has_any_key(const ObjectRecord& r) {
     for (const KeyTrack& t : r.keys)
         if (t.count > 0) return true;
@@ -133,7 +131,7 @@ void set_playhead(EditorState& s, float t) {
     const float fps = s.frames_per_second < 2 ? 1.0f : static_cast<float>(s.frames_per_second);
     float snapped = std::round(t * fps) / fps;
     if (!(snapped >= 0.0f)) snapped = 0.0f; // NaN too
-    s.playhead = std::min(snapped, kMaxPlayhead);
+    s.playhead = std::min(snapped, TC_MAX_ANIM_TIME);
 }
 
 // [SECTION] Reading and storing layers

@@ -29,6 +29,7 @@
 #include "title_core.h"
 #include "ui/font_cache.h"
 #include "live_field_rules.h"
+#include "state/shell_hooks.h"
 
 struct ImDrawList;
 struct PsdImportDialog; // editor/import: the Photoshop import dialog's state
@@ -391,6 +392,7 @@ struct EditorState {
     std::shared_ptr<TextureCache> textures; // emptied by replace_document
     std::shared_ptr<PsdImportDialog> psd_import;
     std::shared_ptr<VideoExportJob> video_export; // the last Export Video, running or ended
+    ShellHooks hooks; // installed by the shell (connect_shell)
 };
 
 // [SECTION] Process-wide state outside EditorState --------------------------------------------

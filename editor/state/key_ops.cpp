@@ -7,9 +7,6 @@
 
 namespace {
 
-// Latest time a key may have; the playhead is clamped to the same range.
-constexpr float kMaxKeyTime = 600.0f;
-
 // The record's count is data from outside this function: only 0..48 slots exist.
 int32_t key_count(const KeyTrack& track) {
     return std::clamp(track.count, int32_t{0}, kMaxKeysPerTrack);
@@ -25,7 +22,7 @@ std::string key_limit_message() {
 UpsertResult upsert_key(KeyTrack& track, float time, float x, float y) {
     UpsertResult result;
     // Not std::clamp: NaN must become 0, and the core would drop an infinite time.
-    time = time > 0.0f ? std::min(time, kMaxKeyTime) : 0.0f;
+    time = time > 0.0f ? std::min(time, TC_MAX_ANIM_TIME) : 0.0f;
     const int32_t count = key_count(track);
     for (int32_t i = 0; i < count; ++i) {
         if (std::abs(track.keys[i].time - time) <= kKeyMatchDistance) {

@@ -27,17 +27,17 @@ namespace fs = std::filesystem;
 
 std::string font_display_name(const FontCache& cache, std::string_view name) {
     if (name.empty()) {
-        if (cache.defaultPath.empty()) return "Default";
+        if (cache.default_path.empty()) return "Default";
         for (const FontEntry& e : cache.entries)
-            if (e.path == cache.defaultPath) return "Default (" + e.displayName + ")";
+            if (e.path == cache.default_path) return "Default (" + e.display_name + ")";
         // The default face is loaded from a copy beside the program: the installed file of the
         // same name is the same font.
-        const std::string file = fs::path(cache.defaultPath).filename().string();
+        const std::string file = fs::path(cache.default_path).filename().string();
         for (const FontEntry& e : cache.entries)
-            if (fs::path(e.path).filename() == file) return "Default (" + e.displayName + ")";
+            if (fs::path(e.path).filename() == file) return "Default (" + e.display_name + ")";
         return "Default";
     }
-    if (const FontEntry* e = find_font(cache, name)) return e->displayName;
+    if (const FontEntry* e = find_font(cache, name)) return e->display_name;
     return std::string(name) + " (missing)";
 }
 
@@ -45,12 +45,12 @@ std::string font_display_name(const FontCache& cache, std::string_view name) {
 
 ImFont* face_for_font(FontCache& cache, std::string_view name) {
     const FontEntry* entry = find_font(cache, name);
-    if (!entry) return cache.defaultFace;
+    if (!entry) return cache.default_face;
     auto it = cache.faces.find(entry->path);
-    if (it != cache.faces.end()) return it->second ? it->second : cache.defaultFace;
+    if (it != cache.faces.end()) return it->second ? it->second : cache.default_face;
     if (std::find(cache.pending.begin(), cache.pending.end(), entry->path) == cache.pending.end())
         cache.pending.push_back(entry->path);
-    return cache.defaultFace;
+    return cache.default_face;
 }
 
 void update_font_cache(FontCache& cache) {
@@ -76,7 +76,7 @@ namespace {
 
 // Value stored for an entry: its PostScript name, else its path.
 const std::string& entry_value(const FontEntry& e) {
-    return e.postScriptName.empty() ? e.path : e.postScriptName;
+    return e.postscript_name.empty() ? e.path : e.postscript_name;
 }
 
 void store_choice(TitleDocument* document, const std::string& value, char* buffer, size_t capacity,
@@ -92,7 +92,7 @@ void draw_font_rows(FontCache& cache, TitleDocument* document, char* buffer, siz
                     bool& changed) {
     std::vector<size_t> rows;
     for (size_t i = 0; i < cache.entries.size(); ++i)
-        if (font_matches_search(cache.entries[i].displayName, cache.search)) rows.push_back(i);
+        if (font_matches_search(cache.entries[i].display_name, cache.search)) rows.push_back(i);
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(rows.size()));
     while (clipper.Step()) {
@@ -100,7 +100,7 @@ void draw_font_rows(FontCache& cache, TitleDocument* document, char* buffer, siz
             const FontEntry& e = cache.entries[rows[size_t(r)]];
             const std::string& value = entry_value(e);
             ImGui::PushID(r);
-            if (ImGui::Selectable(e.displayName.c_str(), value == buffer))
+            if (ImGui::Selectable(e.display_name.c_str(), value == buffer))
                 store_choice(document, value, buffer, capacity, changed);
             ImGui::PopID();
         }

@@ -30,12 +30,12 @@ struct TextLine {
 struct FontCache : FontList {
     std::unordered_map<std::string, ImFont*> faces; // path -> face; nullptr = load failed
     std::vector<std::string> pending;               // paths to load before the next frame
-    ImFont* defaultFace = nullptr;                  // set at start-up by the interface font loader
-    std::string defaultPath; // file of defaultFace; empty when an interface face stands in
-    char search[64] = {};    // the picker's search text (cleared each time the list opens)
+    ImFont* default_face = nullptr;                 // set at start-up by the interface font loader
+    std::string default_path; // file of default_face; empty when an interface face stands in
+    char search[64] = {};     // the picker's search text (cleared each time the list opens)
 };
 
-// The face to draw a font name with: defaultFace when the name is empty, unknown, failed or
+// The face to draw a font name with: default_face when the name is empty, unknown, failed or
 // not loaded yet (a not-yet-loaded file is queued for update_font_cache).
 ImFont* face_for_font(FontCache& cache, std::string_view name);
 

@@ -57,8 +57,8 @@ ImFont* load_ui_face(const fs::path& fonts_dir, const UiFace& face, float scale)
 void load_canvas_default_face(FontCache& fonts, const fs::path& fonts_dir, ImFont* stand_in) {
     const fs::path file = default_text_font_file(fonts_dir.string());
     ImFont* face = file.empty() ? nullptr : load_face(file, 32.0f); // exact size, never scaled
-    fonts.defaultFace = face ? face : stand_in;
-    fonts.defaultPath = face ? file.string() : std::string();
+    fonts.default_face = face ? face : stand_in;
+    fonts.default_path = face ? file.string() : std::string();
 }
 
 } // namespace

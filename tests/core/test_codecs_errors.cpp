@@ -3,6 +3,7 @@
 #include "document.h"
 
 #include "codecs.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,9 @@ namespace {
 
 // Each test starts with the stb codecs registered and leaves them registered.
 struct CodecsTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        hv_register_codecs();
-        dir = fs::temp_directory_path() /
-              ("coredoc-codecs-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        hv_register_codecs();
-        fs::remove_all(dir);
-    }
+    hvtest::TestFolder dir{"hv_core_codecs"};
+    void SetUp() override { hv_register_codecs(); }
+    void TearDown() override { hv_register_codecs(); }
 };
 
 std::vector<uint8_t> gradient_pixels(int w, int h) {

@@ -2,6 +2,7 @@
 #include "document.h"
 
 #include "codecs.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +24,11 @@ namespace {
 using DocPtr = std::unique_ptr<TitleDocument, void (*)(TitleDocument*)>;
 
 struct ImportTest : ::testing::Test {
-    fs::path dir;
+    hvtest::TestFolder dir{"hv_core_import"};
     DocPtr doc{tc_new_title(1920, 1080), tc_free_title};
 
-    void SetUp() override {
-        hv_register_codecs();
-        dir = fs::temp_directory_path() /
-              ("coredoc-import-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        hv_register_codecs();
-        fs::remove_all(dir);
-    }
+    void SetUp() override { hv_register_codecs(); }
+    void TearDown() override { hv_register_codecs(); }
     // A picture of one colour (compresses quickly even when large).
     std::string picture(const std::string& name, int w, int h) {
         const std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0x5A);

@@ -3,6 +3,7 @@
 #include "codecs.h"
 #include "document.h"
 #include "title_file.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -108,19 +109,9 @@ void use_no_codecs() {
 
 class TitleFile : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        use_stb_codecs();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("hv-title-file-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        fs::remove_all(dir);
-        use_stb_codecs();
-    }
+    hvtest::TestFolder dir{"hv_title_file"};
+    void SetUp() override { use_stb_codecs(); }
+    void TearDown() override { use_stb_codecs(); }
     std::string path(const char* name) const { return (dir / name).string(); }
 };
 

@@ -2,6 +2,7 @@
 // screenshot of a frozen preview with the Timeline's lanes open, under a virtual display.
 #include "codecs.h"
 #include "run_program.h"
+#include "test_folder.h"
 #include "title_builder.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +43,8 @@ Picture read_png(const fs::path& p) {
 class AnimCli : public ::testing::Test {
 protected:
     void SetUp() override {
+        HV_SKIP_WITHOUT_XVFB();
         hv_register_codecs();
-        dir = fs::temp_directory_path() / ("hv_e2e_anim_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "settings");
         // A bar growing from the left over 0.5 s, fading out over 0.4 s.
         hvtest::TitlePtr doc = hvtest::new_title(640, 360);
@@ -55,10 +55,6 @@ protected:
         });
         title = dir / "bar.hvnt";
         ASSERT_EQ(tc_save_title(doc.get(), title.c_str()), 0) << tc_last_error();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     // Runs the editor on the title with args (on no file with starter set); returns its exit
     // status (output in out).
@@ -82,7 +78,8 @@ protected:
         return n;
     }
 
-    fs::path dir, title;
+    hvtest::TestFolder dir{"hv_e2e_anim"};
+    fs::path title;
     bool starter = false;
     std::string out;
 };

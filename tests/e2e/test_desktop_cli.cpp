@@ -4,6 +4,7 @@
 #include "psd_file_bytes.h"
 #include "hvtool_output.h"
 #include "run_program.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +39,8 @@ class DesktopCli : public ::testing::Test {
 protected:
     void SetUp() override {
         hv_register_codecs();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("hv_desktop_cli_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "settings");
         fs::create_directories(dir / "data");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     // Runs command in dir with private settings and data folders; standard output in out, standard
     // error in err.
@@ -70,7 +63,7 @@ protected:
             if (e.is_regular_file()) t[e.path().string()] = e.last_write_time();
         return t;
     }
-    fs::path dir;
+    hvtest::TestFolder dir{"hv_desktop_cli"};
 };
 
 const std::string kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
@@ -125,8 +118,8 @@ TEST_F(DesktopCli, SplashShotDrawsTheVersionInItsPlaceWithoutAWindow) {
     EXPECT_GT(min_x, shot.width / 2) << "right-aligned";
     EXPECT_FALSE(fs::exists(dir / "data" / "applications")) << "--splash-shot registers nothing";
 
-    const hvtest::ProgramRun failed =
-            run(kNoDisplay + shell_quote(kDesigner) + " --splash-shot no/such/folder/splash.png", 60);
+    const hvtest::ProgramRun failed = run(
+            kNoDisplay + shell_quote(kDesigner) + " --splash-shot no/such/folder/splash.png", 60);
     EXPECT_EQ(failed.status, 1) << "a splash that could not be written is a failed run";
     EXPECT_NE(failed.err.find("could not write"), std::string::npos) << failed.err;
 }

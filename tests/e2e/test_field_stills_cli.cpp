@@ -1,6 +1,8 @@
-// Stills from field data on the command line: --fields DATA.json with --export-png PATH.
+// Stills from field data on the command line: --fields DATA.json or DATA.csv with --export-png
+// PATH.
 #include "codecs.h"
 #include "run_program.h"
+#include "test_folder.h"
 #include "title_builder.h"
 
 #include <gtest/gtest.h>
@@ -43,20 +45,14 @@ int differing_pixels(const fs::path& a, const fs::path& b) {
 class FieldStillsCli : public ::testing::Test {
 protected:
     void SetUp() override {
+        HV_SKIP_WITHOUT_XVFB();
         hv_register_codecs();
-        dir = fs::temp_directory_path() /
-              ("hv_stills_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         auto doc = hvtest::new_title(640, 360);
         hvtest::add_text(doc.get(), "Guest Name", "Designed", 20, 20, 600, 100,
                          [](ObjectRecord& r) { r.fontSize = 60; });
         hvtest::add_text(doc.get(), "Role", "Role", 20, 200, 600, 100, hvtest::no_change);
         EXPECT_EQ(tc_save_title(doc.get(), (dir / "strap.hvnt").c_str()), 0);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     hvtest::ProgramRun designer(const std::string& data, const std::string& path) {
         std::ofstream(dir / "data.json") << data;
@@ -75,7 +71,7 @@ protected:
                 " 2>&1");
     }
 
-    fs::path dir;
+    hvtest::TestFolder dir{"hv_stills"};
 };
 
 TEST_F(FieldStillsCli, AnArrayOfThreeWritesThreeStillsWhoseTextDiffers) {
@@ -102,6 +98,27 @@ TEST_F(FieldStillsCli, AnArrayOfThreeWritesThreeStillsWhoseTextDiffers) {
     const int differing = differing_pixels(dir / "single.png", dir / "strap-2-Grace Hopper.png");
     EXPECT_GE(differing, 0);
     EXPECT_LE(differing, 32);
+}
+
+// A spreadsheet's CSV: a byte-order mark, a quoted comma, a line break in a cell and a text that
+// would leave the folder. A row that cannot be written is told by its number and the others are
+// still written; the exit status says that one failed.
+TEST_F(FieldStillsCli, ACsvTableWritesOneStillPerRowAndTellsAFailedRow) {
+    std::ofstream(dir / "names.csv") << "\xEF\xBB\xBFGuest Name,role\r\n"
+                                        "\"Lovelace, Ada\",\"Chair\r\nof the board\"\r\n"
+                                        "../../x,Host\r\n"
+                                        "Grace,Admiral\r\n";
+    fs::create_directories(dir / "out" / "3-Grace.png"); // a folder where row 3 would be written
+    const auto r = run({(dir / "strap.hvnt").string(), "--fields", "names.csv", "--export-png",
+                        "out/{n}-{guest_name}"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("entry 3: could not write out/3-Grace.png: "), std::string::npos) << r.out;
+    const std::string a = hvtest::read_whole_file(dir / "out" / "1-Lovelace, Ada.png");
+    const std::string b = hvtest::read_whole_file(dir / "out" / "2-_.._x.png");
+    ASSERT_FALSE(a.empty() || b.empty()) << r.out;
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "x.png"));
 }
 
 TEST_F(FieldStillsCli, MalformedDataFailsBeforeAnythingIsWritten) {

@@ -1,7 +1,7 @@
 // Hostile titles through the real editor under a virtual display: sizes the graphics driver
 // would abort on are refused with a clear error before they reach it.
 #include "run_program.h"
-#include "scoped_env.h"
+#include "test_folder.h"
 
 #include "codecs.h"
 #include "document.h" // a title side beyond what tc_set_title_size allows, as a file may say
@@ -21,19 +21,15 @@ const std::string kSuppressions = HV_TEST_FIXTURES "/../lsan.supp";
 
 class HostileCli : public ::testing::Test {
 protected:
-    HostileCli()
-            : tmp("hv_e2e_hostile_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) {}
     void SetUp() override {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xvfb-run is not installed";
+        HV_SKIP_WITHOUT_XVFB();
         hv_register_codecs();
     }
     hvtest::ProgramRun designer(const std::string& args) {
         return hvtest::run_program(hvtest::designer_command(args, tmp / "settings", kSuppressions),
                                    tmp / "stderr.txt");
     }
-    hvtest::TempFolder tmp;
+    hvtest::TestFolder tmp{"hv_e2e_hostile"};
 };
 
 // A title 2^30 pixels wide (or high) exports nothing and says why, instead of the driver

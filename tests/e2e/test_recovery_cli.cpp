@@ -2,7 +2,7 @@
 // killed leaves its autosave, and the next editor offers it and brings the same layers back;
 // editors that are still running never have their autosaves offered.
 #include "run_program.h"
-#include "scoped_env.h"
+#include "test_folder.h"
 
 #include "codecs.h"
 #include "shell/demo_title.h"
@@ -47,12 +47,8 @@ std::vector<std::string> layer_names(const fs::path& file) {
 
 class RecoveryCli : public ::testing::Test {
 protected:
-    RecoveryCli()
-            : tmp("hv_e2e_recovery_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) {}
     void SetUp() override {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xvfb-run is not installed";
+        HV_SKIP_WITHOUT_XVFB();
         hv_register_codecs();
         settings = tmp / "settings";
         fs::create_directories(settings);
@@ -115,7 +111,7 @@ protected:
                                    tmp / "stderr.txt");
     }
 
-    hvtest::TempFolder tmp;
+    hvtest::TestFolder tmp{"hv_e2e_recovery"};
     fs::path settings;
     std::vector<pid_t> wrappers; // xvfb-run processes, reaped at the end
     std::vector<pid_t> editors;

@@ -3,6 +3,7 @@
 #include "codecs.h"
 #include "hvtool_output.h"
 #include "run_program.h"
+#include "test_folder.h"
 #include "shell/demo_title.h"
 #include "title_core.h"
 
@@ -37,17 +38,7 @@ using hvtest::shell_quote;
 
 class ShellCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("hv_e2e_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "settings");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void SetUp() override { fs::create_directories(dir / "settings"); }
 
     // Runs command (already quoted) with the settings folder in the temp folder and the leak
     // suppressions of the GL driver, never longer than a bounded time.
@@ -80,7 +71,7 @@ protected:
         return run(hvtest::xvfb_run(dir) + shell_quote(kDesigner) + " " + args);
     }
 
-    fs::path dir;
+    hvtest::TestFolder dir{"hv_e2e_shell"};
 };
 
 // Width and height from a PNG's header chunk; 0, 0 when it is not a PNG.

@@ -179,20 +179,32 @@ TEST_F(VideoCli, RefusalsNameTheFormatsOrTheProblemAndOddSidesAreFixedUp) {
     EXPECT_NEAR(p[2], 0x99, 3);
 }
 
-TEST_F(VideoCli, FieldDataGivesOneVideoPerEntryWithItsTexts) {
+TEST_F(VideoCli, ACsvTableGivesOneVideoPerRowInsideTheOutputFolder) {
+    // A byte-order mark, a quoted comma, a line break in a cell, and a row that would climb out.
     fs::create_directories(dir / "out");
-    std::ofstream(dir / "names.json")
-            << R"([{"guest_name": "Ada Lovelace"}, {"guest_name": "Grace Hopper"}])";
+    std::ofstream(dir / "names.csv", std::ios::binary)
+            << "\xEF\xBB\xBFGuest Name,Role\r\n\"Lovelace, Ada\",Host\r\n\"Grace\nHopper\",Guest\r\n"
+               "../../x,Guest\r\n";
     const auto r =
-            run({"--fields", (dir / "names.json").string(), "--export-video",
+            run({"--fields", (dir / "names.csv").string(), "--export-video",
                  "out/{n}-{guest_name}.mov", "--codec", "qtrle", "--hold", "0.2", "--fps", "10"});
     ASSERT_EQ(r.status, 0) << r.out;
-    const hvtest::DecodedVideo a = hvtest::decode_video((dir / "out/1-Ada Lovelace.mov").string());
-    const hvtest::DecodedVideo b = hvtest::decode_video((dir / "out/2-Grace Hopper.mov").string());
-    ASSERT_TRUE(a.ok && b.ok) << r.out;
+    std::map<std::string, hvtest::DecodedVideo> videos;
+    for (const auto& e : fs::directory_iterator(dir / "out"))
+        videos[e.path().filename().string()] = hvtest::decode_video(e.path().string());
+    ASSERT_EQ(videos.size(), 3u) << r.out;
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "x.mov"));
+    EXPECT_EQ(videos.begin()->first.rfind("1-Lovelace, Ada", 0), 0u) << videos.begin()->first;
     const size_t held = size_t(std::llround(kIn * 10)); // the first held frame
-    EXPECT_NE(a.frames[held], b.frames[held]);
-    EXPECT_EQ(a.frames[0], b.frames[0]); // nothing shows yet
+    std::vector<std::vector<uint8_t>> held_frames;
+    for (const auto& [name, v] : videos) {
+        ASSERT_TRUE(v.ok && v.frames.size() > held) << name;
+        held_frames.push_back(v.frames[held]);
+        EXPECT_EQ(v.frames[0], videos.begin()->second.frames[0]) << "nothing shows yet";
+    }
+    EXPECT_NE(held_frames[0], held_frames[1]);
+    EXPECT_NE(held_frames[1], held_frames[2]);
+    EXPECT_NE(held_frames[0], held_frames[2]);
 }
 
 } // namespace

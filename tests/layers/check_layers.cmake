@@ -26,10 +26,9 @@ set(_layers
   "tools/hvtool:core common codecs fields fonts ograf"
   "tools/brand:editor/shell editor/ui editor/gl core common codecs"
   "tools/desktop:editor/shell")
-# Upward edges still to go, each with what it is for: the Photoshop dialog opened by the file
-# commands, and the command table run by the canvas's empty-title card and the Layers panel.
-list(APPEND _upward "editor/files>editor/import" "editor/canvas>editor/shell"
-                    "editor/panels>editor/shell")
+# Upward edges allowed for a reason, as "from>to" (none: the command table and the Photoshop
+# dialog are reached from below through the hooks the shell installs, state/shell_hooks.h).
+set(_upward "")
 
 set(_libraries common core codecs fields fonts ograf video)
 

@@ -11,6 +11,9 @@
 
 namespace hvtest {
 
+// Whether xvfb-run is installed, for the tests that start the editor under a virtual display.
+inline bool have_xvfb_run() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
 inline bool have_display() {
     const char* d = std::getenv("DISPLAY");
     return d && *d;
@@ -28,7 +31,7 @@ inline DisplayRerun rerun_under_xvfb(const std::string& gtest_filter) {
     DisplayRerun r;
     if (have_display()) {
         r.why_not = "a display is present: the display tests ran directly";
-    } else if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+    } else if (!have_xvfb_run()) {
         r.why_not = "no display and no xvfb-run";
     } else {
         const std::filesystem::path auth_dir =

@@ -6,6 +6,7 @@
 
 #include "codecs.h"
 #include "scoped_env.h"
+#include "shell/connect_shell.h"
 #include "state/editor_state.h"
 #include "title_core.h"
 
@@ -28,7 +29,10 @@ protected:
         env.set("HALVORN_TEST_AUTOSAVE_SECONDS", std::nullopt);
         env.set("PATH", (tmp / "bin").string());
     }
-    void SetUp() override { start_up(s); }
+    void SetUp() override {
+        start_up(s);
+        connect_shell(s); // the file commands open the Photoshop dialog
+    }
 
     // Adds a box: the title has unsaved changes.
     void make_dirty() { add_layer(s, TC_KIND_RECT); }

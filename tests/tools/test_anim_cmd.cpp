@@ -57,16 +57,16 @@ TEST_F(AnimCommands, SampleAndLength) {
     const ProgramRun in = hvtool("sample " + q + " 0 0 0.5");
     ASSERT_EQ(in.status, 0);
     EXPECT_EQ(in.out,
-              "{\"offsetX\":-50,\"offsetY\":0,\"scaleX\":1,\"scaleY\":1,\"rotation\":0,"
-              "\"effectOpacity\":0.5,\"clipLeft\":0,\"clipTop\":0,\"clipRight\":1,\"clipBottom\":1,"
-              "\"reveal\":1,\"visible\":1,\"opacity\":1}\n");
+              "{\"offsetX\":-50.0,\"offsetY\":0.0,\"scaleX\":1.0,\"scaleY\":1.0,\"rotation\":0.0,"
+              "\"effectOpacity\":0.5,\"clipLeft\":0.0,\"clipTop\":0.0,\"clipRight\":1.0,"
+              "\"clipBottom\":1.0,\"reveal\":1.0,\"visible\":1,\"opacity\":1.0}\n");
     // Out at 1.5 s: the final key moves the layer 300 pixels right; the fly to the right is
     // half-way from the box's left side (400) to the picture's edge (1280): 440 more.
     const ProgramRun out = hvtool("sample " + q + " 0 1 1.5");
     ASSERT_EQ(out.status, 0);
-    EXPECT_NE(out.out.find("\"offsetX\":740,"), std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("\"offsetX\":740.0,"), std::string::npos) << out.out;
 
-    EXPECT_EQ(hvtool("length " + q + " in").out, "3\n");
+    EXPECT_EQ(hvtool("length " + q + " in").out, "3.0\n");
     EXPECT_EQ(hvtool("length " + q + " out").out, "2.5\n");
 }
 

@@ -2,6 +2,7 @@
 #include "document.h" // to store a text longer than a record holds
 #include "json_checked.h"
 #include "run_program.h"
+#include "test_folder.h"
 #include "title_core.h"
 
 #include "codecs.h"
@@ -20,16 +21,11 @@ namespace fs = std::filesystem;
 namespace {
 
 struct FieldsCommand : ::testing::Test {
-    fs::path dir;
+    hvtest::TestFolder dir{"hv_hvtool_fields"};
     void SetUp() override {
         ASSERT_TRUE(fs::exists(fs::path(HV_BIN_DIR) / "hvtool")) << "build hvtool first";
         hv_register_codecs();
-        dir = fs::temp_directory_path() /
-              ("hvtool-fields-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // A title file with one layer per (kind, name), bottom first; text layers hold "<name> text".
     std::string title(const std::vector<std::pair<int32_t, std::string>>& layers) {

@@ -2,6 +2,7 @@
 #include "document.h"
 #include "json_checked.h"
 #include "run_program.h"
+#include "test_folder.h"
 #include "title_builder.h"
 #include "title_core.h"
 
@@ -24,16 +25,11 @@ using hvtest::parse_json_checked;
 using hvtest::ProgramRun;
 
 struct HvtoolTest : ::testing::Test {
-    fs::path dir;
+    hvtest::TestFolder dir{"hv_hvtool_title"};
     void SetUp() override {
         ASSERT_TRUE(fs::exists(fs::path(HV_BIN_DIR) / "hvtool")) << "build hvtool first";
         hv_register_codecs();
-        dir = fs::temp_directory_path() /
-              ("coredoc-hvtool-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     ProgramRun run(const std::vector<std::string>& args) {
         return hvtest::run_program(hvtest::command_line(HV_BIN_DIR "/hvtool", args),
@@ -109,6 +105,8 @@ TEST_F(HvtoolTest, TitleListsInfoEveryFieldAndUsedAssets) {
     EXPECT_TRUE(g->find("enabled")->as_bool());
     EXPECT_EQ(g->get_float("angle", 0), 270.0f);
     EXPECT_EQ(numbers(*g->find("to")), (std::vector<float>{0.2f, 0.4f, 0, 1}));
+    // Floats are written in the shortest form that reads back as the same float.
+    EXPECT_NE(run_result.out.find("\"to\":[0.2,0.4,0.0,1.0]"), std::string::npos);
     const tc::JsonValue* in = t.get_object("in");
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->get_int("effect", -1), TC_EFFECT_SLIDE);

@@ -1,6 +1,7 @@
 // hvtool export-ograf, run as the built program: the graphic in a folder named after the title,
 // and the rule for another title's graphic there (refused unless --replace).
 #include "run_program.h"
+#include "test_folder.h"
 #include "title_core.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,10 @@ namespace fs = std::filesystem;
 namespace {
 
 struct OgrafCommand : ::testing::Test {
-    fs::path dir;
+    hvtest::TestFolder dir{"hv_hvtool_ograf"};
     void SetUp() override {
         ASSERT_TRUE(fs::exists(fs::path(HV_BIN_DIR) / "hvtool")) << "build hvtool first";
-        dir = fs::temp_directory_path() /
-              ("hvtool-ograf-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // A title named "Promo" at dir/file.
     std::string title(const std::string& file) {

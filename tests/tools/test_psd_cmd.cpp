@@ -3,6 +3,7 @@
 #include "json_checked.h"
 #include "psd_fixtures.h"
 #include "run_program.h"
+#include "test_folder.h"
 #include "title_core.h"
 
 #include "codecs.h"
@@ -22,17 +23,12 @@ using hvtest::parse_json_checked;
 using hvtest::ProgramRun;
 
 struct PsdCommands : psdtest::SourceTest {
-    fs::path dir;
+    hvtest::TestFolder dir{"hv_hvtool_psd"};
     void SetUp() override {
         SourceTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_TRUE(fs::exists(fs::path(HV_BIN_DIR) / "hvtool")) << "build hvtool first";
         hv_register_codecs();
-        dir = fs::temp_directory_path() / ("psdl-hvtool-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
     }
 
     ProgramRun run(const std::vector<std::string>& args) {

@@ -34,22 +34,19 @@ bool parse_float(const std::string& s, float& out) {
 }
 
 void write_sample(const AnimSample& s) {
-    hvtool::JsonWriter json;
-    json.begin_object();
-    json.key("offsetX").value(static_cast<double>(s.offsetX));
-    json.key("offsetY").value(static_cast<double>(s.offsetY));
-    json.key("scaleX").value(static_cast<double>(s.scaleX));
-    json.key("scaleY").value(static_cast<double>(s.scaleY));
-    json.key("rotation").value(static_cast<double>(s.rotation));
-    json.key("effectOpacity").value(static_cast<double>(s.effectOpacity));
-    json.key("clipLeft").value(static_cast<double>(s.clipLeft));
-    json.key("clipTop").value(static_cast<double>(s.clipTop));
-    json.key("clipRight").value(static_cast<double>(s.clipRight));
-    json.key("clipBottom").value(static_cast<double>(s.clipBottom));
-    json.key("reveal").value(static_cast<double>(s.reveal));
-    json.key("visible").value(s.visible);
-    json.key("opacity").value(static_cast<double>(s.opacity));
-    json.end_object().print();
+    hvtool::print({{"offsetX", json_number(s.offsetX)},
+                   {"offsetY", json_number(s.offsetY)},
+                   {"scaleX", json_number(s.scaleX)},
+                   {"scaleY", json_number(s.scaleY)},
+                   {"rotation", json_number(s.rotation)},
+                   {"effectOpacity", json_number(s.effectOpacity)},
+                   {"clipLeft", json_number(s.clipLeft)},
+                   {"clipTop", json_number(s.clipTop)},
+                   {"clipRight", json_number(s.clipRight)},
+                   {"clipBottom", json_number(s.clipBottom)},
+                   {"reveal", json_number(s.reveal)},
+                   {"visible", s.visible},
+                   {"opacity", json_number(s.opacity)}});
 }
 
 int run_sample(const std::vector<std::string>& args) {
@@ -80,9 +77,7 @@ int run_length(const std::vector<std::string>& args) {
         return hvtool::usage_error("length");
     hvtool::DocPtr doc(tc_open_title(args[0].c_str()), &tc_free_title);
     if (!doc) return hvtool::fail_with_core_error();
-    hvtool::JsonWriter json;
-    json.value(static_cast<double>(tc_animation_length(doc.get(), args[1] == "out" ? 1 : 0)));
-    json.print();
+    hvtool::print(json_number(tc_animation_length(doc.get(), args[1] == "out" ? 1 : 0)));
     return 0;
 }
 

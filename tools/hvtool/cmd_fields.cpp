@@ -12,21 +12,17 @@ int run_fields(const std::vector<std::string>& args) {
     if (args.size() != 1) return usage_error("fields");
     DocPtr doc(tc_open_title(args[0].c_str()), tc_free_title);
     if (!doc) return fail_with_core_error();
-    JsonWriter j;
-    j.begin_array();
+    Json out = Json::array();
     for (const LiveFieldEntry& f : list_live_fields(doc.get())) {
-        j.begin_object();
-        j.key("id").value(f.id);
-        j.key("index").value(f.index);
-        j.key("name").value(f.name);
-        j.key("key").value(f.key);
-        j.key("text").value(f.text);
-        j.key("duplicate").value(f.duplicate);
-        j.key("generic").value(f.generic);
-        j.end_object();
+        out.push_back({{"id", f.id},
+                       {"index", f.index},
+                       {"name", f.name},
+                       {"key", f.key},
+                       {"text", f.text},
+                       {"duplicate", f.duplicate},
+                       {"generic", f.generic}});
     }
-    j.end_array();
-    j.print();
+    print(out);
     return 0;
 }
 

@@ -18,16 +18,14 @@ int run_import_image(const std::vector<std::string>& args) {
 
     auto record = std::make_unique<ObjectRecord>();
     tc_get_object(doc.get(), index, record.get()); // cannot fail: the layer was just added
-    JsonWriter j;
-    j.begin_object();
-    j.key("index").value(index);
-    j.key("id").value(record->id);
-    j.key("name").value(record->name);
-    j.key("asset").value(record->asset);
-    j.key("x").value(static_cast<double>(record->x)).key("y").value(static_cast<double>(record->y));
-    j.key("w").value(static_cast<double>(record->w)).key("h").value(static_cast<double>(record->h));
-    j.end_object();
-    j.print();
+    print({{"index", index},
+           {"id", record->id},
+           {"name", record->name},
+           {"asset", record->asset},
+           {"x", json_number(record->x)},
+           {"y", json_number(record->y)},
+           {"w", json_number(record->w)},
+           {"h", json_number(record->h)}});
     return 0;
 }
 

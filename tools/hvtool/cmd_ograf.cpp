@@ -39,12 +39,7 @@ int run_export_ograf(const std::vector<std::string>& args) {
     // Another title's graphic is a refusal of hvtool's own (status 1): --replace overrides it.
     if (result.other_title) return fail(result.text + " (give --replace to replace it)");
     if (!result.ok()) return fail(result.text, result.code);
-    JsonWriter j;
-    j.begin_object();
-    j.key("folder").value(folder);
-    j.key("manifest").value(ograf::manifest_file_name(info.name));
-    j.end_object();
-    j.print();
+    print({{"folder", folder}, {"manifest", ograf::manifest_file_name(info.name)}});
     return 0;
 }
 

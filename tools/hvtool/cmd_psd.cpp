@@ -11,11 +11,8 @@ namespace {
 using PsdPtr = std::unique_ptr<PsdHandle, void (*)(PsdHandle*)>;
 
 // Summary of RGBA pixels: alpha sum, fully opaque count, colour means over visible pixels.
-void write_pixel_stats(JsonWriter& j, const uint8_t* rgba, int32_t width, int32_t height) {
-    if (!rgba) {
-        j.null();
-        return;
-    }
+Json pixel_stats(const uint8_t* rgba, int32_t width, int32_t height) {
+    if (!rgba) return nullptr;
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
     uint64_t alpha_sum = 0, opaque = 0, visible = 0;
     double sum[3] = {0, 0, 0};
@@ -28,48 +25,39 @@ void write_pixel_stats(JsonWriter& j, const uint8_t* rgba, int32_t width, int32_
             for (int k = 0; k < 3; ++k) sum[k] += p[k];
         }
     }
-    j.begin_object();
-    j.key("alphaSum").value(alpha_sum);
-    j.key("opaqueCount").value(opaque);
+    Json out = {{"alphaSum", alpha_sum}, {"opaqueCount", opaque}};
     const char* names[3] = {"meanR", "meanG", "meanB"};
-    for (int k = 0; k < 3; ++k) {
-        j.key(names[k]);
-        if (visible)
-            j.value(sum[k] / double(visible));
-        else
-            j.null();
-    }
-    j.end_object();
+    for (int k = 0; k < 3; ++k) out[names[k]] = visible ? Json(sum[k] / double(visible)) : Json();
+    return out;
 }
 
-void write_layer(JsonWriter& j, const PsdHandle* psd, int32_t index) {
+Json layer_json(const PsdHandle* psd, int32_t index) {
     auto info = std::make_unique<PsdLayerInfo>();
     tc_psd_layer_info(psd, index, info.get()); // cannot fail: the callers pass index < layerCount
     const PsdLayerInfo& L = *info;
-    j.begin_object();
-    j.key("name").value(L.name);
-    j.key("left").value(L.left).key("top").value(L.top);
-    j.key("width").value(L.width).key("height").value(L.height);
-    j.key("opacity").value(double(L.opacity));
-    j.key("effectiveOpacity").value(double(L.effectiveOpacity));
-    j.key("visible").value(L.visible != 0);
-    j.key("effectiveVisible").value(L.effectiveVisible != 0);
-    j.key("isGroup").value(L.isGroup != 0);
-    j.key("depth").value(L.depth);
-    j.key("parent").value(L.parent);
-    j.key("clipping").value(L.clipping != 0);
-    j.key("blendMode").value(L.blendMode);
-    j.key("hasText").value(L.hasText != 0);
-    j.key("text").value(L.text);
-    j.key("font").value(L.font);
-    j.key("fontSize").value(double(L.fontSize));
-    j.key("color").rgba(L.color);
-    j.key("alignment").value(L.alignment);
     int32_t w = 0, h = 0;
     const uint8_t* px = tc_psd_layer_pixels(psd, index, &w, &h);
-    j.key("pixels");
-    write_pixel_stats(j, px, w, h);
-    j.end_object();
+    return {{"name", L.name},
+            {"left", L.left},
+            {"top", L.top},
+            {"width", L.width},
+            {"height", L.height},
+            {"opacity", json_number(L.opacity)},
+            {"effectiveOpacity", json_number(L.effectiveOpacity)},
+            {"visible", L.visible != 0},
+            {"effectiveVisible", L.effectiveVisible != 0},
+            {"isGroup", L.isGroup != 0},
+            {"depth", L.depth},
+            {"parent", L.parent},
+            {"clipping", L.clipping != 0},
+            {"blendMode", L.blendMode},
+            {"hasText", L.hasText != 0},
+            {"text", L.text},
+            {"font", L.font},
+            {"fontSize", json_number(L.fontSize)},
+            {"color", json_color(L.color)},
+            {"alignment", L.alignment},
+            {"pixels", pixel_stats(px, w, h)}};
 }
 
 int run_psd(const std::vector<std::string>& args) {
@@ -78,25 +66,21 @@ int run_psd(const std::vector<std::string>& args) {
     if (!psd) return fail_with_core_error();
     auto info = std::make_unique<PsdInfo>();
     tc_psd_info(psd.get(), info.get()); // cannot fail: the file is open
-    JsonWriter j;
-    j.begin_object();
-    j.key("info").begin_object();
-    j.key("width").value(info->width).key("height").value(info->height);
-    j.key("depth").value(info->depth).key("colorMode").value(info->colorMode);
-    j.key("isPsb").value(info->isPsb != 0);
-    j.key("layerCount").value(info->layerCount);
-    j.key("hasComposite").value(info->hasComposite != 0);
-    j.key("warnings").value(info->warnings);
     int32_t cw = 0, ch = 0;
     const uint8_t* composite = tc_psd_composite_pixels(psd.get(), &cw, &ch);
-    j.key("composite");
-    write_pixel_stats(j, composite, cw, ch);
-    j.end_object();
-    j.key("layers").begin_array();
-    for (int32_t i = 0; i < info->layerCount; ++i) write_layer(j, psd.get(), i);
-    j.end_array();
-    j.end_object();
-    j.print();
+    Json layers = Json::array();
+    for (int32_t i = 0; i < info->layerCount; ++i) layers.push_back(layer_json(psd.get(), i));
+    print({{"info",
+            {{"width", info->width},
+             {"height", info->height},
+             {"depth", info->depth},
+             {"colorMode", info->colorMode},
+             {"isPsb", info->isPsb != 0},
+             {"layerCount", info->layerCount},
+             {"hasComposite", info->hasComposite != 0},
+             {"warnings", info->warnings},
+             {"composite", pixel_stats(composite, cw, ch)}}},
+           {"layers", std::move(layers)}});
     return 0;
 }
 
@@ -144,13 +128,10 @@ int run_import_psd(const std::vector<std::string>& args) {
     if (tc_save_title(doc.get(), args[1].c_str()) != 0) return fail_with_core_error();
     TitleInfo title{};
     tc_title_info(doc.get(), &title); // cannot fail: the title exists
-    JsonWriter j;
-    j.begin_object();
-    j.key("added").value(added);
-    j.key("objects").value(title.objectCount);
-    j.key("width").value(title.width).key("height").value(title.height);
-    j.end_object();
-    j.print();
+    print({{"added", added},
+           {"objects", title.objectCount},
+           {"width", title.width},
+           {"height", title.height}});
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // text) on standard error and returns the exit status of the failure's kind (exit_status).
 #pragma once
 
+#include "record_json.h"
 #include "title_core.h"
 
 #include <cstdint>
@@ -49,37 +50,17 @@ int run_command(const Command& command, const std::vector<std::string>& args);
 // Prints the usage line of the command to standard error and returns 1.
 int usage_error(const char* command);
 
-// Minimal streaming JSON writer: commas and nesting are tracked for the caller.
-class JsonWriter {
-public:
-    JsonWriter& begin_object();
-    JsonWriter& end_object();
-    JsonWriter& begin_array();
-    JsonWriter& end_array();
-    JsonWriter& key(std::string_view k);
-    JsonWriter& value(std::string_view s);
-    JsonWriter& value(const char* s) { return value(std::string_view(s ? s : "")); }
-    JsonWriter& value(double number); // non-finite numbers are written as null
-    JsonWriter& value(int64_t number);
-    JsonWriter& value(int32_t number) { return value(static_cast<int64_t>(number)); }
-    JsonWriter& value(uint32_t number) { return value(static_cast<int64_t>(number)); }
-    JsonWriter& value(uint64_t number);
-    JsonWriter& value(bool b);
-    JsonWriter& null();
-    JsonWriter& rgba(const Rgba& c); // [r, g, b, a]
-    // What was written since the last flush.
-    const std::string& text() const { return out_; }
-    // Hands what was written so far to standard output, so that a long listing (one entry per
-    // layer of a title that may hold thousands) never holds its whole text in memory.
-    void flush();
-    // Flushes the rest and ends the output with a newline.
-    void print();
+// hvtool's JSON is nlohmann's, with keys kept in the order they are written; floats are written
+// with json_number, colours with json_color (record_json.h).
+using Json = OrderedJson;
 
-private:
-    void separate();
-    std::string out_;
-    std::vector<bool> first_; // per open container: nothing written yet
-    bool after_key_ = false;
-};
+// Writes the value and a newline on standard output.
+void print(const Json& value);
+// Writes the value on standard output as it stands, with nothing after it: for a listing
+// streamed a piece at a time (one entry per layer of a title that may hold thousands), so that
+// its whole text is never held in memory.
+void print_part(const Json& value);
+// Writes JSON punctuation and keys given by the caller as they stand.
+void print_raw(std::string_view text);
 
 } // namespace hvtool

@@ -2,9 +2,7 @@
 #include "hvtool.h"
 
 #include "codecs.h"
-#include "json_escape.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -66,107 +64,16 @@ int usage_error(const char* command) {
     return 1;
 }
 
-void JsonWriter::separate() {
-    if (after_key_) {
-        after_key_ = false;
-        return;
-    }
-    if (!first_.empty()) {
-        if (!first_.back()) out_ += ',';
-        first_.back() = false;
-    }
+void print_raw(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void print_part(const Json& value) {
+    // Text that is not UTF-8 (a name from an old file) is written with U+FFFD in place of the
+    // bad bytes rather than failing the whole listing.
+    print_raw(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-JsonWriter& JsonWriter::begin_object() {
-    separate();
-    out_ += '{';
-    first_.push_back(true);
-    return *this;
-}
-
-JsonWriter& JsonWriter::end_object() {
-    out_ += '}';
-    first_.pop_back();
-    return *this;
-}
-
-JsonWriter& JsonWriter::begin_array() {
-    separate();
-    out_ += '[';
-    first_.push_back(true);
-    return *this;
-}
-
-JsonWriter& JsonWriter::end_array() {
-    out_ += ']';
-    first_.pop_back();
-    return *this;
-}
-
-JsonWriter& JsonWriter::key(std::string_view k) {
-    separate();
-    hv::append_json_string(out_, k);
-    out_ += ':';
-    after_key_ = true; // the next value is the key's partner: no comma before it
-    return *this;
-}
-
-JsonWriter& JsonWriter::value(std::string_view s) {
-    separate();
-    hv::append_json_string(out_, s);
-    return *this;
-}
-
-JsonWriter& JsonWriter::value(double number) {
-    separate();
-    if (!std::isfinite(number)) {
-        out_ += "null";
-        return *this;
-    }
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.9g", number);
-    out_ += buf;
-    return *this;
-}
-
-JsonWriter& JsonWriter::value(int64_t number) {
-    separate();
-    out_ += std::to_string(number);
-    return *this;
-}
-
-JsonWriter& JsonWriter::value(uint64_t number) {
-    separate();
-    out_ += std::to_string(number);
-    return *this;
-}
-
-JsonWriter& JsonWriter::value(bool b) {
-    separate();
-    out_ += b ? "true" : "false";
-    return *this;
-}
-
-JsonWriter& JsonWriter::null() {
-    separate();
-    out_ += "null";
-    return *this;
-}
-
-JsonWriter& JsonWriter::rgba(const Rgba& c) {
-    begin_array();
-    value(static_cast<double>(c.r)).value(static_cast<double>(c.g));
-    value(static_cast<double>(c.b)).value(static_cast<double>(c.a));
-    return end_array();
-}
-
-void JsonWriter::flush() {
-    std::fwrite(out_.data(), 1, out_.size(), stdout);
-    out_.clear();
-}
-
-void JsonWriter::print() {
-    flush();
+void print(const Json& value) {
+    print_part(value);
     std::fputc('\n', stdout);
 }
 

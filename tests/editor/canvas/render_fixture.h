@@ -33,7 +33,7 @@ public:
             }
         }
         ui.begin_raw();
-        fonts.defaultFace = face ? face : ImGui::GetIO().Fonts->Fonts[0];
+        fonts.default_face = face ? face : ImGui::GetIO().Fonts->Fonts[0];
         dl = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
         dl->_ResetForNewFrame();
         dl->PushTexture(ImGui::GetIO().Fonts->TexRef);

@@ -11,6 +11,7 @@
 #include "files/file_dialogs.h"
 #include "headless_imgui.h"
 #include "item_locator.h"
+#include "shell/connect_shell.h"
 #include "state/editor_state.h"
 
 namespace {
@@ -19,7 +20,8 @@ class CanvasPanel : public ::testing::Test {
 protected:
     void SetUp() override {
         replace_document(s, tc_new_title(1920, 1080), std::string());
-        s.fonts.defaultFace = ImGui::GetIO().Fonts->Fonts[0];
+        connect_shell(s); // the empty title's card runs the command table
+        s.fonts.default_face = ImGui::GetIO().Fonts->Fonts[0];
     }
     // Vertices the lower layer of the canvas adds for the current settings at zoom.
     int scene_vertices(float zoom) {

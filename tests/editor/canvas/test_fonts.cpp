@@ -9,6 +9,7 @@
 
 #include "ui/font_cache.h"
 #include "headless_imgui.h"
+#include "test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -65,21 +66,13 @@ std::vector<NameRecord> family(const std::u16string& fam, const std::u16string& 
 
 class FontFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("hv-fonts-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string write(const std::string& name, const std::string& bytes) {
         const fs::path p = dir / name;
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << bytes;
         return p.string();
     }
-    fs::path dir;
+    hvtest::TestFolder dir{"hv_fonts"};
 };
 
 // [Keys] ----------------------------------------------------------------------------------------
@@ -126,8 +119,8 @@ TEST_F(FontFolder, NameTableRecordsAreScoredAndDecoded) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->family, "Typo Family");
     EXPECT_EQ(e->style, "Bold");
-    EXPECT_EQ(e->displayName, "Typo Family Bold") << "no full name: family and style";
-    EXPECT_EQ(e->postScriptName, "Clef\xF0\x9D\x84\x9E-Bold");
+    EXPECT_EQ(e->display_name, "Typo Family Bold") << "no full name: family and style";
+    EXPECT_EQ(e->postscript_name, "Clef\xF0\x9D\x84\x9E-Bold");
     EXPECT_EQ(e->path, path);
 
     const auto fallback = read_font_names(
@@ -143,8 +136,8 @@ TEST_F(FontFolder, MacintoshOnlyFontIsListedUnderThoseNames) {
                                         0x4F54544F)));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->family, "Old Face");
-    EXPECT_EQ(e->displayName, "Old Face Roman");
-    EXPECT_EQ(e->postScriptName, "OldFace-Roman");
+    EXPECT_EQ(e->display_name, "Old Face Roman");
+    EXPECT_EQ(e->postscript_name, "OldFace-Roman");
 }
 
 TEST_F(FontFolder, MalformedFilesGiveNoEntry) {
@@ -201,10 +194,10 @@ TEST_F(FontFolder, ListIsSortedDeduplicatedAndIndexedByEveryName) {
     FontCache cache;
     build_font_list(cache, {dir.string(), (dir / "missing").string()});
     ASSERT_EQ(cache.entries.size(), 4u) << "the second 'Arial' is dropped, the .txt is ignored";
-    EXPECT_EQ(cache.entries[0].displayName, "Aardvark Sans");
-    EXPECT_EQ(cache.entries[1].displayName, "Arial");
-    EXPECT_EQ(cache.entries[2].displayName, "Arial Bold");
-    EXPECT_EQ(cache.entries[3].displayName, "Zed");
+    EXPECT_EQ(cache.entries[0].display_name, "Aardvark Sans");
+    EXPECT_EQ(cache.entries[1].display_name, "Arial");
+    EXPECT_EQ(cache.entries[2].display_name, "Arial Bold");
+    EXPECT_EQ(cache.entries[3].display_name, "Zed");
 
     struct Lookup {
         const char* name;
@@ -226,7 +219,7 @@ TEST_F(FontFolder, ListIsSortedDeduplicatedAndIndexedByEveryName) {
         const FontEntry* e = find_font(cache, l.name);
         if (l.display) {
             ASSERT_NE(e, nullptr) << l.name;
-            EXPECT_EQ(e->displayName, l.display) << l.name;
+            EXPECT_EQ(e->display_name, l.display) << l.name;
         } else {
             EXPECT_EQ(e, nullptr) << l.name;
         }
@@ -234,11 +227,11 @@ TEST_F(FontFolder, ListIsSortedDeduplicatedAndIndexedByEveryName) {
     EXPECT_EQ(font_display_name(cache, "Nope"), "Nope (missing)");
     EXPECT_EQ(font_display_name(cache, "ArialMT"), "Arial");
     EXPECT_EQ(font_display_name(cache, ""), "Default");
-    cache.defaultPath = cache.entries[3].path;
+    cache.default_path = cache.entries[3].path;
     EXPECT_EQ(font_display_name(cache, ""), "Default (Zed)");
-    cache.defaultPath = "/opt/program/assets/fonts/Zed.ttf"; // a copy beside the program
+    cache.default_path = "/opt/program/assets/fonts/Zed.ttf"; // a copy beside the program
     EXPECT_EQ(font_display_name(cache, ""), "Default (Zed)");
-    cache.defaultPath = "/opt/program/assets/fonts/Other.ttf";
+    cache.default_path = "/opt/program/assets/fonts/Other.ttf";
     EXPECT_EQ(font_display_name(cache, ""), "Default");
 }
 
@@ -263,8 +256,8 @@ TEST(InstalledFonts, CommonNamesResolveToInstalledFamilies) {
     }
     EXPECT_EQ(find_font(cache, "Definitely Not A Font"), nullptr);
     for (size_t i = 1; i < cache.entries.size(); ++i)
-        EXPECT_LE(std::tie(cache.entries[i - 1].family, cache.entries[i - 1].displayName),
-                  std::tie(cache.entries[i].family, cache.entries[i].displayName));
+        EXPECT_LE(std::tie(cache.entries[i - 1].family, cache.entries[i - 1].display_name),
+                  std::tie(cache.entries[i].family, cache.entries[i].display_name));
 }
 
 // Vertical metrics size text in the web graphic as the rasteriser sizes it here; the default
@@ -278,7 +271,7 @@ TEST_F(FontFolder, MetricsAndTheDefaultTextFace) {
         if (!fs::exists(path)) continue;
         const auto m = read_font_metrics(path);
         ASSERT_TRUE(m) << path;
-        EXPECT_EQ(m->unitsPerEm, em) << path;
+        EXPECT_EQ(m->units_per_em, em) << path;
         EXPECT_EQ(m->ascent, ascent) << path;
         EXPECT_EQ(m->descent, descent) << path;
     }
@@ -306,24 +299,24 @@ TEST(FontFaces, NewFontDrawsWithDefaultUntilLoadedBetweenFrames) {
     const FontEntry* entry = find_font(cache, "DejaVuSans-Bold");
     if (!entry) GTEST_SKIP() << "DejaVu Sans Bold not installed";
     ui.frame([] {});
-    cache.defaultFace = ImGui::GetIO().Fonts->Fonts[0];
+    cache.default_face = ImGui::GetIO().Fonts->Fonts[0];
     ImFont* first = nullptr;
     ui.frame([&] {
         first = face_for_font(cache, "DejaVuSans-Bold");
         face_for_font(cache, "DejaVu Sans Bold");
     });
-    EXPECT_EQ(first, cache.defaultFace);
+    EXPECT_EQ(first, cache.default_face);
     ASSERT_EQ(cache.pending.size(), 1u) << "queued once";
     update_font_cache(cache);
     EXPECT_TRUE(cache.pending.empty());
     ImFont* second = nullptr;
     ui.frame([&] { second = face_for_font(cache, "DejaVuSans-Bold"); });
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, cache.defaultFace);
-    EXPECT_EQ(face_for_font(cache, "Unknown Font"), cache.defaultFace);
+    EXPECT_NE(second, cache.default_face);
+    EXPECT_EQ(face_for_font(cache, "Unknown Font"), cache.default_face);
 
     cache.faces[entry->path] = nullptr; // a failed load falls back for good
-    EXPECT_EQ(face_for_font(cache, "DejaVuSans-Bold"), cache.defaultFace);
+    EXPECT_EQ(face_for_font(cache, "DejaVuSans-Bold"), cache.default_face);
     EXPECT_TRUE(cache.pending.empty());
 }
 
@@ -377,8 +370,8 @@ TEST(FontPicker, OpeningFocusesAClearedSearchField) {
     for (int i = 0; i < 200; ++i) {
         FontEntry e;
         e.path = "/fonts/f" + std::to_string(i) + ".ttf";
-        e.family = e.displayName = "Face " + std::to_string(i);
-        e.postScriptName = "Face-" + std::to_string(i);
+        e.family = e.display_name = "Face " + std::to_string(i);
+        e.postscript_name = "Face-" + std::to_string(i);
         cache.entries.push_back(e);
     }
     std::snprintf(cache.search, sizeof cache.search, "%s", "stale");

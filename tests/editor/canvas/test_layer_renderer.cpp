@@ -286,7 +286,7 @@ TEST(LayerRenderer, TextAlignmentPlacesLinesInTheBox) {
     text.alignV = 2;
     const Extent right = f.drawn_extent(text);
     const float lineWidth =
-            layout_text_lines("Mid", f.fonts.defaultFace, 32.0f, false, 0.0f)[0].width;
+            layout_text_lines("Mid", f.fonts.default_face, 32.0f, false, 0.0f)[0].width;
     EXPECT_NEAR(right.minX - left.minX, 400.0f - lineWidth, 1.0f)
             << "glyph runs start on whole pixels";
     EXPECT_NEAR(right.minY - left.minY, 200.0f - 32.0f, 0.5f);

@@ -124,7 +124,7 @@ protected:
         state = std::make_unique<EditorState>();
         state->unattended = true;
         replace_document(*state, tc_new_title(1920, 1080), std::string());
-        state->fonts.defaultFace = io.Fonts->AddFontDefault();
+        state->fonts.default_face = io.Fonts->AddFontDefault();
         out = fs::temp_directory_path() / ("hv-export-" + std::to_string(::getpid()));
         fs::create_directories(out);
     }

@@ -159,7 +159,52 @@ TEST(FieldStills, DataFilesAreReadWholeOnlyWhenRegularAndSmallEnough) {
     EXPECT_EQ(plan.error, "");
     ASSERT_EQ(plan.stills.size(), 1u);
     EXPECT_EQ(plan.stills[0].path, "s-1.png");
+
+    // A file named .csv is a table: a header of layer names or keys, a row per still; no text of
+    // a row leads its file out of the output folder.
+    const std::string table = (dir / "names.CSV").string();
+    std::ofstream(table) << "\xEF\xBB\xBFGuest Name,role\r\n"
+                            "\"Lovelace, Ada\",\"Chair\r\nof the board\"\r\n"
+                            "../../x,-rf\r\n"
+                            "\"Grace \"\"Amazing\"\"\",\r\n";
+    const FieldStillsPlan rows =
+            plan_field_stills_file(doc.get(), table, "out/{n}-{Guest Name}-{role}");
+    ASSERT_EQ(rows.error, "");
+    ASSERT_EQ(rows.stills.size(), 3u);
+    EXPECT_EQ(rows.stills[0].values.at("guest_name"), "Lovelace, Ada");
+    EXPECT_EQ(rows.stills[0].values.at("role"), "Chair\nof the board");
+    EXPECT_EQ(rows.stills[0].path, "out/1-Lovelace, Ada-Chair_of the board.png");
+    EXPECT_EQ(rows.stills[1].path, "out/2-_.._x-_rf.png");
+    EXPECT_EQ(rows.stills[2].values.at("guest_name"), "Grace \"Amazing\"");
+    EXPECT_EQ(rows.stills[2].values.at("role"), "") << "an empty cell is an empty text";
+    std::ofstream(table) << "role,Role\nx,y\n";
+    EXPECT_EQ(plan_field_stills_file(doc.get(), table, "s-{n}").error,
+              "entry 1 gives the field \"role\" twice");
+    std::ofstream(table) << "role,role\nx,y\n";
+    EXPECT_EQ(plan_field_stills_file(doc.get(), table, "s-{n}").error,
+              "the header names \"role\" twice");
+    std::ofstream(table) << "role\n\"x\n";
+    EXPECT_EQ(plan_field_stills_file(doc.get(), table, "s-{n}").error,
+              "row 1: a quoted cell is not closed");
     std::filesystem::remove_all(dir);
+}
+
+// A run of stills tells each failure by its entry; a terminal gets one progress line.
+TEST(FieldStills, ReportsTellFailuresByEntry) {
+    const struct {
+        size_t index;
+        const char* why;
+        bool terminal;
+        const char* says;
+    } cases[] = {
+            {0, "", false, "wrote s.png\n"},
+            {1, "disk full", false, "entry 2: could not write s.png: disk full\n"},
+            {0, "", true, "\rentry 1 of 3"},
+            {1, "disk full", true, "\rentry 2: could not write s.png: disk full\n\rentry 2 of 3"},
+            {2, "", true, "\rentry 3 of 3\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(still_report(c.index, 3, "s.png", c.why, c.terminal), c.says) << c.says;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "import/psd_import_dialog.h"
 #include "psd_file_bytes.h"
 #include "shell/apply_options.h"
+#include "shell/connect_shell.h"
 #include "state/editor_state.h"
 #include "shell/run_options.h"
 
@@ -68,6 +69,7 @@ protected:
         setenv("HALVORN_DESIGNER_DIR", dir.c_str(), 1);
         state.unattended = true;
         start_up(state);
+        connect_shell(state); // the command line opens a Photoshop file through the file commands
     }
     void TearDown() override {
         std::error_code ec;

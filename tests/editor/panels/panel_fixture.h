@@ -11,6 +11,7 @@
 
 #include "headless_imgui.h"
 #include "item_locator.h"
+#include "shell/connect_shell.h"
 #include "state/editor_state.h"
 
 namespace hvtest {
@@ -23,6 +24,7 @@ protected:
     void SetUp() override {
         s.unattended = true;
         replace_document(s, tc_new_title(1920, 1080), "");
+        connect_shell(s); // the Layers panel runs rows of the command table
     }
 
     // A layer added by the core (not undoable), named name; fill may change it. Returns its id.
