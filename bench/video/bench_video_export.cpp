@@ -51,8 +51,6 @@ ChildRun run_designer(const std::string& args) {
                             hvtest::shell_quote(std::string(HV_BIN_DIR) + "/halvorn-designer") +
                             " --demo " + args + " >/dev/null 2>&1";
     ChildRun r;
-    // posix_spawn, not fork: a forked copy of this process (frames held in memory) would count
-    // its size as the child's peak.
     pid_t pid = 0;
     const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
     if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
@@ -113,6 +111,24 @@ const Kind kKinds[] = {{hv::VideoKind::ProRes4444, "out.mov"},
                        {hv::VideoKind::Vp9, "out.webm"},
                        {hv::VideoKind::PngSequence, "seq/f_%04d.png"}};
 
+// First: the frames BM_ExportVsEncode keeps in this process would count in a child's peak
+// (posix_spawn shares this process's memory until the exec).
+void BM_HoldMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        const std::string common = "--size 320 180 --codec qtrle --export-video hold.mov --hold ";
+        const ChildRun short_hold = run_designer(common + "3");
+        const ChildRun long_hold = run_designer(common + "600");
+        if (short_hold.status != 0 || long_hold.status != 0) state.SkipWithError("export failed");
+        state.counters["rss_hold_3s_mb"] = double(short_hold.max_rss_kb) / 1024.0;
+        state.counters["rss_hold_600s_mb"] = double(long_hold.max_rss_kb) / 1024.0;
+        state.counters["cpu_hold_600s_s"] = long_hold.cpu_s;
+        size_t count = 0;
+        hvtest::decode_video((work_dir() / "hold.mov").string(), &count, 0);
+        state.counters["frames_600s"] = double(count);
+    }
+}
+BENCHMARK(BM_HoldMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
 void BM_ExportVsEncode(benchmark::State& state) {
     const Kind& kind = kKinds[state.range(0)];
     state.SetLabel(hv::video_kind_name(kind.kind));
@@ -148,22 +164,6 @@ void BM_ExportVsEncode(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExportVsEncode)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond);
-
-void BM_HoldMemory(benchmark::State& state) {
-    for (auto _ : state) {
-        const std::string common = "--size 320 180 --codec qtrle --export-video hold.mov --hold ";
-        const ChildRun short_hold = run_designer(common + "3");
-        const ChildRun long_hold = run_designer(common + "600");
-        if (short_hold.status != 0 || long_hold.status != 0) state.SkipWithError("export failed");
-        state.counters["rss_hold_3s_mb"] = double(short_hold.max_rss_kb) / 1024.0;
-        state.counters["rss_hold_600s_mb"] = double(long_hold.max_rss_kb) / 1024.0;
-        state.counters["cpu_hold_600s_s"] = long_hold.cpu_s;
-        size_t count = 0;
-        hvtest::decode_video((work_dir() / "hold.mov").string(), &count, 0);
-        state.counters["frames_600s"] = double(count);
-    }
-}
-BENCHMARK(BM_HoldMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
