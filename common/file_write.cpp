@@ -80,6 +80,14 @@ int ReplacingFile::write(const void* data, size_t size) {
     return 0;
 }
 
+int64_t ReplacingFile::seek(int64_t offset, int whence) {
+    if (error_ != 0) return -error_;
+    if (fd_ < 0) return -(error_ = EBADF);
+    const off_t at = ::lseek(fd_, off_t(offset), whence);
+    if (at < 0) return -(error_ = errno);
+    return int64_t(at);
+}
+
 int ReplacingFile::finish(bool flush) {
     if (fd_ < 0) return error_ != 0 ? error_ : EBADF;
     // Flushed before the rename, so a crash never leaves a renamed but empty file.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace hv {
@@ -32,6 +33,9 @@ public:
     int open(const std::string& target);
     // Appends bytes; 0 or the errno (the first failure sticks).
     int write(const void* data, size_t size);
+    // Moves the write position as lseek does (containers that fill in sizes at the end); the new
+    // position, or -errno (a failure sticks like a write's).
+    int64_t seek(int64_t offset, int whence);
     // Closes the temporary file, flushed to the disk first when flush. 0 or the errno of the
     // first failure since open.
     int finish(bool flush);

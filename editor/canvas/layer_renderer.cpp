@@ -666,14 +666,15 @@ void draw_layers(LayerRenderer& r, ImDrawList* dl, const TitleDocument* doc, con
 
 std::shared_ptr<ImDrawList> render_for_export(LayerRenderer& r, const TitleDocument* doc,
                                               int32_t width, int32_t height, int32_t phase,
-                                              float time) {
+                                              float time, float zoom, float origin_x,
+                                              float origin_y) {
     std::shared_ptr<ImDrawList> dl(IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData()),
                                    [](ImDrawList* p) { IM_DELETE(p); });
     dl->_ResetForNewFrame();
     dl->PushTexture(ImGui::GetIO().Fonts->TexRef); // shapes use the atlas's white pixel
     dl->PushClipRect(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)),
                      false);
-    const RenderView view{0.0f, 0.0f, 1.0f, false};
+    const RenderView view{origin_x, origin_y, zoom, false};
     // The title's own text, never test text; no geometry kept; pictures at the export's detail.
     LayerRenderer plain{r.fonts, r.textures, nullptr, nullptr, true};
     draw_layers(plain, dl.get(), doc, view, phase, time);

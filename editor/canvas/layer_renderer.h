@@ -59,12 +59,14 @@ void apply_gradient(ImDrawList* dl, int first_vertex, ImVec2 p0, ImVec2 p1, cons
                     const Gradient& gradient, float opacity);
 
 // A fresh draw list on the toolkit's shared draw data with every layer as evaluated at phase and
-// time (by default the held state: the title fully on) at zoom 1, clipped to width x height, the
-// font atlas bound. Must be called inside a toolkit frame. The caller owns the list (destroying
-// it with the pointer).
+// time (by default the held state: the title fully on) at zoom (output pixels per title pixel)
+// from the origin (output pixels), clipped to width x height, the font atlas bound. Must be
+// called inside a toolkit frame. The caller owns the list (destroying it with the pointer).
 std::shared_ptr<ImDrawList> render_for_export(LayerRenderer& r, const TitleDocument* doc,
                                               int32_t width, int32_t height,
-                                              int32_t phase = TC_PHASE_HELD, float time = 0.0f);
+                                              int32_t phase = TC_PHASE_HELD, float time = 0.0f,
+                                              float zoom = 1.0f, float origin_x = 0.0f,
+                                              float origin_y = 0.0f);
 
 // The number of segments for an ellipse of these screen radii (24..256).
 int ellipse_segments(float radius_x, float radius_y);

@@ -97,7 +97,9 @@ std::pair<int, int> drawn_rows(const ImDrawList& list, int h) {
             static_cast<int>(std::min(std::ceil(bottom) + 1.0f, static_cast<float>(h - 1)))};
 }
 
-void render_list(ImDrawList* list, int w, int h) {
+} // namespace
+
+void render_export_list(ImDrawList* list, int w, int h) {
     ImDrawData data;
     data.Valid = true;
     data.DisplayPos = ImVec2(0, 0);
@@ -107,6 +109,8 @@ void render_list(ImDrawList* list, int w, int h) {
     data.AddDrawList(list);
     ImGui_ImplOpenGL3_RenderDrawData(&data);
 }
+
+namespace {
 
 bool rasterize_into(EditorState& state, std::vector<uint8_t>& pixels, int& width, int& height,
                     std::string* why) {
@@ -137,7 +141,7 @@ bool rasterize_into(EditorState& state, std::vector<uint8_t>& pixels, int& width
     const auto [first, last] = drawn_rows(*list, h);
     target.clear_rows(first, last);
     gl.Viewport(0, 0, w, h);
-    render_list(list.get(), w, h);
+    render_export_list(list.get(), w, h);
     try {
         pixels.resize(size_t(w) * size_t(h) * 4); // every byte is written by the read
     } catch (const std::bad_alloc&) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct EditorState;
+struct ImDrawList;
 
 // Keeps path (".png" appended unless its extension already is .png in any case) as the
 // export path and prepares the export draw list. Must run inside a toolkit frame.
@@ -34,6 +35,10 @@ bool rasterize_export(EditorState& state, std::vector<uint8_t>& pixels, int& wid
 // pixels a side, or "" when it can:
 //   "the title is <W> x <H> pixels; this graphics card draws at most <N> pixels a side"
 std::string export_size_problem(int64_t width, int64_t height, int max_side);
+
+// Renders list as the whole of a w x h target that is bound and cleared (premultiplied colour
+// results); the atlas textures it uses are brought up to date first.
+void render_export_list(ImDrawList* list, int w, int h);
 
 // ".png" appended unless the extension, in lower case, is already ".png".
 std::string png_export_path(const std::string& path);

@@ -12,6 +12,7 @@
 #include "gl/gl_helpers.h"
 #include "files/layout_file.h"
 #include "files/png_export.h"
+#include "files/video_export.h"
 #include "shell/apply_options.h"
 #include "shell/connect_shell.h"
 #include "shell/desktop_integration.h"
@@ -34,6 +35,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -49,6 +51,10 @@ namespace {
 constexpr int kShotPasses = 40;
 // Export runs draw a few frames first so that faces requested by the canvas are in the atlas.
 constexpr int kExportPass = 3;
+// Video frames rendered per pass: an export run spreads the interface's own drawing over many;
+// the editor keeps a few so that it stays responsive.
+constexpr int kVideoFramesPerRun = 8;
+constexpr int kVideoFramesPerEditorFrame = 2;
 
 void on_glfw_error(int code, const char* description) {
     std::fprintf(stderr, "GLFW error %d: %s\n", code, description ? description : "");
@@ -73,7 +79,8 @@ struct Session {
     std::string layout_note; // why the layout file was skipped, for the status line
     bool viewports = false;
     OffscreenTarget target; // hidden runs draw here
-    FieldStillsPlan stills; // --fields: one export per entry, at kExportPass
+    FieldStillsPlan stills; // --fields: one export per entry, from kExportPass on
+    size_t still = 0;       // the entry being exported (or reported)
     std::string caption;    // last caption handed to the window
     PacingInput pacing;     // what the loop knows to decide how long to wait for events
     int exit_status = 0;
@@ -99,8 +106,7 @@ void set_up_toolkit(Session& s) {
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_DockingEnable;
     const bool own_windows = !s.options.hidden_run() || s.options.real_dialogs;
-    if (own_windows && s.options.export_png.empty())
-        io.ConfigFlags |= ImGuiConfigFlags_ViewportsEnable;
+    if (own_windows && !s.options.exporting()) io.ConfigFlags |= ImGuiConfigFlags_ViewportsEnable;
     io.IniFilename = nullptr; // hidden runs use the default dock layout, always
     if (!s.options.hidden_run()) {
         s.layout.path = prepare_layout_file();
@@ -124,15 +130,25 @@ int fail_early(GLFWwindow* window, const char* message) {
     return 1;
 }
 
+// Where this pass's export goes: the --export-png or --export-video path, or the path of the
+// current still (for a video without the ".png" the stills' paths are given).
+std::string export_target(const Session& s) {
+    if (s.still >= s.stills.stills.size()) return s.options.export_path();
+    const std::string& path = s.stills.stills[s.still].path;
+    const std::string& pattern = s.options.export_path();
+    const bool png_added = png_export_path(pattern) != pattern && path.size() >= 4;
+    return s.options.export_video.empty() || !png_added ? path : path.substr(0, path.size() - 4);
+}
+
 // --fields: reads the data and plans one still per entry before anything is drawn or written.
 bool prepare_stills(Session& s, const EditorState& state) {
     const std::string& file = s.options.fields_path;
     if (file.empty()) return true;
     std::string error;
-    if (s.options.export_png.empty()) {
-        error = "--fields needs --export-png";
+    if (!s.options.exporting()) {
+        error = "--fields needs --export-png or --export-video";
     } else {
-        s.stills = plan_field_stills_file(state.document, file, s.options.export_png);
+        s.stills = plan_field_stills_file(state.document, file, s.options.export_path());
         error = s.stills.error;
     }
     if (!error.empty()) {
@@ -147,10 +163,10 @@ bool prepare_stills(Session& s, const EditorState& state) {
 // An export run writes nothing when a file it was given could not be opened: a picture of the
 // empty or half-made title would pass for the one asked for.
 bool refuse_unopened_export(const Session& s, const std::vector<std::string>& unopened) {
-    if (unopened.empty() || s.options.export_png.empty()) return true;
+    if (unopened.empty() || !s.options.exporting()) return true;
     for (const std::string& file : unopened)
         std::fprintf(stderr, "nothing written to %s: could not open %s\n",
-                     s.options.export_png.c_str(), file.c_str());
+                     s.options.export_path().c_str(), file.c_str());
     return false;
 }
 
@@ -196,11 +212,14 @@ void render_frame(Session& s, EditorState& state, int pass) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     note_new_input(s.pacing);
-    const bool exporting = !s.options.export_png.empty() && pass >= kExportPass;
+    const bool video = !s.options.export_video.empty();
+    const bool exporting = s.options.exporting() && pass >= kExportPass;
     run_input_frame([&] {
         ImGui::NewFrame();
         build_frame(state);
-        if (exporting && s.stills.stills.empty()) request_png_export(state, s.options.export_png);
+        if (exporting && !video && s.stills.stills.empty())
+            request_png_export(state, s.options.export_png);
+        request_video_frames(state, video ? kVideoFramesPerRun : kVideoFramesPerEditorFrame);
         ImGui::Render();
     });
     if (!exporting) catch_up_queued_input([&] { catch_up_frame(s, state); });
@@ -212,25 +231,32 @@ void render_frame(Session& s, EditorState& state, int pass) {
     gl.Clear(HV_GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (!exporting) finish_png_export(state);
+    finish_video_frames(state, video);
     note_frame_end(s.pacing);
 }
 
+// Says on standard error how the export of this pass (a still's, or the only one) ended; a
+// failure (why not empty) sets the exit status and leaves the other stills to be written.
+void report_export(Session& s, const std::string& path, const std::string& why) {
+    if (!why.empty()) s.exit_status = 1;
+    if (!s.stills.stills.empty())
+        std::fputs(still_report(s.still, s.stills.stills.size(), path, why, ::isatty(STDERR_FILENO))
+                           .c_str(),
+                   stderr);
+    else if (why.empty())
+        std::fprintf(stderr, "wrote %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), why.c_str());
+}
+
 // Rasterises the export requested in this pass and writes it, or writes every still of the
-// data; sets the exit status (a failed still leaves the others to be written).
+// data; sets the exit status.
 void write_export(Session& s, EditorState& state) {
-    const size_t count = s.stills.stills.size();
-    size_t index = 0;
-    auto report = [&](const std::string& path, const std::string& error) {
-        if (!error.empty()) s.exit_status = 1;
-        if (count > 0)
-            std::fputs(still_report(index++, count, path, error, ::isatty(STDERR_FILENO)).c_str(),
-                       stderr);
-        else if (error.empty())
-            std::fprintf(stderr, "wrote %s\n", path.c_str());
-        else
-            std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), error.c_str());
+    auto report = [&](const std::string& path, const std::string& why) {
+        report_export(s, path, why);
+        ++s.still;
     };
-    if (count > 0) return write_field_stills(state, s.stills, report);
+    if (!s.stills.stills.empty()) return write_field_stills(state, s.stills, report);
     const std::string path = png_export_path(s.options.export_png);
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
@@ -239,6 +265,61 @@ void write_export(Session& s, EditorState& state) {
         report(path, why);
     else
         report(path, tc_write_png(path.c_str(), w, h, pixels.data()) == 0 ? "" : tc_last_error());
+}
+
+// --export-video: starts the video of the current still (or the one video) before its frames
+// are drawn; false (reported) when it could not start.
+bool start_video(Session& s, EditorState& state) {
+    if (s.still < s.stills.stills.size())
+        apply_field_still(state.document, s.stills, s.stills.stills[s.still]);
+    const RunOptions& o = s.options;
+    VideoExportOptions v;
+    v.path = export_target(s);
+    v.codec = o.video_codec;
+    v.hold = o.video_hold;
+    v.phase = o.video_phase == 0   ? VideoPhase::In
+              : o.video_phase == 1 ? VideoPhase::Out
+                                   : VideoPhase::All;
+    v.fps = o.video_fps;
+    if (o.size_given) {
+        v.width = o.new_width;
+        v.height = o.new_height;
+    }
+    std::string error, note;
+    if (!parse_background(o.background, v.background)) {
+        error = "--background takes a colour as RRGGBB, not \"" + o.background + "\"";
+    } else if (start_video_export(state, v, max_texture_side(), error, note)) {
+        if (!note.empty()) std::fprintf(stderr, "%s: %s\n", v.path.c_str(), note.c_str());
+        return true;
+    }
+    report_export(s, v.path, error);
+    return false;
+}
+
+// After a pass of --export-video: reports a finished video and starts the next still's; false
+// once the last has ended.
+bool video_pass_done(Session& s, EditorState& state) {
+    // A single video shows its frames on a terminal; stills show their entries (still_report).
+    const bool frames_line = ::isatty(STDERR_FILENO) && s.stills.stills.empty();
+    if (const VideoExportProgress p = video_export_progress(state); p.running) {
+        if (frames_line)
+            std::fprintf(stderr, "\r%s: frame %lld of %lld", export_target(s).c_str(),
+                         static_cast<long long>(p.written), static_cast<long long>(p.total));
+        return true;
+    }
+    if (state.video_export) { // this still's video ended in this pass
+        if (frames_line) std::fputc('\n', stderr);
+        report_export(s, export_target(s), video_export_result(state));
+        state.video_export.reset();
+        ++s.still;
+    }
+    while (s.still < std::max<size_t>(1, s.stills.stills.size())) {
+        if (start_video(s, state)) return true;
+        ++s.still; // a failing still is reported; the others are still written
+    }
+    if (!s.stills.stills.empty())
+        apply_field_still(state.document, s.stills, FieldStill{}); // the title as designed again
+    return false;
 }
 
 void capture_shot(Session& s) {
@@ -282,6 +363,10 @@ bool run_pass(Session& s, EditorState& state, int pass) {
     }
     render_frame(s, state, pass);
     save_layout_file(s.layout, false);
+    if (!s.options.export_video.empty() && pass >= kExportPass) {
+        glfwSwapBuffers(s.window); // the driver lets go of each pass's resources at the swap
+        return video_pass_done(s, state);
+    }
     if (!s.options.export_png.empty() && pass >= kExportPass) {
         write_export(s, state);
         return false;

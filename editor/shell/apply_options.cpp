@@ -2,6 +2,7 @@
 
 #include "files/app_paths.h"
 #include "files/file_commands.h"
+#include "files/video_export_dialog.h"
 #include "import/psd_import_dialog.h"
 #include "panels/live_fields.h"
 #include "panels/starters.h"
@@ -63,6 +64,8 @@ void open_named_dialog(EditorState& s, const char* name) {
         d.error_details =
                 "cannot write 'D:/Titles/Lower third.hvnt': Access is denied. (os error 5)";
         d.error = true;
+    } else if (std::strcmp(name, "video") == 0) {
+        open_video_export_dialog(s);
     } else if (std::strcmp(name, "recover") == 0) {
         const std::filesystem::path recovery =
                 std::filesystem::path(settings_folder()) / "recovery";

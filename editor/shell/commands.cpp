@@ -12,6 +12,7 @@
 #include "files/file_commands.h"
 #include "files/library.h"
 #include "files/recent_list.h"
+#include "files/video_export_dialog.h"
 #include "ui/icons.h"
 #include "state/editor_state.h"
 
@@ -123,6 +124,9 @@ const Command kCommands[] = {
      .action = [](EditorState& s) { choose_file(s, FileAction::ImportImage); }},
     {.id = "export_png", .menu = Menu::File, .label = "Export PNG...", .chord = kCtrl | ImGuiKey_E,
      .action = [](EditorState& s) { choose_file(s, FileAction::ExportPng); }, .flags = kSep},
+    {.id = "export_video", .menu = Menu::File, .label = "Export Video...",
+     .tooltip = "Write the title's In, a hold and its Out as video with a transparent background (ProRes 4444, VP9), as H.264, or as PNG files",
+     .action = open_video_export_dialog, .flags = kMenuTooltip},
     {.id = "export_ograf", .menu = Menu::File, .label = "Export OGraf...",
      .tooltip = "Write the title as an OGraf web graphic into a folder named after it, inside the folder you choose, for HTML playout and browser sources",
      .action = [](EditorState& s) { choose_file(s, FileAction::ExportOgraf); }, .flags = kMenuTooltip},

@@ -4,6 +4,7 @@
 #include "files/file_dialogs.h"
 #include "files/picture_import.h"
 #include "files/modal_dialogs.h"
+#include "files/video_export_dialog.h"
 #include "import/psd_import_dialog.h"
 #include "panels/new_title_dialog.h"
 #include "state/editor_state.h"
@@ -135,5 +136,6 @@ void build_frame(EditorState& s) {
     draw_modal_dialogs(s);
     draw_help_dialogs(s);
     draw_new_title_dialog(s);
+    draw_video_export_dialog(s);
     end_paced_frame(s);
 }

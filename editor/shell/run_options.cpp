@@ -33,6 +33,7 @@ RunOptions parse_command_line(int argc, const char* const* argv) {
         } else if (is("--size", 2)) {
             o.new_width = read_int(argv[i + 1]);
             o.new_height = read_int(argv[i + 2]);
+            o.size_given = true;
             i += 2;
         } else if (is("--test-text", 1)) {
             o.test_text = std::strcmp(argv[++i], "short") == 0 ? 1 : 0;
@@ -59,6 +60,21 @@ RunOptions parse_command_line(int argc, const char* const* argv) {
             i += 2;
         } else if (is("--export-png", 1)) {
             o.export_png = argv[++i];
+        } else if (is("--export-video", 1)) {
+            o.export_video = argv[++i];
+        } else if (is("--codec", 1)) {
+            o.video_codec = argv[++i];
+        } else if (is("--hold", 1)) {
+            o.video_hold = read_float(argv[++i]);
+        } else if (is("--phase", 1)) {
+            ++i;
+            o.video_phase = std::strcmp(argv[i], "in") == 0    ? 0
+                            : std::strcmp(argv[i], "out") == 0 ? 1
+                                                               : 2;
+        } else if (is("--fps", 1)) {
+            o.video_fps = read_int(argv[++i]);
+        } else if (is("--background", 1)) {
+            o.background = argv[++i];
         } else if (is("--fields", 1)) {
             o.fields_path = argv[++i];
         } else if (is("--test-press", 1)) {
@@ -90,14 +106,23 @@ const char* usage_text() {
            "  --export-png PATH      write the title as a PNG picture at its own size, then exit\n"
            "  --fields DATA          with --export-png: one picture per entry of live field texts\n"
            "                         (JSON, or CSV with a header row when DATA ends in .csv)\n"
+           "  --export-video PATH    write the animation (In, hold, Out) as video, then exit: .mov ProRes 4444\n"
+           "                         with alpha, .webm VP9 with alpha, .mp4 H.264, or PNG files for a PATH\n"
+           "                         holding %04d or ending in /; with --fields: one video per entry\n"
+           "  --codec qtrle          with --export-video to .mov: QuickTime Animation (lossless) instead\n"
+           "  --hold S               with --export-video: seconds of the title held on (default 3)\n"
+           "  --phase in|out|all     with --export-video: the In and the hold, the hold and the Out, or all\n"
+           "  --fps N                with --export-video: frames a second (default the Timeline's)\n"
+           "  --background RRGGBB    with --export-video to .mp4: the colour under the title (default black)\n"
            "  --demo                 add the demonstration title\n"
            "  --starter N            start with a new title made from starter N\n"
-           "  --size W H             the new-title size used by --starter\n"
+           "  --size W H             the new-title size used by --starter; with --export-video the video's size\n"
            "  --select N             select the layer with 0-based index N\n"
            "  --animate-tab          open the Inspector on its Animate tab\n"
            "  --test-text WORD       preview live fields with test texts (\"short\", else long)\n"
            "  --tracks               expand the keyframe lanes of every layer in the Timeline\n"
-           "  --dialog NAME          open a dialog at start: unsaved, new, about, keys, error, recover\n"
+           "  --dialog NAME          open a dialog at start: unsaved, new, about, keys, error, recover,\n"
+           "                         video\n"
            "  --edit-time T          move the playhead to T seconds\n"
            "  --preview in|out T     with --shot: show the In or Out animation frozen at T seconds;\n"
            "                         with --export-png: write that frame of the animation\n"

@@ -36,9 +36,23 @@ struct RunOptions {
     bool version = false;           // --version: print the program's name and version and exit
     std::vector<std::string> files; // positional arguments, in order
 
+    // --export-video PATH: write the animation as video, then exit; and its settings:
+    std::string export_video;
+    std::string video_codec; // --codec NAME: qtrle for QuickTime Animation in .mov
+    float video_hold = 3.0f; // --hold S: seconds of the held state in the video
+    int video_phase = 2;     // --phase in|out|all: 0 In, 1 Out, 2 all
+    int video_fps = 0;       // --fps N: 0 the Timeline's rate
+    std::string background;  // --background RRGGBB: under H.264 ("" black)
+    bool size_given = false; // --size W H was given (the video's size, else the title's)
+
     bool screenshot_mode() const { return !shot_path.empty(); }
     // Export runs render hidden like screenshot runs.
-    bool hidden_run() const { return !shot_path.empty() || !export_png.empty(); }
+    bool hidden_run() const { return !shot_path.empty() || exporting(); }
+    bool exporting() const { return !export_png.empty() || !export_video.empty(); }
+    // Where the export goes (the video when both are given).
+    const std::string& export_path() const {
+        return export_video.empty() ? export_png : export_video;
+    }
     // Failures go to the status line instead of dialogs, and nothing is autosaved or recovered.
     bool unattended() const { return hidden_run() && !test_session; }
 };

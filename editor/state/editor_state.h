@@ -35,6 +35,7 @@ struct ImDrawList;
 struct LayerGeometryCache; // editor/canvas: the canvas's layer triangles kept between frames
 struct PictureImports;     // editor/files: pictures being read on a worker
 struct PsdImportDialog;    // editor/import: the Photoshop import dialog's state
+struct VideoExportJob;     // editor/files: a running or ended Export Video
 struct TextureCache;       // editor/gl: asset id -> GPU texture; its destructor deletes them
 class ReadbackTarget;      // editor/gl: an off-screen target and its read-back buffer, freed likewise
 
@@ -316,6 +317,20 @@ struct ExportState {
     std::shared_ptr<ReadbackTarget> target;
 };
 
+// File > Export Video...: the form's choices, kept between exports of a run.
+struct VideoDialogState {
+    bool open_request = false;
+    int format = 0;         // files/video_export_dialog.h: kVideoFormats index
+    float hold = 3.0f;      // seconds
+    int range = 2;          // 0 the In and the hold, 1 the hold and the Out, 2 all three
+    bool title_size = true; // else width x height
+    int width = 1920;
+    int height = 1080;
+    char path[1024] = {};
+    std::string error;             // why the last Export did not start, shown in the form
+    bool showing_progress = false; // the dialog shows the running export
+};
+
 // What the frame loop needs to know to sleep between frames (shell/frame_pacing.h). build_frame
 // clears it at its start; a part that shows something moving asks for the frames it needs.
 struct RedrawState {
@@ -374,6 +389,7 @@ struct EditorState {
     AutosaveState autosave;
     ShellState shell;
     ExportState png_export;
+    VideoDialogState video_dialog;
     RedrawState redraw;
 
     FontCache fonts;
@@ -382,6 +398,7 @@ struct EditorState {
     std::shared_ptr<PsdImportDialog> psd_import;
     std::shared_ptr<LayerGeometryCache> layer_geometry;
     std::shared_ptr<PictureImports> picture_import;
+    std::shared_ptr<VideoExportJob> video_export; // the last Export Video, running or ended
     ShellHooks hooks; // installed by the shell (connect_shell)
 };
 

@@ -14,15 +14,16 @@ set(_layers
   "fonts:common"
   "text:common fonts"
   "ograf:core common fields fonts"
+  "video:core common"
   "editor/ui:core common fonts text"
   "editor/gl:core common"
   "editor/state:editor/ui editor/gl core common fields fonts"
   "editor/anim:editor/state editor/ui editor/gl core common fields"
   "editor/canvas:editor/anim editor/state editor/ui editor/gl core common fields fonts text"
-  "editor/files:editor/canvas editor/anim editor/state editor/ui editor/gl core common fields ograf"
+  "editor/files:editor/canvas editor/anim editor/state editor/ui editor/gl core common fields ograf video"
   "editor/import:editor/files editor/canvas editor/state editor/ui editor/gl core common fields"
-  "editor/panels:editor/import editor/files editor/canvas editor/anim editor/state editor/ui editor/gl core common fields fonts"
-  "editor/shell:editor/panels editor/import editor/files editor/canvas editor/anim editor/state editor/ui editor/gl core common codecs fields fonts ograf"
+  "editor/panels:editor/import editor/files editor/canvas editor/anim editor/state editor/ui editor/gl core common fields fonts video"
+  "editor/shell:editor/panels editor/import editor/files editor/canvas editor/anim editor/state editor/ui editor/gl core common codecs fields fonts ograf video"
   "tools/hvtool:core common codecs fields fonts ograf"
   "tools/brand:editor/shell editor/ui editor/gl core common codecs"
   "tools/desktop:editor/shell")
@@ -30,7 +31,7 @@ set(_layers
 # dialog are reached from below through the hooks the shell installs, state/shell_hooks.h).
 set(_upward "")
 
-set(_libraries common core codecs fields fonts text ograf)
+set(_libraries common core codecs fields fonts text ograf video)
 
 foreach(_entry ${_layers})
   string(REPLACE ":" ";" _parts "${_entry}X") # X keeps an empty list as a second element

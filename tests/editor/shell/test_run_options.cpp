@@ -107,6 +107,27 @@ TEST(RunOptions, WordValuesAndLenientNumbers) {
     }
 }
 
+TEST(RunOptions, VideoExportOptionsAndTheirDefaults) {
+    const RunOptions plain = parse({"--export-video", "a.webm"});
+    EXPECT_EQ(plain.export_path(), "a.webm");
+    EXPECT_TRUE(plain.hidden_run());
+    EXPECT_EQ(plain.video_hold, 3.0f);
+    EXPECT_EQ(plain.video_phase, 2);
+    EXPECT_EQ(plain.video_fps, 0);
+    EXPECT_FALSE(plain.size_given);
+    const RunOptions o =
+            parse({"--export-video", "a.mov", "--codec", "qtrle", "--hold", "1.5", "--phase", "out",
+                   "--fps", "50", "--background", "ff8800", "--size", "640", "360"});
+    EXPECT_EQ(o.video_codec, "qtrle");
+    EXPECT_EQ(o.video_hold, 1.5f);
+    EXPECT_EQ(o.video_phase, 1);
+    EXPECT_EQ(o.video_fps, 50);
+    EXPECT_EQ(o.background, "ff8800");
+    EXPECT_TRUE(o.size_given);
+    EXPECT_EQ(parse({"--phase", "in"}).video_phase, 0);
+    EXPECT_EQ(parse({"--phase", "sideways"}).video_phase, 2);
+}
+
 TEST(RunOptions, MissingValuesUnknownOptionsAndFiles) {
     // An option whose values do not all follow is not recognised, and then ignored as an
     // unknown "-" argument; its would-be value stays a file.
@@ -154,10 +175,12 @@ TEST(RunOptions, HelpAndVersionNeedNothingElse) {
     // Every option the parser knows has its line in the usage.
     const std::string usage = usage_text();
     for (const char* option :
-         {"--shot",        "--demo",         "--select",     "--animate-tab",  "--starter",
-          "--size",        "--test-text",    "--save",       "--tracks",       "--dialog",
-          "--splash-shot", "--real-dialogs", "--import-psd", "--test-session", "--edit-time",
-          "--preview",     "--export-png",   "--fields",     "--help",         "--version"})
+         {"--shot",         "--demo",         "--select",     "--animate-tab",  "--starter",
+          "--size",         "--test-text",    "--save",       "--tracks",       "--dialog",
+          "--splash-shot",  "--real-dialogs", "--import-psd", "--test-session", "--edit-time",
+          "--preview",      "--export-png",   "--fields",     "--help",         "--version",
+          "--export-video", "--codec",        "--hold",       "--phase",        "--fps",
+          "--background"})
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
