@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <memory>
 
@@ -53,12 +54,10 @@ struct VideoExportJob {
     VideoFrameTime last_time{-1, -1.0f};
     hv::VideoWriter::Frame last_pixels;
     std::deque<PendingFrame> pending;
-    OffscreenTarget target;
+    std::unique_ptr<ReadbackTarget> target; // made on the first frame; needs the GL context
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     bool ended = false;
     std::string result; // after the end: "" written, else why not
-
-    ~VideoExportJob() { destroy_offscreen(target); }
 };
 
 namespace {
@@ -82,7 +81,7 @@ void end_job(EditorState& s, VideoExportJob& job, std::string why) {
     job.ended = true;
     job.pending.clear();
     job.last_pixels.reset();
-    destroy_offscreen(job.target);
+    job.target.reset();
     const std::string name = file_name_of(job.options.path);
     if (why.empty() && job.writer.finish(why)) {
         set_status(s, "Exported " + name + " (" + std::to_string(job.total) + " frames)", false);
@@ -103,13 +102,19 @@ void end_job(EditorState& s, VideoExportJob& job, std::string why) {
 hv::VideoWriter::Frame rasterize(VideoExportJob& job, ImDrawList* list) {
     const GlFunctions& gl = gl_functions();
     const GlStateGuard guard;
-    bind_offscreen(&job.target);
+    std::vector<uint8_t> pixels;
+    try {
+        pixels.resize(size_t(job.width) * size_t(job.height) * 4); // every byte is read
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    job.target->clear_rows(0, job.height - 1);
     gl.Viewport(0, 0, job.width, job.height);
-    gl.ClearColor(0, 0, 0, 0);
-    gl.Clear(HV_GL_COLOR_BUFFER_BIT);
     render_export_list(list, job.width, job.height);
-    std::vector<uint8_t> pixels = read_rgba_top_down(job.width, job.height);
-    if (pixels.empty()) return nullptr;
+    auto copy_row = [](const uint8_t* row, uint8_t* out, size_t n) {
+        std::memcpy(out, row, n * 4);
+    };
+    if (!job.target->read(pixels.data(), copy_row, 0, job.height - 1)) return nullptr;
     return std::make_shared<const std::vector<uint8_t>>(std::move(pixels));
 }
 
@@ -186,9 +191,12 @@ void request_video_frames(EditorState& s, int renders) {
 void finish_video_frames(EditorState& s, bool wait) {
     VideoExportJob* job = s.video_export.get();
     if (!job || job->ended) return;
-    if (!job->target.framebuffer && !create_offscreen(job->target, job->width, job->height)) {
-        end_job(s, *job, "the frames could not be drawn off screen");
-        return;
+    if (!job->target) {
+        job->target = std::make_unique<ReadbackTarget>();
+        if (!job->target->ensure(job->width, job->height)) {
+            end_job(s, *job, "the frames could not be drawn off screen");
+            return;
+        }
     }
     for (PendingFrame& f : job->pending) {
         if (f.pixels) continue;
